@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ilda/Palette.h"
+#include "output/DacSettings.h"
+#include "show/ShowList.h"
+
+namespace vmb {
+
+inline constexpr int kBrowserSlots = 12;
+inline constexpr int kBrowserColumns = 6;
+
+// The animation preview's setting and the flags through which its loops are steered.
+struct PreviewState {
+  std::uint8_t PreviewRate = 0;  // frames per second, from general.dat
+  bool StopRequested = false;
+  bool TickPending = false;
+  bool FilePlaying = false;
+  bool FileSwitchPending = false;
+};
+
+// The browsed directory's files, the thumbnail slots and the browser's scroll bar.
+struct BrowserState {
+  std::vector<std::string> BrowserFiles;
+  std::int16_t LastFileIndex = -1;
+  std::array<bool, kBrowserSlots> SlotHasFile{};
+  std::string SelectedFile;
+  bool StartupPass = false;
+  std::string Directory;  // the directory last listed
+  int ScrollMax = 0;      // VScroll1: the top row of the last page
+  int ScrollValue = 0;
+};
+
+// Everything the program keeps for the whole run. `main` creates one and lends it to every
+// part by reference; tests start from a fresh one.
+struct AppState {
+  std::filesystem::path AppDir;  // where the executable and its data files lie
+
+  std::int32_t FrameCount = 0;  // total frames of the last first header accepted
+  Palette Colors;
+  PreviewState Preview;
+  BrowserState Browser;
+  ShowState Show;
+
+  bool PortReady = false;
+  DacSettings Dac;
+
+  std::int16_t WheelDirection = 0;  // direction of the last recognised wheel notch
+};
+
+}  // namespace vmb

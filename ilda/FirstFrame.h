@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/Messages.h"
+#include "ilda/Palette.h"
+#include "ilda/PreviewView.h"
+
+namespace vmb {
+
+// The first-frame preview of a file chosen in the browser: the frame total (a bad file is
+// reported and counts 0) and the first frame's points. The caller clears the preview box.
+void ShowFirstFrame(const std::string& path, PreviewView& view, const Palette& palette,
+                    std::int32_t& frameCount, Messages& messages);
+
+}  // namespace vmb

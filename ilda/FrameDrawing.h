@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ilda/Canvas.h"
+#include "ilda/IldaReader.h"
+#include "ilda/Palette.h"
+
+namespace vmb {
+
+// The user coordinate ranges of the boxes: the preview box and the thumbnails.
+inline constexpr int kPreviewRange = 258;
+inline constexpr int kThumbnailRange = 67;
+
+struct DrawnSection {
+  int points = 0;                // the header's point count
+  std::uint8_t formatCode = 0;   // the header's format code
+};
+
+// Draws the section whose header lies at the 1-based `position`: a line from point to point,
+// in the colour of the point it ends at, skipping blanked points (which still move the pen).
+// Formats other than 0 and 1 draw nothing. The box is not cleared.
+DrawnSection DrawSection(IldaReader& reader, std::int64_t position, Canvas& canvas,
+                         FrameScale scale, const Palette& palette);
+
+// Draws the points of a section whose header has already been read; `pointsAt` is the
+// position of its first point record.
+void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header,
+                Canvas& canvas, FrameScale scale, const Palette& palette);
+
+// The first section of the file in a browser thumbnail; a file that cannot be opened draws
+// nothing and gives format code 0xFF.
+DrawnSection DrawThumbnail(const std::string& path, Canvas& thumbnail, const Palette& palette);
+
+// The first section of the file in the preview box; gives its point count.
+int DrawFirstFrame(const std::string& path, Canvas& preview, const Palette& palette);
+
+// The section at `position` in a timeline thumbnail.
+void DrawTimelineFrame(const std::string& path, std::int64_t position, Canvas& thumbnail,
+                       const Palette& palette);
+
+}  // namespace vmb

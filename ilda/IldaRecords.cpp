@@ -1,0 +1,91 @@
+#include "ilda/IldaRecords.h"
+
+#include "app/Text.h"
+
+namespace vmb {
+namespace {
+
+std::uint16_t BigEndian16(std::uint8_t high, std::uint8_t low) {
+  return std::uint16_t(high * 256 + low);
+}
+
+void PutBigEndian16(std::uint8_t* out, std::uint16_t value) {
+  out[0] = std::uint8_t(value >> 8);
+  out[1] = std::uint8_t(value & 0xFF);
+}
+
+}  // namespace
+
+IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> b) {
+  IldaHeader h;
+  for (int i = 0; i < 4; ++i) h.Signature[i] = char(b[i]);
+  for (int i = 0; i < 3; ++i) h.Reserved[i] = b[4 + i];
+  h.FormatCode = b[7];
+  for (int i = 0; i < 8; ++i) h.FrameName[i] = char(b[8 + i]);
+  for (int i = 0; i < 8; ++i) h.CompanyName[i] = char(b[16 + i]);
+  h.PointCount = BigEndian16(b[24], b[25]);
+  h.FrameNumber = BigEndian16(b[26], b[27]);
+  h.TotalFrames = BigEndian16(b[28], b[29]);
+  h.ScannerHead = b[30];
+  h.Future = b[31];
+  return h;
+}
+
+void EncodeHeader(const IldaHeader& h, std::span<std::uint8_t, kHeaderSize> b) {
+  for (int i = 0; i < 4; ++i) b[i] = std::uint8_t(h.Signature[i]);
+  for (int i = 0; i < 3; ++i) b[4 + i] = h.Reserved[i];
+  b[7] = h.FormatCode;
+  for (int i = 0; i < 8; ++i) b[8 + i] = std::uint8_t(h.FrameName[i]);
+  for (int i = 0; i < 8; ++i) b[16 + i] = std::uint8_t(h.CompanyName[i]);
+  PutBigEndian16(&b[24], h.PointCount);
+  PutBigEndian16(&b[26], h.FrameNumber);
+  PutBigEndian16(&b[28], h.TotalFrames);
+  b[30] = h.ScannerHead;
+  b[31] = h.Future;
+}
+
+HeaderCheck CheckHeader(const IldaHeader& h) {
+  if (std::string(h.Signature.data(), 4) != "ILDA") return HeaderCheck::BadSignature;
+  if (h.Reserved[0] != 0 || h.Reserved[1] != 0 || h.Reserved[2] != 0 || h.FormatCode > 3)
+    return HeaderCheck::BadFormatCode;
+  return HeaderCheck::Ok;
+}
+
+std::string HeaderCheckMessage(const IldaHeader& h) {
+  switch (CheckHeader(h)) {
+    case HeaderCheck::BadSignature:
+      return "File open error. Bad ILDA identificator:" + std::string(h.Signature.data(), 4);
+    case HeaderCheck::BadFormatCode:
+      return "File open error. Bad Format Code:" + SignedText(h.Reserved[0]) +
+             SignedText(h.Reserved[1]) + SignedText(h.Reserved[2]) + SignedText(h.FormatCode);
+    case HeaderCheck::Ok:
+      break;
+  }
+  return {};
+}
+
+int PointRecordSize(std::uint8_t formatCode) {
+  if (formatCode == 0) return kPoint3DSize;
+  if (formatCode == 1) return kPoint2DSize;
+  return 0;
+}
+
+IldaPoint DecodePoint(const std::uint8_t* r, std::uint8_t formatCode) {
+  // 3D records carry Z at offsets 4-5, so status and colour sit two bytes further on.
+  const int statusOffset = formatCode == 0 ? 6 : 4;
+  return IldaPoint{r[0], r[1], r[2], r[3], r[statusOffset], r[statusOffset + 1]};
+}
+
+std::int32_t CoordFromBytes(std::uint8_t high, std::uint8_t low) {
+  const std::int32_t v = high * 256 + low;
+  // Non-negative coordinates map to 32767..65534 (not 32768), negative ones to 0..32767.
+  if (v <= 32767) return v + 32767;
+  return v - 65535 + 32767;
+}
+
+ScreenPoint ScreenPosition(std::int32_t coordX, std::int32_t coordY, FrameScale scale) {
+  if (scale == FrameScale::Preview256) return {coordX / 256, 256 - coordY / 256};
+  return {coordX / 1024, 64 - coordY / 1024};
+}
+
+}  // namespace vmb

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vmb {
+
+inline constexpr int kHeaderSize = 32;
+inline constexpr int kPoint3DSize = 8;
+inline constexpr int kPoint2DSize = 6;
+inline constexpr std::uint8_t kBlankingBit = 0x40;
+
+// The 32-byte section header. Numbers are big-endian in the file and kept here as the
+// unsigned 16-bit bit patterns they are stored as.
+struct IldaHeader {
+  std::array<char, 4> Signature{};
+  std::array<std::uint8_t, 3> Reserved{};
+  std::uint8_t FormatCode = 0;
+  std::array<char, 8> FrameName{};
+  std::array<char, 8> CompanyName{};
+  std::uint16_t PointCount = 0;
+  std::uint16_t FrameNumber = 0;
+  std::uint16_t TotalFrames = 0;
+  std::uint8_t ScannerHead = 0;
+  std::uint8_t Future = 0;
+};
+
+IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes);
+void EncodeHeader(const IldaHeader& header, std::span<std::uint8_t, kHeaderSize> bytes);
+
+enum class HeaderCheck { Ok, BadSignature, BadFormatCode };
+
+// A header passes when its signature is "ILDA", its reserved bytes are 0 and its format is 0..3.
+HeaderCheck CheckHeader(const IldaHeader& header);
+
+// The message for a header that failed the check ("File open error. Bad ...").
+std::string HeaderCheckMessage(const IldaHeader& header);
+
+// Size of one point record of the format: 8 for 3D, 6 for 2D, 0 for formats without points.
+int PointRecordSize(std::uint8_t formatCode);
+
+// One point of a 3D or 2D section; Z of 3D points is never used.
+struct IldaPoint {
+  std::uint8_t XHigh = 0, XLow = 0, YHigh = 0, YLow = 0;
+  std::uint8_t Status = 0;
+  std::uint8_t ColorIndex = 0;
+};
+
+// Decodes the point record at `record` (8 bytes for format 0, 6 for format 1).
+IldaPoint DecodePoint(const std::uint8_t* record, std::uint8_t formatCode);
+
+inline bool IsBlanked(std::uint8_t status) { return (status & kBlankingBit) != 0; }
+
+// An ILDA coordinate's two bytes as the unsigned value 0..65534 that drawing and output use.
+std::int32_t CoordFromBytes(std::uint8_t high, std::uint8_t low);
+
+// The two screen scales: the preview box (256 units) and the thumbnails (64 units).
+enum class FrameScale { Preview256, Thumbnail64 };
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+ScreenPoint ScreenPosition(std::int32_t coordX, std::int32_t coordY, FrameScale scale);
+
+}  // namespace vmb

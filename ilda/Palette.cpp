@@ -1,0 +1,116 @@
+#include "ilda/Palette.h"
+
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "ilda/IldaRecords.h"
+
+namespace vmb {
+namespace {
+
+// Field offsets inside a row: red, green, blue, three characters each.
+constexpr std::array<int, 3> kFieldOffsets = {8, 16, 24};
+constexpr int kFieldWidth = 3;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string JoinRows(const std::vector<int>& rows) {
+  std::string text;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += std::to_string(rows[i] + 1);
+  }
+  return text;
+}
+
+}  // namespace
+
+double LenientNumber(const std::string& raw) {
+  std::string text;
+  for (char c : raw)
+    if (!IsBlank(c)) text += c;
+  std::size_t i = 0;
+  double sign = 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
+  double value = 0;
+  bool digits = false;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + (text[i] - '0');
+    digits = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      value += (text[i] - '0') * scale;
+      scale /= 10;
+      digits = true;
+    }
+  }
+  return digits ? sign * value : 0;
+}
+
+std::string PaletteLoad::Message() const {
+  std::string text;
+  if (!badRows.empty())
+    text += "pangolin.dat: a colour value outside 0 to 255 in row " + JoinRows(badRows) +
+            "; that colour is drawn in black.";
+  if (shortRows.size() == std::size_t(kPaletteRows)) {
+    if (!text.empty()) text += "\n";
+    text += "pangolin.dat is missing or empty; every colour is drawn in black.";
+  } else if (!shortRows.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "pangolin.dat is too short: row " + JoinRows(shortRows) +
+            " is missing or incomplete; its colour is drawn in black.";
+  }
+  return text;
+}
+
+PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palette) {
+  PaletteLoad load;
+  for (int row = 0; row < kPaletteRows; ++row) {
+    std::array<std::uint8_t, 3> rgb{};
+    bool bad = false;
+    const std::size_t rowStart = std::size_t(row) * kPaletteRowSize;
+    if (bytes.size() < rowStart + kFieldOffsets.back() + kFieldWidth) load.shortRows.push_back(row);
+    for (int f = 0; f < 3; ++f) {
+      std::string field;
+      for (int c = 0; c < kFieldWidth; ++c) {
+        const std::size_t at = rowStart + std::size_t(kFieldOffsets[f] + c);
+        if (at < bytes.size()) field += char(bytes[at]);
+      }
+      // Halves go to the even neighbour, as every real-to-integer conversion here does.
+      const double value = std::nearbyint(LenientNumber(field));
+      if (value < 0 || value > 255)
+        bad = true;
+      else
+        rgb[f] = std::uint8_t(value);
+    }
+    if (bad) {
+      load.badRows.push_back(row);
+      rgb = {0, 0, 0};
+    }
+    palette.PaletteRed[row] = rgb[0];
+    palette.PaletteGreen[row] = rgb[1];
+    palette.PaletteBlue[row] = rgb[2];
+    palette.PreviewPalette[row] = MakeRgb(rgb[0], rgb[1], rgb[2]);
+  }
+  return load;
+}
+
+PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette) {
+  const std::filesystem::path file = appDir / "pangolin.dat";
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::binary | std::ios::app);
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
+  return ParsePalette(bytes, palette);
+}
+
+Rgb PointColor(const Palette& palette, std::uint8_t colorIndex, std::uint8_t status) {
+  return IsBlanked(status) ? 0 : palette.PreviewPalette[colorIndex];
+}
+
+}  // namespace vmb

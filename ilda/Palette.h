@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ilda/Canvas.h"
+
+namespace vmb {
+
+inline constexpr int kPaletteRows = 64;
+inline constexpr int kPaletteRowSize = 29;
+
+// The screen colours of the 256 colour indices and the components read from pangolin.dat.
+struct Palette {
+  std::array<Rgb, 256> PreviewPalette{};
+  std::array<std::uint8_t, 256> PaletteRed{};
+  std::array<std::uint8_t, 256> PaletteGreen{};
+  std::array<std::uint8_t, 256> PaletteBlue{};
+};
+
+// Reads a number the lenient way: blanks are ignored, reading stops at the first character
+// that cannot belong to a number, and text without a number gives 0.
+double LenientNumber(const std::string& text);
+
+struct PaletteLoad {
+  std::vector<int> badRows;  // 0-based rows with a field outside 0..255; drawn in black
+  std::vector<int> shortRows;  // rows the file does not reach in full; their missing fields read 0
+  // A single message for the user, empty when every row was read cleanly.
+  std::string Message() const;
+};
+
+// Fills entries 0..63 of the palette from the bytes of pangolin.dat.
+PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palette);
+
+// Reads pangolin.dat from the program's directory (created empty when missing).
+PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette);
+
+// A point's screen colour: black when blanked, else its palette entry.
+Rgb PointColor(const Palette& palette, std::uint8_t colorIndex, std::uint8_t status);
+
+}  // namespace vmb

@@ -1,0 +1,61 @@
+#include "show/ShowList.h"
+
+namespace vmb {
+
+std::string ShowItem::Path() const {
+  const auto end = FilePath.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : FilePath.substr(0, end + 1);
+}
+
+std::string FixedPath(const std::string& path) {
+  std::string fixed = path.substr(0, kFilePathLength);
+  fixed.resize(kFilePathLength, ' ');
+  return fixed;
+}
+
+ShowItem MakeShowItem(const ShowItemValues& v) {
+  ShowItem item;
+  item.FilePath = FixedPath(v.file);
+  item.Duration = v.duration;
+  item.FrameRepeat = v.repeat;
+  item.FirstFrame = v.firstFrame;
+  item.LastFrame = v.lastFrame;
+  item.FirstFrameOffset = v.firstFrameOffset;
+  item.LastFrameOffset = v.lastFrameOffset;
+  item.Speed = v.speed;
+  return item;
+}
+
+bool AddShowItem(ShowState& show, const ShowItemValues& values) {
+  if (show.ShowCount < 0) show.ShowCount = 0;
+  if (show.ShowCount >= kMaxShowCount) return false;
+  ++show.ShowCount;
+  show.ShowItems[std::size_t(show.ShowCount)] = MakeShowItem(values);
+  SetTimelineRange(show);
+  show.ItemAdded = true;
+  return true;
+}
+
+bool ReplaceShowItem(ShowState& show, int index, const ShowItemValues& values) {
+  if (index < 1 || index >= kShowSlots) return false;
+  show.ShowItems[std::size_t(index)] = MakeShowItem(values);
+  return true;
+}
+
+bool RemoveLastShowItem(ShowState& show) {
+  if (show.ShowCount <= 0) return false;
+  --show.ShowCount;
+  return true;
+}
+
+void ClearShow(ShowState& show) {
+  show.ShowCount = 0;
+  show.PageTime = 0;
+}
+
+void SetTimelineRange(ShowState& show) {
+  show.TimelineMax = show.ShowCount > 0 ? show.ShowCount / 5 : 0;
+  if (show.TimelineValue > show.TimelineMax) show.TimelineValue = show.TimelineMax;
+}
+
+}  // namespace vmb

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vmb {
+
+inline constexpr int kShowSlots = 256;     // slot 0 is never used
+inline constexpr int kMaxShowCount = 255;
+inline constexpr std::size_t kFilePathLength = 256;
+inline constexpr int kTimelineSlots = 10;
+
+// One show entry.
+struct ShowItem {
+  std::uint8_t Speed = 0;        // thousands of points per second
+  std::uint8_t FrameRepeat = 0;  // how often each frame is played in succession
+  std::int32_t FirstFrame = 0;
+  std::int32_t LastFrame = 0;
+  std::int32_t FirstFrameOffset = 0;  // 1-based position of frame FirstFrame's header
+  std::int32_t LastFrameOffset = 0;   // 1-based position of frame LastFrame's header
+  float Duration = 0;                 // seconds
+  std::string FilePath = std::string(kFilePathLength, ' ');  // always exactly 256 bytes
+
+  // The path without its blank filling.
+  std::string Path() const;
+  bool operator==(const ShowItem&) const = default;
+};
+
+// A path cut or filled with blanks to exactly 256 bytes.
+std::string FixedPath(const std::string& path);
+
+// The values the item dialog hands over, in field order.
+struct ShowItemValues {
+  std::uint8_t speed = 0;
+  std::uint8_t repeat = 0;
+  std::int32_t firstFrame = 0;
+  std::int32_t lastFrame = 0;
+  std::int32_t firstFrameOffset = 0;
+  std::int32_t lastFrameOffset = 0;
+  float duration = 0;
+  std::string file;
+};
+
+// The show list, the item dialog's working values and the timeline's scroll state.
+struct ShowState {
+  std::array<ShowItem, kShowSlots> ShowItems{};
+  std::int16_t ShowCount = 0;
+
+  std::uint8_t ItemSpeed = 0;
+  std::uint8_t ItemRepeat = 0;
+  bool EditMode = false;
+  std::int16_t EditIndex = 0;
+  std::string ItemFile;
+  bool ItemAdded = false;
+
+  // HScroll1: Max 1 and position 0 at start.
+  int TimelineMax = 1;
+  int TimelineValue = 0;
+  float PageTime = 0;
+};
+
+ShowItem MakeShowItem(const ShowItemValues& values);
+
+// Appends an entry; refused (false, nothing written) when the show already holds 255 entries.
+bool AddShowItem(ShowState& show, const ShowItemValues& values);
+// Stores the values into slot `index` (1..255); false for an index outside the table.
+bool ReplaceShowItem(ShowState& show, int index, const ShowItemValues& values);
+// Drops the last entry; false when the show is empty. The caller redraws the timeline.
+bool RemoveLastShowItem(ShowState& show);
+// Empties the show; the slots keep their contents. The caller redraws the timeline.
+void ClearShow(ShowState& show);
+// The timeline scroll range for the current count (count div 5); a position beyond the new
+// Max moves back to it.
+void SetTimelineRange(ShowState& show);
+
+}  // namespace vmb

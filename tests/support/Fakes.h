@@ -1,0 +1,83 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/EventPump.h"
+#include "app/Messages.h"
+#include "ilda/Canvas.h"
+
+namespace vmb::test {
+
+// Records every call so that a test can compare what was drawn.
+class RecordingCanvas : public Canvas {
+ public:
+  struct LineCall {
+    int x0, y0, x1, y1;
+    Rgb colour;
+    bool operator==(const LineCall&) const = default;
+  };
+  void Clear(Rgb background) override {
+    lines.clear();
+    ++clears;
+    this->background = background;
+  }
+  void Line(int x0, int y0, int x1, int y1, Rgb colour) override {
+    lines.push_back({x0, y0, x1, y1, colour});
+  }
+  std::vector<LineCall> lines;
+  int clears = 0;
+  Rgb background = 0;
+};
+
+// Records message boxes and answers them with the queued answers (Ok / Yes when none left).
+class RecordingMessages : public Messages {
+ public:
+  struct Shown {
+    std::string text, title;
+    MessageIcon icon;
+    MessageButtons buttons;
+  };
+  MessageAnswer Show(const std::string& text, const std::string& title, MessageIcon icon,
+                     MessageButtons buttons) override {
+    shown.push_back({text, title, icon, buttons});
+    if (!answers.empty()) {
+      const MessageAnswer a = answers.front();
+      answers.erase(answers.begin());
+      return a;
+    }
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+  }
+  std::vector<Shown> shown;
+  std::vector<MessageAnswer> answers;
+};
+
+// An event pump that counts its calls and runs scripted actions at given call numbers.
+// WaitForEvents runs `onWait` (a stand-in for the timer tick) when one is set.
+class ScriptedEventPump : public EventPump {
+ public:
+  void DoEvents() override { Step(); }
+  void WaitForEvents() override {
+    ++waits;
+    if (onWait) onWait();
+    Step();
+  }
+  // Runs `action` on the `call`-th call (1-based) of DoEvents or WaitForEvents.
+  void At(int call, std::function<void()> action) { actions[call] = std::move(action); }
+
+  int calls = 0;
+  int waits = 0;
+  std::function<void()> onWait;
+  std::map<int, std::function<void()>> actions;
+
+ private:
+  void Step() {
+    ++calls;
+    auto it = actions.find(calls);
+    if (it != actions.end()) it->second();
+  }
+};
+
+}  // namespace vmb::test

@@ -1,0 +1,135 @@
+#include "support/IldaBuilder.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+
+namespace vmb::test {
+namespace {
+
+void PutBigEndian16(std::vector<std::uint8_t>& out, std::int16_t value) {
+  const auto u = std::uint16_t(value);
+  out.push_back(std::uint8_t(u >> 8));
+  out.push_back(std::uint8_t(u & 0xFF));
+}
+
+}  // namespace
+
+IldaBuilder& IldaBuilder::Frame(std::uint8_t format, std::vector<TestPoint> points,
+                                HeaderPatch patch) {
+  Piece piece;
+  piece.countsAsFrame = true;
+  piece.format = format;
+  piece.pointCount = std::uint16_t(points.size());
+  piece.points = std::move(points);
+  piece.patch = std::move(patch);
+  pieces_.push_back(std::move(piece));
+  return *this;
+}
+
+IldaBuilder& IldaBuilder::FrameOf(std::uint8_t format, int count, std::uint8_t color) {
+  std::vector<TestPoint> points;
+  for (int i = 0; i < count; ++i)
+    points.push_back({std::int16_t(-30000 + (i * 97) % 60000), std::int16_t(-30000 + (i * 53) % 60000),
+                      0, color});
+  return Frame(format, std::move(points));
+}
+
+IldaBuilder& IldaBuilder::Header(std::uint8_t format, std::uint16_t points, HeaderPatch patch) {
+  Piece piece;
+  piece.format = format;
+  piece.pointCount = points;
+  piece.patch = std::move(patch);
+  pieces_.push_back(std::move(piece));
+  return *this;
+}
+
+IldaBuilder& IldaBuilder::End() { return Header(0, 0); }
+
+IldaBuilder& IldaBuilder::Raw(std::vector<std::uint8_t> bytes) {
+  Piece piece;
+  piece.raw = true;
+  piece.bytes = std::move(bytes);
+  pieces_.push_back(std::move(piece));
+  return *this;
+}
+
+IldaBuilder& IldaBuilder::Total(std::uint16_t total) {
+  totalOverride_ = total;
+  return *this;
+}
+
+std::vector<std::uint8_t> IldaBuilder::Bytes() const {
+  int frames = 0;
+  for (const Piece& p : pieces_) frames += p.countsAsFrame ? 1 : 0;
+  const auto total = std::uint16_t(totalOverride_ >= 0 ? totalOverride_ : frames);
+  std::vector<std::uint8_t> out;
+  int frameNumber = 0;
+  for (const Piece& p : pieces_) {
+    if (p.raw) {
+      out.insert(out.end(), p.bytes.begin(), p.bytes.end());
+      continue;
+    }
+    IldaHeader h;
+    h.Signature = {'I', 'L', 'D', 'A'};
+    h.FormatCode = p.format;
+    h.FrameName = {'f', 'r', 'a', 'm', 'e', ' ', ' ', ' '};
+    h.CompanyName = {'v', 'm', 'b', 't', 'e', 's', 't', ' '};
+    h.PointCount = p.pointCount;
+    h.FrameNumber = std::uint16_t(frameNumber);
+    h.TotalFrames = total;
+    if (p.patch) p.patch(h);
+    std::array<std::uint8_t, kHeaderSize> bytes;
+    EncodeHeader(h, bytes);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    for (std::size_t i = 0; i < p.points.size(); ++i) {
+      const TestPoint& pt = p.points[i];
+      PutBigEndian16(out, pt.x);
+      PutBigEndian16(out, pt.y);
+      if (p.format == 0) PutBigEndian16(out, pt.z);
+      // The last point of a section carries the last-point bit, as real files do.
+      out.push_back(std::uint8_t(pt.status | (i + 1 == p.points.size() ? 0x80 : 0)));
+      out.push_back(pt.color);
+    }
+    if (p.countsAsFrame) ++frameNumber;
+  }
+  return out;
+}
+
+std::string IldaBuilder::WriteTo(const std::filesystem::path& path) const {
+  WriteAllBytes(path, Bytes());
+  return path.string();
+}
+
+TempDir::TempDir() {
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto candidate = base / ("vmb-test-" + std::to_string(rd()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory");
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::uint8_t> ReadAllBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAllBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace vmb::test

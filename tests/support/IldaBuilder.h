@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ilda/IldaRecords.h"
+
+namespace vmb::test {
+
+struct TestPoint {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  std::uint8_t status = 0;
+  std::uint8_t color = 0;
+  std::int16_t z = 0;
+};
+
+// Builds ILDA files byte by byte: sections of 3D (format 0) or 2D (format 1) points, an end
+// section, raw bytes. Every header's total-frames field is the number of point sections
+// unless `Total` sets another value; frame numbers count from 0.
+class IldaBuilder {
+ public:
+  using HeaderPatch = std::function<void(IldaHeader&)>;
+
+  IldaBuilder& Frame(std::uint8_t format, std::vector<TestPoint> points, HeaderPatch patch = {});
+  // A section of `count` unblanked points of colour `color` along a diagonal.
+  IldaBuilder& FrameOf(std::uint8_t format, int count, std::uint8_t color = 1);
+  // A header with no point records following it (an end section unless patched).
+  IldaBuilder& Header(std::uint8_t format, std::uint16_t points, HeaderPatch patch = {});
+  IldaBuilder& End();
+  IldaBuilder& Raw(std::vector<std::uint8_t> bytes);
+  IldaBuilder& Total(std::uint16_t total);
+
+  std::vector<std::uint8_t> Bytes() const;
+  // Writes the bytes to `path` and returns it.
+  std::string WriteTo(const std::filesystem::path& path) const;
+
+ private:
+  struct Piece {
+    bool raw = false;
+    bool countsAsFrame = false;
+    std::uint8_t format = 0;
+    std::uint16_t pointCount = 0;
+    std::vector<TestPoint> points;
+    HeaderPatch patch;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Piece> pieces_;
+  int totalOverride_ = -1;
+};
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> ReadAllBytes(const std::filesystem::path& path);
+void WriteAllBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+}  // namespace vmb::test
