@@ -51,6 +51,9 @@ struct AppState {
   DacSettings Dac;
 
   std::int16_t WheelDirection = 0;  // direction of the last recognised wheel notch
+  // Set when the main window closes: running loops end at their next event pump and draw
+  // nothing more.
+  bool WindowClosed = false;
 };
 
 }  // namespace vmb

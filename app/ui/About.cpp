@@ -1,0 +1,47 @@
+#include "app/ui/About.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/ui/Icons.h"
+
+namespace vmb {
+
+About::About(QWidget* parent) : QDialog(parent) {
+  setObjectName("About");
+  setWindowTitle("About");
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(ProgramIcon().pixmap(48, 48));
+  auto* product = new QLabel("Vortimundelbrasque", this);
+  product->setObjectName("LblProduct");
+  QFont bold = product->font();
+  bold.setBold(true);
+  bold.setPointSize(12);
+  product->setFont(bold);
+  auto* head = new QHBoxLayout;
+  head->addWidget(icon);
+  head->addWidget(product);
+  head->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(head);
+  for (const char* line : {"Ver: 0.10", "Written by the Vortimundelbrasque developers",
+                           "Laser shows from ILDA animation files", "Linux, 2026"}) {
+    auto* label = new QLabel(line, this);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+  }
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("CmdOK");
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  layout->addWidget(ok, 0, Qt::AlignHCenter);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+}  // namespace vmb

@@ -1,0 +1,63 @@
+#include "app/ui/BrowserPanel.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "ilda/FrameDrawing.h"
+
+namespace vmb {
+namespace {
+constexpr int kThumbnailPixels = 96;
+}
+
+BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
+  setObjectName("Frame2");
+  LblDirectory = new QLabel(this);
+  LblDirectory->setObjectName("LblDirectory");
+  LblDirectory->setMinimumWidth(480);
+  Command1 = new QPushButton("Change Dir", this);
+  Command1->setObjectName("Command1");
+
+  auto* grid = new QGridLayout;
+  grid->setHorizontalSpacing(8);
+  for (int k = 0; k < kBrowserSlots; ++k) {
+    const QString index = QString::number(k);
+    PicIcon[k] = new DrawingBox(kThumbnailRange, kThumbnailPixels, this);
+    PicIcon[k]->setObjectName("PicIcon_" + index);
+    PicIcon[k]->Clear(MakeRgb(0xF0, 0xF0, 0xF0));
+    LblNumber[k] = new QLabel(this);
+    LblNumber[k]->setObjectName("LblNumber_" + index);
+    LblNumber[k]->setFixedWidth(kThumbnailPixels + 10);
+    LblProperties[k] = new QLabel(this);
+    LblProperties[k]->setObjectName("LblProperties_" + index);
+    LblProperties[k]->setFixedSize(kThumbnailPixels + 10, 2 * fontMetrics().height() + 2);
+    LblProperties[k]->setWordWrap(true);
+    LblProperties[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int row = (k / kBrowserColumns) * 3;
+    const int column = k % kBrowserColumns;
+    grid->addWidget(PicIcon[k], row, column, Qt::AlignLeft);
+    grid->addWidget(LblNumber[k], row + 1, column);
+    grid->addWidget(LblProperties[k], row + 2, column);
+  }
+
+  VScroll1 = new QScrollBar(Qt::Vertical, this);
+  VScroll1->setObjectName("VScroll1");
+  VScroll1->setRange(0, 0);
+  VScroll1->setSingleStep(1);
+  VScroll1->setPageStep(1);
+  // The page follows the thumb only once it is released.
+  VScroll1->setTracking(false);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(LblDirectory, 1);
+  top->addWidget(Command1);
+  auto* body = new QHBoxLayout;
+  body->addLayout(grid, 1);
+  body->addWidget(VScroll1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(body);
+}
+
+}  // namespace vmb

@@ -1,0 +1,161 @@
+#include "app/ui/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/Wheel.h"
+#include "app/ui/About.h"
+#include "app/ui/Icons.h"
+#include "output/PortAccess.h"
+
+namespace vmb {
+namespace {
+
+QAction* MenuItem(QMenu* menu, const QString& caption, const QString& name) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(name);
+  return action;
+}
+
+std::uint16_t WheelKeys(const QWheelEvent& event) {
+  std::uint16_t keys = 0;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  const Qt::MouseButtons buttons = event.buttons();
+  if (mods & Qt::ShiftModifier) keys |= kMkShift;
+  if (mods & Qt::ControlModifier) keys |= kMkControl;
+  if (buttons & Qt::LeftButton) keys |= kMkLButton;
+  if (buttons & Qt::RightButton) keys |= kMkRButton;
+  if (buttons & Qt::MiddleButton) keys |= kMkMButton;
+  if (buttons & Qt::XButton1) keys |= kMkXButton1;
+  if (buttons & Qt::XButton2) keys |= kMkXButton2;
+  return keys;
+}
+
+}  // namespace
+
+MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                              Qt::CustomizeWindowHint),
+      state_(state),
+      port_(port),
+      messages_(this) {
+  setObjectName("MainForm");
+  setWindowTitle("Vortimundelbrasque");
+  setWindowIcon(ProgramIcon());
+
+  frame1 = new PreviewPanel;
+  frame2 = new BrowserPanel;
+  frame3 = new TimelinePanel;
+  auto* central = new QWidget(this);
+  auto* upper = new QHBoxLayout;
+  upper->addWidget(frame1, 1);
+  upper->addWidget(frame2, 2);
+  auto* layout = new QVBoxLayout(central);
+  layout->addLayout(upper);
+  layout->addWidget(frame3);
+  setCentralWidget(central);
+  BuildMenus();
+
+  // The layout is fixed: nothing moves and the window is not resized.
+  setFixedSize(sizeHint());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
+}
+
+void MainForm::BuildMenus() {
+  mnuFile = menuBar()->addMenu("File");
+  mnuFile->setObjectName("mnuFile");
+  mnuNew = MenuItem(mnuFile, "New", "mnuNew");
+  mnuOpen = MenuItem(mnuFile, "Open", "mnuOpen");
+  mnuSave = MenuItem(mnuFile, "Save", "mnuSave");
+  mnuEditList = MenuItem(mnuFile, "Edit list", "mnuEditList");
+  mnuShow = menuBar()->addMenu("Show");
+  mnuShow->setObjectName("mnuShow");
+  mnuPreview = MenuItem(mnuShow, "Preview", "mnuPreview");
+  mnuOutputShow = MenuItem(mnuShow, "Output", "mnuOutputShow");
+  mnuExport = MenuItem(mnuShow, "Export ILDA", "mnuExport");
+  mnuSystem = menuBar()->addMenu("System");
+  mnuSystem->setObjectName("mnuSystem");
+  mnuDAC = MenuItem(mnuSystem, "DAC", "mnuDAC");
+  mnuColorRemap = MenuItem(mnuSystem, "Color remap", "mnuColorRemap");
+  mnuOptions = MenuItem(mnuSystem, "Options", "mnuOptions");
+  mnuAbout = menuBar()->addAction("About");
+  mnuAbout->setObjectName("mnuAbout");
+  connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
+}
+
+void MainForm::ShowAbout() {
+  About about(this);
+  about.exec();
+}
+
+void MainForm::Start() { RunStartup(state_, port_, *this); }
+
+void MainForm::HookWheel() {
+  if (wheelHooked_) return;
+  qApp->installEventFilter(this);
+  wheelHooked_ = true;
+}
+
+void MainForm::UnhookWheel() {
+  if (!wheelHooked_) return;
+  qApp->removeEventFilter(this);
+  wheelHooked_ = false;
+}
+
+bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  // Every vertical wheel turn over this window scrolls the browser, whatever lies under it.
+  if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this)
+    return HandleWheel(static_cast<QWheelEvent*>(event));
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainForm::HandleWheel(QWheelEvent* event) {
+  const int delta = event->angleDelta().y();
+  if (delta == 0) return false;  // a sideways tilt is not this window's to handle
+  const auto clamped = std::int16_t(std::clamp(delta, -32768, 32767));
+  QScrollBar* bar = frame2->VScroll1;
+  const int value = WheelProc(WheelWord(clamped, WheelKeys(*event)), state_.WheelDirection,
+                              {bar->minimum(), bar->maximum(), bar->value()});
+  bar->setValue(value);
+  event->accept();
+  return true;
+}
+
+void MainForm::ReportPaletteProblem(const std::string& message) {
+  messages_.Show(message, kProgramName, MessageIcon::Error);
+}
+
+void MainForm::RunDirectoryPass() {}
+
+void MainForm::ClearFramesLabel() { frame1->SetFramesText(""); }
+void MainForm::ClearPointsLabel() { frame1->SetPointsText(""); }
+
+void MainForm::RefreshTimeline() { RedrawTimeline(); }
+
+void MainForm::RedrawTimeline() {}
+
+void MainForm::LoadPreviewRate() {}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  if (!shutDown_) {
+    shutDown_ = true;
+    // Running loops see these at their next event pump and end without drawing again.
+    state_.WindowClosed = true;
+    state_.Preview.StopRequested = true;
+    UnhookWheel();
+    RunShutdown(state_, port_);
+  }
+  event->accept();
+  // Hidden dialogs (the directory dialog stays loaded) must not keep the program alive.
+  qApp->quit();
+}
+
+}  // namespace vmb

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+
+#include "app/AppState.h"
+#include "app/Lifecycle.h"
+#include "app/ui/BrowserPanel.h"
+#include "app/ui/PreviewPanel.h"
+#include "app/ui/QtServices.h"
+#include "show/ui/TimelinePanel.h"
+
+namespace vmb {
+
+class PortAccess;
+
+// The program's one top-level window: the menu bar and the preview, browser and timeline
+// panels. It runs start-up before it is first shown and shut-down when it closes.
+class MainForm : public QMainWindow, private StartupSteps {
+  Q_OBJECT
+ public:
+  MainForm(AppState& state, PortAccess& port, QWidget* parent = nullptr);
+
+  // The start-up sequence; call once, before showing the window.
+  void Start();
+  // Redraws the timeline from the show list; called after every change of the show.
+  void RedrawTimeline();
+
+  AppState& state() { return state_; }
+  Messages& messages() { return messages_; }
+  EventPump& pump() { return pump_; }
+  const DecimalFormat& decimalFormat() const { return decimalFormat_; }
+
+  PreviewPanel* frame1;
+  BrowserPanel* frame2;
+  TimelinePanel* frame3;
+
+  QMenu* mnuFile;
+  QAction* mnuNew;
+  QAction* mnuOpen;
+  QAction* mnuSave;
+  QAction* mnuEditList;
+  QMenu* mnuShow;
+  QAction* mnuPreview;
+  QAction* mnuOutputShow;
+  QAction* mnuExport;
+  QMenu* mnuSystem;
+  QAction* mnuDAC;
+  QAction* mnuColorRemap;
+  QAction* mnuOptions;
+  QAction* mnuAbout;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void ShowAbout();
+
+  // Start-up steps.
+  void HookWheel() override;
+  void ReportPaletteProblem(const std::string& message) override;
+  void LoadTtlTable() override {}
+  void RunDirectoryPass() override;
+  void ClearFramesLabel() override;
+  void ClearPointsLabel() override;
+  void RefreshTimeline() override;
+  void LoadDacSettings() override {}
+  void ParkLaser() override {}
+  void LoadPreviewRate() override;
+
+  void UnhookWheel();
+  bool HandleWheel(QWheelEvent* event);
+
+  AppState& state_;
+  PortAccess& port_;
+  QtMessages messages_;
+  QtEventPump pump_;
+  LocaleDecimalFormat decimalFormat_;
+  bool wheelHooked_ = false;
+  bool shutDown_ = false;
+};
+
+}  // namespace vmb

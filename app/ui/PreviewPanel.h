@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ilda/PreviewView.h"
+#include "ilda/ui/DrawingBox.h"
+
+namespace vmb {
+
+// The "Preview" panel: the preview box, Play and Stop, the two check boxes and the counters.
+class PreviewPanel : public QGroupBox, public PreviewView {
+  Q_OBJECT
+ public:
+  explicit PreviewPanel(QWidget* parent = nullptr);
+
+  Canvas& PicPreview() override { return *picPreview; }
+  void SetFramesText(const std::string& text) override;
+  void SetPointsText(const std::string& text) override;
+
+  DrawingBox* picPreview;
+  QPushButton* CmdPlay;
+  QPushButton* CmdStop;
+  QCheckBox* ChkDelay;
+  QCheckBox* ChkLoop;
+  QLabel* LblFrames;
+  QLabel* LblPoints;
+  QTimer* Timer1;
+};
+
+}  // namespace vmb

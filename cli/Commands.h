@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace vmb::cli {
+
+// Exit statuses shared by every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// Each command takes its own arguments (the command name first) and returns the exit status.
+int RunInfo(const QStringList& arguments);
+
+}  // namespace vmb::cli

@@ -1,0 +1,89 @@
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include "cli/Commands.h"
+#include "ilda/IldaFile.h"
+
+namespace vmb::cli {
+namespace {
+
+struct FileReport {
+  FirstHeaderCheck check;
+  Walk walk;
+  std::int32_t totalFrames = 0;
+};
+
+FileReport Inspect(const std::string& path) {
+  FileReport report;
+  report.check = CheckFirstHeader(path);
+  IldaReader reader;
+  if (reader.Open(path)) {
+    report.totalFrames = reader.ReadHeader(1).TotalFrames;
+    report.walk = WalkSections(reader);
+  }
+  return report;
+}
+
+QJsonObject ToJson(const QString& path, const FileReport& r) {
+  QJsonArray sections;
+  for (const SectionInfo& s : r.walk.sections)
+    sections.append(QJsonObject{{"position", double(s.position)},
+                                {"format", s.format},
+                                {"points", s.points}});
+  return QJsonObject{
+      {"path", path},
+      {"ok", r.check.ok},
+      {"message", r.check.ok ? QJsonValue() : QJsonValue(QString::fromStdString(r.check.message))},
+      {"frameCount", r.totalFrames},
+      {"sections", sections},
+      {"end", WalkEndName(r.walk.end)}};
+}
+
+QString ToLine(const QString& path, const FileReport& r) {
+  QString line = path + ": ";
+  line += r.check.ok ? QString("ok") : QString::fromStdString(r.check.message);
+  line += QString(", %1 frames announced, %2 sections walked, ended by %3")
+              .arg(r.totalFrames)
+              .arg(r.walk.sections.size())
+              .arg(WalkEndName(r.walk.end));
+  return line;
+}
+
+}  // namespace
+
+int RunInfo(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Checks each ILDA file's first header and walks its sections from the start until an end "
+      "section, an unsupported format, a bad header or the end of the data.");
+  parser.addHelpOption();
+  const QCommandLineOption json("json", "One JSON object per file and line.");
+  parser.addOption(json);
+  parser.addPositionalArgument("FILE", "ILDA files to inspect.", "FILE...");
+  if (!parser.parse(arguments)) {
+    QTextStream(stderr) << parser.errorText() << "\n";
+    return kExitUsage;
+  }
+  if (parser.isSet("help")) parser.showHelp(kExitOk);
+  const QStringList files = parser.positionalArguments();
+  if (files.isEmpty()) {
+    QTextStream(stderr) << "vmb info: no FILE given\n";
+    return kExitUsage;
+  }
+  QTextStream out(stdout);
+  bool allOk = true;
+  for (const QString& file : files) {
+    const FileReport report = Inspect(file.toLocal8Bit().toStdString());
+    allOk = allOk && report.check.ok;
+    if (parser.isSet(json))
+      out << QJsonDocument(ToJson(file, report)).toJson(QJsonDocument::Compact) << "\n";
+    else
+      out << ToLine(file, report) << "\n";
+  }
+  return allOk ? kExitOk : kExitFailed;
+}
+
+}  // namespace vmb::cli

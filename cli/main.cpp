@@ -1,0 +1,49 @@
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+#include "cli/Commands.h"
+
+namespace {
+
+struct Command {
+  std::function<int(const QStringList&)> run;
+  const char* usage;
+};
+
+const std::map<QString, Command>& CommandTable() {
+  static const std::map<QString, Command> table = {
+      {"info", {vmb::cli::RunInfo, "info [--json] FILE...       check and walk ILDA files"}},
+  };
+  return table;
+}
+
+int Usage() {
+  QTextStream err(stderr);
+  err << "usage: vmb COMMAND [OPTIONS] ARGUMENTS\n\ncommands:\n";
+  for (const auto& [name, command] : CommandTable()) err << "  " << command.usage << "\n";
+  err << "\n'vmb COMMAND --help' describes a command's options.\n";
+  return vmb::cli::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("vmb");
+  QCoreApplication::setApplicationVersion("0.10");
+  QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() < 2) return Usage();
+  const auto found = CommandTable().find(arguments[1]);
+  if (found == CommandTable().end()) {
+    if (arguments[1] == "--version") {
+      QTextStream(stdout) << "vmb 0.10\n";
+      return vmb::cli::kExitOk;
+    }
+    return Usage();
+  }
+  arguments.removeFirst();  // the program; the command name stays first
+  return found->second.run(arguments);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "ilda/Canvas.h"
+
+namespace vmb {
+
+// A square drawing box with a user coordinate range 0..range on both axes, origin top left.
+// It draws into its own image, so it keeps its drawing when covered, until cleared.
+class DrawingBox : public QWidget, public Canvas {
+  Q_OBJECT
+ public:
+  DrawingBox(int range, int pixels, QWidget* parent = nullptr);
+
+  void Clear(Rgb background) override;
+  void Line(int x0, int y0, int x1, int y1, Rgb colour) override;
+
+  const QImage& image() const { return image_; }
+  int range() const { return range_; }
+
+ signals:
+  void clicked();
+  void doubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QPoint ToPixel(int x, int y) const;
+
+  int range_;
+  QImage image_;
+};
+
+QColor ToQColor(Rgb colour);
+
+}  // namespace vmb

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "ilda/IldaFile.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+
+namespace vmb {
+namespace {
+
+using test::IldaBuilder;
+
+TEST(IldaReader, ReadsPastTheEndAsZeros) {
+  test::TempDir dir;
+  const std::string path = IldaBuilder().FrameOf(1, 2).WriteTo(dir / "a.ild");
+  IldaReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  EXPECT_EQ(reader.Size(), 32 + 12);
+  std::array<std::uint8_t, 8> bytes;
+  bytes.fill(0xEE);
+  reader.ReadAt(40, bytes);  // the last five bytes of the file, then three past its end
+  EXPECT_EQ(bytes[5], 0);
+  EXPECT_EQ(bytes[6], 0);
+  EXPECT_EQ(bytes[7], 0);
+  const IldaHeader beyond = reader.ReadHeader(1000);
+  EXPECT_EQ(beyond.PointCount, 0);
+  EXPECT_EQ(CheckHeader(beyond), HeaderCheck::BadSignature);
+}
+
+TEST(IldaReader, ReadsAcrossItsBufferWindow) {
+  test::TempDir dir;
+  std::vector<std::uint8_t> bytes(200000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7);
+  test::WriteAllBytes(dir / "big.bin", bytes);
+  IldaReader reader;
+  ASSERT_TRUE(reader.Open((dir / "big.bin").string()));
+  for (std::int64_t position : {1, 65530, 65537, 131000, 199990}) {
+    SCOPED_TRACE(position);
+    const auto block = reader.ReadBlock(position, 20);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const std::size_t at = std::size_t(position - 1) + i;
+      EXPECT_EQ(block[i], at < bytes.size() ? bytes[at] : 0);
+    }
+  }
+}
+
+TEST(IldaReader, ReportsAFileThatCannotBeOpened) {
+  IldaReader reader;
+  std::string error;
+  EXPECT_FALSE(reader.Open("/nonexistent/dir/x.ild", &error));
+  EXPECT_NE(error.find("/nonexistent/dir/x.ild"), std::string::npos);
+}
+
+TEST(FrameCounting, CountFramesReportsBadFilesAndPeekStaysQuiet) {
+  test::TempDir dir;
+  const std::string good = IldaBuilder().FrameOf(0, 3).FrameOf(0, 3).End().WriteTo(dir / "g.ild");
+  const std::string badSig = IldaBuilder().Frame(0, {}, [](IldaHeader& h) {
+    h.Signature = {'I', 'L', 'D', 'B'};
+  }).WriteTo(dir / "b.ild");
+  const std::string badFormat =
+      IldaBuilder().Header(4, 1).Raw(std::vector<std::uint8_t>(8)).WriteTo(dir / "f.ild");
+
+  test::RecordingMessages messages;
+  std::int32_t frameCount = 99;
+  EXPECT_EQ(CountFrames(good, frameCount, messages), 2);
+  EXPECT_EQ(frameCount, 2);
+  EXPECT_TRUE(messages.shown.empty());
+
+  EXPECT_EQ(CountFrames(badSig, frameCount, messages), 0);
+  EXPECT_EQ(frameCount, 0);
+  EXPECT_EQ(CountFrames(badFormat, frameCount, messages), 0);
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[0].text, "File open error. Bad ILDA identificator:ILDB");
+  EXPECT_EQ(messages.shown[0].title, "Error");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+  EXPECT_EQ(messages.shown[1].text, "File open error. Bad Format Code: 0 0 0 4");
+
+  frameCount = 7;
+  PeekFrameCount(badSig, frameCount);
+  EXPECT_EQ(frameCount, 7);  // left as it was
+  PeekFrameCount(good, frameCount);
+  EXPECT_EQ(frameCount, 2);
+  PeekFrameCount((dir / "missing.ild").string(), frameCount);
+  EXPECT_EQ(frameCount, 2);
+}
+
+TEST(FrameCounting, AFileThatCannotBeOpenedGivesAMessageNotACrash) {
+  test::RecordingMessages messages;
+  std::int32_t frameCount = 5;
+  EXPECT_EQ(CountFrames("/nonexistent/x.ild", frameCount, messages), 0);
+  EXPECT_EQ(frameCount, 0);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, "Error");
+}
+
+TEST(WalkSections, StopsAtEachKindOfEnd) {
+  test::TempDir dir;
+  struct Case {
+    const char* name;
+    IldaBuilder file;
+    std::size_t sections;
+    WalkEnd end;
+  };
+  const std::vector<Case> cases = {
+      {"end section before the promised total", IldaBuilder().FrameOf(0, 2).End().Total(9), 1,
+       WalkEnd::EndSection},
+      {"mixed formats, no closing section", IldaBuilder().FrameOf(0, 2).FrameOf(1, 3), 2,
+       WalkEnd::EndOfData},
+      {"colour table", IldaBuilder().FrameOf(1, 2).Header(2, 4).Raw(std::vector<std::uint8_t>(12)),
+       1, WalkEnd::UnsupportedFormat},
+      {"truncated header", IldaBuilder().FrameOf(0, 1).Raw({'I', 'L', 'D'}), 1,
+       WalkEnd::BadHeader},
+      {"bad format code", IldaBuilder().FrameOf(0, 1).Header(5, 1), 1, WalkEnd::BadHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IldaReader reader;
+    ASSERT_TRUE(reader.Open(c.file.WriteTo(dir / "w.ild")));
+    const Walk walk = WalkSections(reader);
+    EXPECT_EQ(walk.sections.size(), c.sections);
+    EXPECT_EQ(walk.end, c.end);
+  }
+}
+
+TEST(WalkSections, StepsEachSectionByItsOwnRecordSize) {
+  test::TempDir dir;
+  IldaReader reader;
+  ASSERT_TRUE(reader.Open(IldaBuilder().FrameOf(0, 3).FrameOf(1, 2).FrameOf(0, 1).End().WriteTo(
+      dir / "m.ild")));
+  const Walk walk = WalkSections(reader);
+  ASSERT_EQ(walk.sections.size(), 3u);
+  EXPECT_EQ(walk.sections[0].position, 1);
+  EXPECT_EQ(walk.sections[1].position, 1 + 32 + 3 * 8);
+  EXPECT_EQ(walk.sections[2].position, 1 + 32 + 3 * 8 + 32 + 2 * 6);
+  EXPECT_EQ(walk.sections[1].format, 1);
+  EXPECT_EQ(walk.sections[1].points, 2);
+}
+
+// Real files written by other programs: each is read without trouble and walks as far as
+// its accepted sections go.
+TEST(Corpus, EveryFileWalksAsFarAsItsAcceptedSectionsGo) {
+  struct Case {
+    const char* file;
+    bool ok;
+    std::size_t sections;
+    WalkEnd end;
+  };
+  const Case cases[] = {
+      {"atomic14/data/Enterprise2.ild", true, 82, WalkEnd::EndSection},
+      {"atomic14/data/LemmTumble.ild", true, 100, WalkEnd::EndSection},
+      {"atomic14/data/Vader.ild", true, 51, WalkEnd::EndSection},
+      {"atomic14/data/Xwing.ild", true, 52, WalkEnd::EndSection},
+      {"dim13/testdata/255.ild", false, 0, WalkEnd::BadHeader},
+      {"dim13/testdata/30k.ild", true, 1, WalkEnd::EndSection},
+      {"dim13/testdata/barney.ild", true, 19, WalkEnd::EndSection},
+      {"dim13/testdata/biker.ild", true, 1, WalkEnd::EndSection},
+      {"dim13/testdata/ildatest.ild", true, 1, WalkEnd::EndSection},
+      {"dim13/testdata/ildatstb.ild", true, 1, WalkEnd::EndSection},
+      {"evenfurther/tests/growing_circle.ild", false, 0, WalkEnd::BadHeader},
+      {"openlase/examples/lase_demo/euskal18.ild", true, 1, WalkEnd::EndOfData},
+      {"openlase/examples/lase_demo/lase_title.ild", true, 1, WalkEnd::EndOfData},
+      {"trih3lix/tests/data/ILDATEST.ILD", false, 0, WalkEnd::BadHeader},
+      {"volst/examples/font/font.ild", true, 94, WalkEnd::EndSection},
+      {"volst/examples/ilda-animation/boeing.ild", true, 61, WalkEnd::EndSection},
+      {"volst/examples/square-interactive/boom.ild", true, 21, WalkEnd::EndSection},
+      {"volst/examples/square-interactive/horse.ild", true, 464, WalkEnd::EndSection},
+      {"volst/packages/ilda-writer/test.ild", false, 0, WalkEnd::BadHeader},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = std::string(VMB_CORPUS_DIR) + "/" + c.file;
+    const FirstHeaderCheck check = CheckFirstHeader(path);
+    EXPECT_EQ(check.ok, c.ok) << check.message;
+    IldaReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    const Walk walk = WalkSections(reader);
+    EXPECT_EQ(walk.sections.size(), c.sections);
+    EXPECT_EQ(walk.end, c.end);
+  }
+}
+
+}  // namespace
+}  // namespace vmb

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <filesystem>
+#include <memory>
+
+#include "app/AppState.h"
+#include "app/ui/MainForm.h"
+#include "output/PortAccess.h"
+#include "support/IldaBuilder.h"
+#include "support/RecordingPort.h"
+
+namespace vmb::test {
+
+// A main window over a fresh state whose program directory is a temporary directory holding
+// the shipped data files; port access goes to a recording port.
+class MainFormFixture : public testing::Test {
+ protected:
+  MainFormFixture() {
+    for (const char* name : {"pangolin.dat", "calibrate.dat"})
+      std::filesystem::copy_file(std::filesystem::path(VMB_DATA_DIR) / name, appDir / name);
+    state.AppDir = appDir.path();
+  }
+
+  // Builds and starts the window with the process's current directory set to `workDir`.
+  MainForm& StartForm(const std::filesystem::path& workDir) {
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(workDir);
+    form = std::make_unique<MainForm>(state, port);
+    form->Start();
+    std::filesystem::current_path(previous);
+    return *form;
+  }
+  MainForm& StartForm() { return StartForm(appDir.path()); }
+
+  template <typename T>
+  T* Find(const char* name) {
+    T* widget = form->findChild<T*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  TempDir appDir;
+  AppState state;
+  RecordingPort* recording = nullptr;
+  PortAccess port{[this] {
+    auto real = std::make_unique<RecordingPort>();
+    recording = real.get();
+    return real;
+  }};
+  std::unique_ptr<MainForm> form;
+};
+
+}  // namespace vmb::test

@@ -1,0 +1,103 @@
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include "app/ui/About.h"
+#include "tests/ui/MainFormFixture.h"
+
+namespace vmb::test {
+namespace {
+
+using MainFormTest = MainFormFixture;
+
+TEST_F(MainFormTest, HasItsCaptionPanelsAndMenusInOrder) {
+  MainForm& form = StartForm();
+  EXPECT_EQ(form.windowTitle(), "Vortimundelbrasque");
+  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(form.frame1->title(), "Preview");
+  EXPECT_EQ(form.frame2->title(), "Directory browser");
+  EXPECT_EQ(form.frame3->title(), "Show TimeLine");
+
+  QStringList menus;
+  for (QAction* a : form.menuBar()->actions()) menus << a->text();
+  EXPECT_EQ(menus, (QStringList{"File", "Show", "System", "About"}));
+  auto items = [](QMenu* m) {
+    QStringList texts;
+    for (QAction* a : m->actions()) texts << a->text();
+    return texts;
+  };
+  EXPECT_EQ(items(form.mnuFile), (QStringList{"New", "Open", "Save", "Edit list"}));
+  EXPECT_EQ(items(form.mnuShow), (QStringList{"Preview", "Output", "Export ILDA"}));
+  EXPECT_EQ(items(form.mnuSystem), (QStringList{"DAC", "Color remap", "Options"}));
+  EXPECT_EQ(form.mnuAbout->menu(), nullptr);
+}
+
+TEST_F(MainFormTest, StartsWithThePreviewIdleAndTheItemDialogValuesSet) {
+  StartForm();
+  EXPECT_FALSE(Find<QPushButton>("CmdPlay")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>("CmdStop")->isEnabled());
+  EXPECT_FALSE(Find<QTimer>("Timer1")->isActive());
+  EXPECT_EQ(Find<QLabel>("LblFrames")->text(), "");
+  EXPECT_EQ(Find<QLabel>("LblPoints")->text(), "");
+  EXPECT_EQ(Find<QPushButton>("CmdRemove")->toolTip(), "Remove last file");
+  EXPECT_EQ(state.Show.ItemSpeed, 9);
+  EXPECT_EQ(state.Show.ItemRepeat, 1);
+  EXPECT_FALSE(state.Show.EditMode);
+  EXPECT_TRUE(state.PortReady);  // the recording port stands for a real one
+  for (int k = 0; k < 12; ++k) EXPECT_NE(form->findChild<QWidget*>(QString("PicIcon_%1").arg(k)), nullptr);
+  for (int k = 0; k < 10; ++k) EXPECT_NE(form->findChild<QWidget*>(QString("PicFile_%1").arg(k)), nullptr);
+}
+
+TEST_F(MainFormTest, ClosingParksTheControlLinesAndReleasesThePort) {
+  MainForm& form = StartForm();
+  state.Dac.BaseAddress = 888;
+  ASSERT_NE(recording, nullptr);
+  form.close();
+  ASSERT_FALSE(recording->writes.empty());
+  EXPECT_EQ(recording->writes.back().address, 890);
+  EXPECT_EQ(recording->writes.back().value, 8);
+  EXPECT_TRUE(state.WindowClosed);
+  // Port access has ended: later writes go nowhere.
+  EXPECT_FALSE(port.SetPortVal(888, 1, 1));
+}
+
+TEST_F(MainFormTest, AboutOpensTheAboutBox) {
+  MainForm& form = StartForm();
+  QString product;
+  QTimer::singleShot(0, [&] {
+    auto* about = qobject_cast<About*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About");
+    product = about->findChild<QLabel*>("LblProduct")->text();
+    QTest::mouseClick(about->findChild<QPushButton*>("CmdOK"), Qt::LeftButton);
+  });
+  form.mnuAbout->trigger();
+  EXPECT_EQ(product, "Vortimundelbrasque");
+}
+
+TEST_F(MainFormTest, ABadPaletteIsReportedOnceAndStartUpGoesOn) {
+  auto bytes = ReadAllBytes(appDir / "pangolin.dat");
+  bytes[29 * 3 + 8] = '9';  // row 4's red becomes 9xx, above 255
+  WriteAllBytes(appDir / "pangolin.dat", bytes);
+  int boxes = 0;
+  QString text;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      ++boxes;
+      text = box->findChild<QLabel*>("qt_msgbox_label")->text();
+      box->close();
+    }
+  });
+  StartForm();
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(text.contains("row 4")) << text.toStdString();
+  EXPECT_EQ(state.Colors.PreviewPalette[3], 0u);
+  EXPECT_EQ(state.Show.ItemSpeed, 9);
+}
+
+}  // namespace
+}  // namespace vmb::test
