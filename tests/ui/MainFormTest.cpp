@@ -48,8 +48,10 @@ TEST_F(MainFormTest, StartsWithThePreviewIdleAndTheItemDialogValuesSet) {
   EXPECT_EQ(state.Show.ItemRepeat, 1);
   EXPECT_FALSE(state.Show.EditMode);
   EXPECT_TRUE(state.PortReady);  // the recording port stands for a real one
-  for (int k = 0; k < 12; ++k) EXPECT_NE(form->findChild<QWidget*>(QString("PicIcon_%1").arg(k)), nullptr);
-  for (int k = 0; k < 10; ++k) EXPECT_NE(form->findChild<QWidget*>(QString("PicFile_%1").arg(k)), nullptr);
+  for (int k = 0; k < 12; ++k)
+    EXPECT_NE(form->findChild<QWidget*>(QString("PicIcon_%1").arg(k)), nullptr);
+  for (int k = 0; k < 10; ++k)
+    EXPECT_NE(form->findChild<QWidget*>(QString("PicFile_%1").arg(k)), nullptr);
 }
 
 TEST_F(MainFormTest, ClosingParksTheControlLinesAndReleasesThePort) {

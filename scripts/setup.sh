@@ -1,0 +1,26 @@
+# Shared set-up of the run and test commands: installs the Debian packages that are missing,
+# then configures and builds. Sourced by scripts/run and scripts/test with BUILD_DIR and
+# CMAKE_FLAGS set.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libieee1284-3-dev libgtest-dev
+          libgmock-dev libbenchmark-dev)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  echo "Installing missing packages: ${missing[*]}"
+  if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends \
+    "${missing[@]}"
+fi
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja $CMAKE_FLAGS
+cmake --build "$BUILD_DIR" -j "$jobs"

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include "support/IldaBuilder.h"
+#include "support/RunCli.h"
+
+namespace vmb::test {
+namespace {
+
+QJsonObject ParseLine(const std::string& line) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+  return doc.object();
+}
+
+TEST(VmbInfo, PrintsOneJsonLinePerFileWithItsWalk) {
+  TempDir dir;
+  const std::string good = IldaBuilder().FrameOf(0, 3).FrameOf(1, 2).End().WriteTo(dir / "g.ild");
+  const std::string table =
+      IldaBuilder().FrameOf(1, 1).Header(2, 1).Raw({1, 2, 3}).WriteTo(dir / "t.ild");
+  const CliResult r = RunVmb({"info", "--json", good, table});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 2);
+  const QJsonObject first = ParseLine(lines[0].toStdString());
+  EXPECT_EQ(first,
+            (QJsonObject{{"path", QString::fromStdString(good)},
+                         {"ok", true},
+                         {"message", QJsonValue()},
+                         {"frameCount", 2},
+                         {"sections",
+                          QJsonArray{QJsonObject{{"position", 1}, {"format", 0}, {"points", 3}},
+                                     QJsonObject{{"position", 57}, {"format", 1}, {"points", 2}}}},
+                         {"end", "end-section"}}));
+  const QJsonObject second = ParseLine(lines[1].toStdString());
+  EXPECT_EQ(second["sections"].toArray().size(), 1);
+  EXPECT_EQ(second["end"].toString(), "unsupported-format");
+}
+
+TEST(VmbInfo, FailsWhenAFileFailsTheFirstHeaderCheck) {
+  TempDir dir;
+  const std::string good = IldaBuilder().FrameOf(0, 1).WriteTo(dir / "g.ild");
+  const std::string bad = IldaBuilder().Header(4, 0).WriteTo(dir / "b.ild");
+  const CliResult r = RunVmb({"info", "--json", good, bad, (dir / "none.ild").string()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("\"end\":\"end-of-data\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"message\":\"File open error. Bad Format Code: 0 0 0 4\""),
+            std::string::npos);
+  EXPECT_NE(r.out.find("Cannot open"), std::string::npos);
+
+  const CliResult plain = RunVmb({"info", bad});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_NE(plain.out.find("File open error. Bad Format Code: 0 0 0 4"), std::string::npos);
+}
+
+TEST(VmbInfo, UsageErrorsExitWithTwo) {
+  EXPECT_EQ(RunVmb({"info"}).exitCode, 2);
+  EXPECT_EQ(RunVmb({"info", "--bogus", "x"}).exitCode, 2);
+  EXPECT_EQ(RunVmb({"nosuchcommand"}).exitCode, 2);
+  EXPECT_EQ(RunVmb({}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace vmb::test
