@@ -30,9 +30,8 @@ FileReport Inspect(const std::string& path) {
 QJsonObject ToJson(const QString& path, const FileReport& r) {
   QJsonArray sections;
   for (const SectionInfo& s : r.walk.sections)
-    sections.append(QJsonObject{{"position", double(s.position)},
-                                {"format", s.format},
-                                {"points", s.points}});
+    sections.append(
+        QJsonObject{{"position", double(s.position)}, {"format", s.format}, {"points", s.points}});
   return QJsonObject{
       {"path", path},
       {"ok", r.check.ok},

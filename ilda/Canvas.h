@@ -10,9 +10,15 @@ using Rgb = std::uint32_t;
 constexpr Rgb MakeRgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return Rgb(red) | (Rgb(green) << 8) | (Rgb(blue) << 16);
 }
-constexpr std::uint8_t RedOf(Rgb c) { return std::uint8_t(c & 0xFF); }
-constexpr std::uint8_t GreenOf(Rgb c) { return std::uint8_t((c >> 8) & 0xFF); }
-constexpr std::uint8_t BlueOf(Rgb c) { return std::uint8_t((c >> 16) & 0xFF); }
+constexpr std::uint8_t RedOf(Rgb c) {
+  return std::uint8_t(c & 0xFF);
+}
+constexpr std::uint8_t GreenOf(Rgb c) {
+  return std::uint8_t((c >> 8) & 0xFF);
+}
+constexpr std::uint8_t BlueOf(Rgb c) {
+  return std::uint8_t((c >> 16) & 0xFF);
+}
 
 // A square drawing box with a user coordinate range; it keeps what is drawn on it until cleared.
 class Canvas {

@@ -2,15 +2,15 @@
 
 namespace vmb {
 
-void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header,
-                Canvas& canvas, FrameScale scale, const Palette& palette) {
+void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header, Canvas& canvas,
+                FrameScale scale, const Palette& palette) {
   const int recordSize = PointRecordSize(header.FormatCode);
   if (recordSize == 0) return;
   const auto records = reader.ReadBlock(pointsAt, std::size_t(header.PointCount) * recordSize);
   ScreenPoint previous;
   for (int k = 0; k < header.PointCount; ++k) {
-    const IldaPoint point = DecodePoint(records.data() + std::size_t(k) * recordSize,
-                                        header.FormatCode);
+    const IldaPoint point =
+        DecodePoint(records.data() + std::size_t(k) * recordSize, header.FormatCode);
     const ScreenPoint at = ScreenPosition(CoordFromBytes(point.XHigh, point.XLow),
                                           CoordFromBytes(point.YHigh, point.YLow), scale);
     // The first line starts at the first point itself, so nothing comes from the origin.

@@ -14,8 +14,8 @@ inline constexpr int kPreviewRange = 258;
 inline constexpr int kThumbnailRange = 67;
 
 struct DrawnSection {
-  int points = 0;                // the header's point count
-  std::uint8_t formatCode = 0;   // the header's format code
+  int points = 0;               // the header's point count
+  std::uint8_t formatCode = 0;  // the header's format code
 };
 
 // Draws the section whose header lies at the 1-based `position`: a line from point to point,
@@ -26,8 +26,8 @@ DrawnSection DrawSection(IldaReader& reader, std::int64_t position, Canvas& canv
 
 // Draws the points of a section whose header has already been read; `pointsAt` is the
 // position of its first point record.
-void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header,
-                Canvas& canvas, FrameScale scale, const Palette& palette);
+void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header, Canvas& canvas,
+                FrameScale scale, const Palette& palette);
 
 // The first section of the file in a browser thumbnail; a file that cannot be opened draws
 // nothing and gives format code 0xFF.

@@ -31,7 +31,8 @@ std::int32_t CountFrames(const std::string& path, std::int32_t& frameCount, Mess
 }
 
 std::int64_t NextSectionPosition(std::int64_t position, const IldaHeader& header) {
-  return position + kHeaderSize + std::int64_t(header.PointCount) * PointRecordSize(header.FormatCode);
+  return position + kHeaderSize +
+         std::int64_t(header.PointCount) * PointRecordSize(header.FormatCode);
 }
 
 const char* WalkEndName(WalkEnd end) {

@@ -12,7 +12,7 @@ namespace vmb {
 // What the check of a file's first header found.
 struct FirstHeaderCheck {
   bool ok = false;
-  std::string message;       // empty when ok
+  std::string message;          // empty when ok
   std::int32_t frameCount = 0;  // the total-frames field when ok, else 0
 };
 

@@ -51,7 +51,9 @@ struct IldaPoint {
 // Decodes the point record at `record` (8 bytes for format 0, 6 for format 1).
 IldaPoint DecodePoint(const std::uint8_t* record, std::uint8_t formatCode);
 
-inline bool IsBlanked(std::uint8_t status) { return (status & kBlankingBit) != 0; }
+inline bool IsBlanked(std::uint8_t status) {
+  return (status & kBlankingBit) != 0;
+}
 
 // An ILDA coordinate's two bytes as the unsigned value 0..65534 that drawing and output use.
 std::int32_t CoordFromBytes(std::uint8_t high, std::uint8_t low);

@@ -14,7 +14,9 @@ namespace {
 constexpr std::array<int, 3> kFieldOffsets = {8, 16, 24};
 constexpr int kFieldWidth = 3;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string JoinRows(const std::vector<int>& rows) {
   std::string text;

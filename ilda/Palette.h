@@ -26,7 +26,7 @@ struct Palette {
 double LenientNumber(const std::string& text);
 
 struct PaletteLoad {
-  std::vector<int> badRows;  // 0-based rows with a field outside 0..255; drawn in black
+  std::vector<int> badRows;    // 0-based rows with a field outside 0..255; drawn in black
   std::vector<int> shortRows;  // rows the file does not reach in full; their missing fields read 0
   // A single message for the user, empty when every row was read cleanly.
   std::string Message() const;

@@ -6,7 +6,7 @@
 
 namespace vmb {
 
-inline constexpr int kShowSlots = 256;     // slot 0 is never used
+inline constexpr int kShowSlots = 256;  // slot 0 is never used
 inline constexpr int kMaxShowCount = 255;
 inline constexpr std::size_t kFilePathLength = 256;
 inline constexpr int kTimelineSlots = 10;

@@ -95,7 +95,9 @@ void MainForm::ShowAbout() {
   about.exec();
 }
 
-void MainForm::Start() { RunStartup(state_, port_, *this); }
+void MainForm::Start() {
+  RunStartup(state_, port_, *this);
+}
 
 void MainForm::HookWheel() {
   if (wheelHooked_) return;
@@ -135,10 +137,16 @@ void MainForm::ReportPaletteProblem(const std::string& message) {
 
 void MainForm::RunDirectoryPass() {}
 
-void MainForm::ClearFramesLabel() { frame1->SetFramesText(""); }
-void MainForm::ClearPointsLabel() { frame1->SetPointsText(""); }
+void MainForm::ClearFramesLabel() {
+  frame1->SetFramesText("");
+}
+void MainForm::ClearPointsLabel() {
+  frame1->SetPointsText("");
+}
 
-void MainForm::RefreshTimeline() { RedrawTimeline(); }
+void MainForm::RefreshTimeline() {
+  RedrawTimeline();
+}
 
 void MainForm::RedrawTimeline() {}
 

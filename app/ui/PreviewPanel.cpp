@@ -59,7 +59,11 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
   layout->addStretch();
 }
 
-void PreviewPanel::SetFramesText(const std::string& text) { LblFrames->setText(FromBytes(text)); }
-void PreviewPanel::SetPointsText(const std::string& text) { LblPoints->setText(FromBytes(text)); }
+void PreviewPanel::SetFramesText(const std::string& text) {
+  LblFrames->setText(FromBytes(text));
+}
+void PreviewPanel::SetPointsText(const std::string& text) {
+  LblPoints->setText(FromBytes(text));
+}
 
 }  // namespace vmb

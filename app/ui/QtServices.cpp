@@ -5,11 +5,15 @@
 
 namespace vmb {
 
-QString FromBytes(const std::string& text) { return QString::fromLocal8Bit(text); }
-std::string ToBytes(const QString& text) { return text.toLocal8Bit().toStdString(); }
+QString FromBytes(const std::string& text) {
+  return QString::fromLocal8Bit(text);
+}
+std::string ToBytes(const QString& text) {
+  return text.toLocal8Bit().toStdString();
+}
 
-MessageAnswer QtMessages::Show(const std::string& text, const std::string& title,
-                               MessageIcon icon, MessageButtons buttons) {
+MessageAnswer QtMessages::Show(const std::string& text, const std::string& title, MessageIcon icon,
+                               MessageButtons buttons) {
   QMessageBox box(parent_);
   box.setText(QString::fromStdString(text));
   box.setWindowTitle(QString::fromStdString(title));
@@ -37,7 +41,9 @@ MessageAnswer QtMessages::Show(const std::string& text, const std::string& title
   return MessageAnswer::Ok;
 }
 
-void QtEventPump::DoEvents() { QCoreApplication::processEvents(); }
+void QtEventPump::DoEvents() {
+  QCoreApplication::processEvents();
+}
 
 void QtEventPump::WaitForEvents() {
   QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

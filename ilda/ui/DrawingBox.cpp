@@ -5,7 +5,9 @@
 
 namespace vmb {
 
-QColor ToQColor(Rgb c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+QColor ToQColor(Rgb c) {
+  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
 
 DrawingBox::DrawingBox(int range, int pixels, QWidget* parent)
     : QWidget(parent), range_(range), image_(pixels, pixels, QImage::Format_RGB32) {

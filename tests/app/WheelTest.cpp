@@ -42,7 +42,11 @@ TEST(WheelProc, MovesOneRowAgainstTheDirectionInsideTheRange) {
            Case{"wheel down moves on", 0, WheelWord(-240, 0), {0, 4, 2}, 3},
            Case{"wheel up at row 0 changes nothing", 0, WheelWord(120, 0), {0, 4, 0}, 0},
            Case{"wheel down at the last row changes nothing", 0, WheelWord(-120, 0), {0, 4, 4}, 4},
-           Case{"shift notch follows the last plain one", -1, WheelWord(120, kMkShift), {0, 4, 2}, 3},
+           Case{"shift notch follows the last plain one",
+                -1,
+                WheelWord(120, kMkShift),
+                {0, 4, 2},
+                3},
            Case{"no plain notch yet: no move", 0, WheelWord(120, kMkShift), {0, 4, 2}, 2},
        }) {
     SCOPED_TRACE(c.name);

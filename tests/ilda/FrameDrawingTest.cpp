@@ -32,13 +32,15 @@ TEST(DrawSection, FollowsTheDrawingRule) {
       {"two lit points: one dot and one line in the second colour",
        {{0, 0, 0, 1}, {32767, 32767, 0, 2}},
        {{127, 129, 127, 129, c1}, {127, 129, 255, 1, c2}}},
-      {"second point blanked draws nothing visible", {{0, 0, 0, 1}, {32767, 32767, 0x40, 2}},
+      {"second point blanked draws nothing visible",
+       {{0, 0, 0, 1}, {32767, 32767, 0x40, 2}},
        {{127, 129, 127, 129, c1}}},
       {"a blanked point moves the pen",
        {{0, 0, 0x40, 1}, {-32768, -32768, 0x40, 1}, {32767, 32767, 0, 2}},
        {{0, 256, 255, 1, c2}}},
       {"the last-point bit does not blank", {{0, 0, 0x80, 1}}, {{127, 129, 127, 129, c1}}},
-      {"only the first point lit", {{0, 0, 0, 1}, {100, 100, 0xC0, 1}, {200, 200, 0x40, 1}},
+      {"only the first point lit",
+       {{0, 0, 0, 1}, {100, 100, 0xC0, 1}, {200, 200, 0x40, 1}},
        {{127, 129, 127, 129, c1}}},
   };
   test::TempDir dir;
@@ -74,8 +76,10 @@ TEST(DrawThumbnail, UsesTheSixtyFourScaleAndReportsTheFormat) {
 
 TEST(DrawTimelineFrame, DrawsTheSectionAtTheGivenPosition) {
   test::TempDir dir;
-  const std::string path =
-      IldaBuilder().Frame(0, {{0, 0, 0, 1}}).Frame(0, {{32767, 32767, 0, 2}}).WriteTo(dir / "t.ild");
+  const std::string path = IldaBuilder()
+                               .Frame(0, {{0, 0, 0, 1}})
+                               .Frame(0, {{32767, 32767, 0, 2}})
+                               .WriteTo(dir / "t.ild");
   RecordingCanvas canvas;
   DrawTimelineFrame(path, 1 + 32 + 8, canvas, TestPalette());
   EXPECT_EQ(canvas.lines, (std::vector<Line>{{63, 1, 63, 1, 1002}}));
@@ -106,8 +110,7 @@ TEST(ShowFirstFrame, FillsBothLabelsAndReportsABadFile) {
   EXPECT_EQ(frameCount, 25);
   EXPECT_TRUE(messages.shown.empty());
 
-  const std::string bad =
-      IldaBuilder().FrameOf(0, 4, 1).Total(3).WriteTo(dir / "b.ild");
+  const std::string bad = IldaBuilder().FrameOf(0, 4, 1).Total(3).WriteTo(dir / "b.ild");
   test::WriteAllBytes(dir / "b.ild", [&] {
     auto bytes = test::ReadAllBytes(bad);
     bytes[0] = 'X';

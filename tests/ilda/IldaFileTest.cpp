@@ -53,9 +53,12 @@ TEST(IldaReader, ReportsAFileThatCannotBeOpened) {
 TEST(FrameCounting, CountFramesReportsBadFilesAndPeekStaysQuiet) {
   test::TempDir dir;
   const std::string good = IldaBuilder().FrameOf(0, 3).FrameOf(0, 3).End().WriteTo(dir / "g.ild");
-  const std::string badSig = IldaBuilder().Frame(0, {}, [](IldaHeader& h) {
-    h.Signature = {'I', 'L', 'D', 'B'};
-  }).WriteTo(dir / "b.ild");
+  const std::string badSig = IldaBuilder()
+                                 .Frame(0, {},
+                                        [](IldaHeader& h) {
+                                          h.Signature = {'I', 'L', 'D', 'B'};
+                                        })
+                                 .WriteTo(dir / "b.ild");
   const std::string badFormat =
       IldaBuilder().Header(4, 1).Raw(std::vector<std::uint8_t>(8)).WriteTo(dir / "f.ild");
 
@@ -107,8 +110,7 @@ TEST(WalkSections, StopsAtEachKindOfEnd) {
        WalkEnd::EndOfData},
       {"colour table", IldaBuilder().FrameOf(1, 2).Header(2, 4).Raw(std::vector<std::uint8_t>(12)),
        1, WalkEnd::UnsupportedFormat},
-      {"truncated header", IldaBuilder().FrameOf(0, 1).Raw({'I', 'L', 'D'}), 1,
-       WalkEnd::BadHeader},
+      {"truncated header", IldaBuilder().FrameOf(0, 1).Raw({'I', 'L', 'D'}), 1, WalkEnd::BadHeader},
       {"bad format code", IldaBuilder().FrameOf(0, 1).Header(5, 1), 1, WalkEnd::BadHeader},
   };
   for (const Case& c : cases) {
@@ -124,8 +126,8 @@ TEST(WalkSections, StopsAtEachKindOfEnd) {
 TEST(WalkSections, StepsEachSectionByItsOwnRecordSize) {
   test::TempDir dir;
   IldaReader reader;
-  ASSERT_TRUE(reader.Open(IldaBuilder().FrameOf(0, 3).FrameOf(1, 2).FrameOf(0, 1).End().WriteTo(
-      dir / "m.ild")));
+  ASSERT_TRUE(reader.Open(
+      IldaBuilder().FrameOf(0, 3).FrameOf(1, 2).FrameOf(0, 1).End().WriteTo(dir / "m.ild")));
   const Walk walk = WalkSections(reader);
   ASSERT_EQ(walk.sections.size(), 3u);
   EXPECT_EQ(walk.sections[0].position, 1);

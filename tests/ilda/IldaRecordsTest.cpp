@@ -12,9 +12,9 @@ TEST(CoordFromBytes, MapsSignedCoordinatesOntoTheUnsignedRange) {
     std::uint8_t high, low;
     std::int32_t expected;
   };
-  for (const Case& c : {Case{0x00, 0x00, 32767}, Case{0xFF, 0xFF, 32767}, Case{0x80, 0x00, 0},
-                        Case{0x7F, 0xFF, 65534}, Case{0x00, 0x01, 32768},
-                        Case{0xFF, 0xFE, 32766}}) {
+  for (const Case& c :
+       {Case{0x00, 0x00, 32767}, Case{0xFF, 0xFF, 32767}, Case{0x80, 0x00, 0},
+        Case{0x7F, 0xFF, 65534}, Case{0x00, 0x01, 32768}, Case{0xFF, 0xFE, 32766}}) {
     SCOPED_TRACE(testing::Message() << int(c.high) << ' ' << int(c.low));
     EXPECT_EQ(CoordFromBytes(c.high, c.low), c.expected);
   }
@@ -54,15 +54,30 @@ TEST(CheckHeader, AcceptsOnlyExactSignatureZeroReservedAndFormatUpToThree) {
   for (const Case& c : {
            Case{"ILDA", {0, 0, 0}, 0, HeaderCheck::Ok, ""},
            Case{"ILDA", {0, 0, 0}, 3, HeaderCheck::Ok, ""},
-           Case{"ilda", {0, 0, 0}, 0, HeaderCheck::BadSignature,
+           Case{"ilda",
+                {0, 0, 0},
+                0,
+                HeaderCheck::BadSignature,
                 "File open error. Bad ILDA identificator:ilda"},
-           Case{"ILDB", {0, 0, 0}, 0, HeaderCheck::BadSignature,
+           Case{"ILDB",
+                {0, 0, 0},
+                0,
+                HeaderCheck::BadSignature,
                 "File open error. Bad ILDA identificator:ILDB"},
-           Case{"ILDA", {0, 0, 0}, 4, HeaderCheck::BadFormatCode,
+           Case{"ILDA",
+                {0, 0, 0},
+                4,
+                HeaderCheck::BadFormatCode,
                 "File open error. Bad Format Code: 0 0 0 4"},
-           Case{"ILDA", {1, 0, 0}, 0, HeaderCheck::BadFormatCode,
+           Case{"ILDA",
+                {1, 0, 0},
+                0,
+                HeaderCheck::BadFormatCode,
                 "File open error. Bad Format Code: 1 0 0 0"},
-           Case{"ILDA", {0, 1, 0}, 0, HeaderCheck::BadFormatCode,
+           Case{"ILDA",
+                {0, 1, 0},
+                0,
+                HeaderCheck::BadFormatCode,
                 "File open error. Bad Format Code: 0 1 0 0"},
        }) {
     SCOPED_TRACE(c.message);

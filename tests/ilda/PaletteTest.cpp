@@ -26,9 +26,9 @@ TEST(LenientNumber, ReadsLikeAForgivingParser) {
     const char* text;
     double expected;
   };
-  for (const Case& c : {Case{"  7", 7}, Case{"   ", 0}, Case{"255", 255}, Case{"1 2", 12},
-                        Case{"12x", 12}, Case{"abc", 0}, Case{"-5 ", -5}, Case{"2.5", 2.5},
-                        Case{"", 0}}) {
+  for (const Case& c :
+       {Case{"  7", 7}, Case{"   ", 0}, Case{"255", 255}, Case{"1 2", 12}, Case{"12x", 12},
+        Case{"abc", 0}, Case{"-5 ", -5}, Case{"2.5", 2.5}, Case{"", 0}}) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(LenientNumber(c.text), c.expected);
   }

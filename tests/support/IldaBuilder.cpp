@@ -31,8 +31,8 @@ IldaBuilder& IldaBuilder::Frame(std::uint8_t format, std::vector<TestPoint> poin
 IldaBuilder& IldaBuilder::FrameOf(std::uint8_t format, int count, std::uint8_t color) {
   std::vector<TestPoint> points;
   for (int i = 0; i < count; ++i)
-    points.push_back({std::int16_t(-30000 + (i * 97) % 60000), std::int16_t(-30000 + (i * 53) % 60000),
-                      0, color});
+    points.push_back({std::int16_t(-30000 + (i * 97) % 60000),
+                      std::int16_t(-30000 + (i * 53) % 60000), 0, color});
   return Frame(format, std::move(points));
 }
 
@@ -45,7 +45,9 @@ IldaBuilder& IldaBuilder::Header(std::uint8_t format, std::uint16_t points, Head
   return *this;
 }
 
-IldaBuilder& IldaBuilder::End() { return Header(0, 0); }
+IldaBuilder& IldaBuilder::End() {
+  return Header(0, 0);
+}
 
 IldaBuilder& IldaBuilder::Raw(std::vector<std::uint8_t> bytes) {
   Piece piece;
