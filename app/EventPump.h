@@ -12,4 +12,11 @@ class EventPump {
   virtual void WaitForEvents() = 0;
 };
 
+// For work that runs without a window (the command-line tool, benchmarks).
+class NullEventPump : public EventPump {
+ public:
+  void DoEvents() override {}
+  void WaitForEvents() override {}
+};
+
 }  // namespace vmb

@@ -1,0 +1,150 @@
+#include "show/ProjectFile.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "show/ReplacingWriter.h"
+
+namespace vmb {
+namespace {
+
+void PutLittle16(std::uint8_t* out, std::int16_t value) {
+  const auto bits = std::uint16_t(value);
+  out[0] = std::uint8_t(bits & 0xFF);
+  out[1] = std::uint8_t(bits >> 8);
+}
+
+void PutLittle32(std::uint8_t* out, std::uint32_t bits) {
+  out[0] = std::uint8_t(bits & 0xFF);
+  out[1] = std::uint8_t((bits >> 8) & 0xFF);
+  out[2] = std::uint8_t((bits >> 16) & 0xFF);
+  out[3] = std::uint8_t(bits >> 24);
+}
+
+std::int16_t Little16(const std::uint8_t* in) {
+  return std::int16_t(in[0] | (in[1] << 8));
+}
+
+std::uint32_t Little32(const std::uint8_t* in) {
+  return std::uint32_t(in[0]) | (std::uint32_t(in[1]) << 8) | (std::uint32_t(in[2]) << 16) |
+         (std::uint32_t(in[3]) << 24);
+}
+
+ProjectContents Damaged() {
+  ProjectContents contents;
+  contents.status = ProjectStatus::Damaged;
+  contents.message = kProjectDamagedMessage;
+  return contents;
+}
+
+}  // namespace
+
+void EncodeShowItem(const ShowItem& item, std::span<std::uint8_t, kProjectRecordSize> out) {
+  out[0] = item.Speed;
+  out[1] = item.FrameRepeat;
+  PutLittle32(&out[2], std::uint32_t(item.FirstFrame));
+  PutLittle32(&out[6], std::uint32_t(item.LastFrame));
+  PutLittle32(&out[10], std::uint32_t(item.FirstFrameOffset));
+  PutLittle32(&out[14], std::uint32_t(item.LastFrameOffset));
+  PutLittle32(&out[18], std::bit_cast<std::uint32_t>(item.Duration));
+  // The path field is always 256 bytes, blank-filled; FixedPath guards against a short one.
+  const std::string path = FixedPath(item.FilePath);
+  for (std::size_t i = 0; i < kFilePathLength; ++i) out[22 + i] = std::uint8_t(path[i]);
+}
+
+ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> in) {
+  ShowItem item;
+  item.Speed = in[0];
+  item.FrameRepeat = in[1];
+  item.FirstFrame = std::int32_t(Little32(&in[2]));
+  item.LastFrame = std::int32_t(Little32(&in[6]));
+  item.FirstFrameOffset = std::int32_t(Little32(&in[10]));
+  item.LastFrameOffset = std::int32_t(Little32(&in[14]));
+  item.Duration = std::bit_cast<float>(Little32(&in[18]));
+  for (std::size_t i = 0; i < kFilePathLength; ++i) item.FilePath[i] = char(in[22 + i]);
+  return item;
+}
+
+std::vector<std::uint8_t> EncodeProject(const ShowState& show) {
+  const int count = show.ShowCount > 0 ? std::min<int>(show.ShowCount, kMaxShowCount) : 0;
+  std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * std::size_t(count));
+  for (std::size_t i = 0; i < kProjectSignatureSize; ++i)
+    bytes[i] = std::uint8_t(kProjectSignature[i]);
+  PutLittle16(&bytes[kProjectSignatureSize], show.ShowCount);
+  for (int i = 1; i <= count; ++i) {
+    const std::size_t at = kProjectHeaderSize + kProjectRecordSize * std::size_t(i - 1);
+    EncodeShowItem(show.ShowItems[std::size_t(i)],
+                   std::span<std::uint8_t, kProjectRecordSize>(&bytes[at], kProjectRecordSize));
+  }
+  return bytes;
+}
+
+ProjectContents DecodeProject(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kProjectSignatureSize ||
+      std::memcmp(bytes.data(), kProjectSignature, kProjectSignatureSize) != 0)
+    return Damaged();
+  // The signature alone, without a count, is as damaged as a wrong one.
+  if (bytes.size() < kProjectHeaderSize) return Damaged();
+  const std::int16_t count = Little16(&bytes[kProjectSignatureSize]);
+  if (count > kMaxShowCount) return Damaged();
+  ProjectContents contents;
+  contents.status = ProjectStatus::Ok;
+  contents.count = count;
+  if (count <= 0) return contents;
+  if (bytes.size() < kProjectHeaderSize + kProjectRecordSize * std::size_t(count)) return Damaged();
+  contents.items.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const std::size_t at = kProjectHeaderSize + kProjectRecordSize * std::size_t(i);
+    contents.items.push_back(DecodeShowItem(
+        std::span<const std::uint8_t, kProjectRecordSize>(&bytes[at], kProjectRecordSize)));
+  }
+  return contents;
+}
+
+ProjectContents ReadProjectFile(const std::string& path) {
+  struct Closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    ProjectContents contents = Damaged();
+    contents.status = ProjectStatus::CannotOpen;
+    contents.openError = "File open error. Cannot open " + path + ": " + std::strerror(errno);
+    return contents;
+  }
+  // Nothing after the last announced record is read, so at most a full show's worth.
+  std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * kMaxShowCount);
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (std::ferror(file.get())) {
+    ProjectContents contents = Damaged();
+    contents.status = ProjectStatus::CannotOpen;
+    contents.openError = "File open error. Cannot read " + path + ": " + std::strerror(errno);
+    return contents;
+  }
+  bytes.resize(got);
+  return DecodeProject(bytes);
+}
+
+void ApplyProject(ShowState& show, const ProjectContents& contents) {
+  if (!contents.ok()) return;
+  const int count = contents.count > 0 ? contents.count : 0;
+  for (int i = 1; i <= count; ++i)
+    show.ShowItems[std::size_t(i)] = contents.items[std::size_t(i - 1)];
+  show.ShowCount = std::int16_t(count);
+  SetTimelineRange(show);
+}
+
+ProjectContents OpenProjectFile(ShowState& show, const std::string& path) {
+  ProjectContents contents = ReadProjectFile(path);
+  ApplyProject(show, contents);
+  return contents;
+}
+
+std::string SaveProjectFile(const ShowState& show, const std::string& path) {
+  return ReplaceFileContents(path, EncodeProject(show));
+}
+
+}  // namespace vmb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/AppState.h"
+#include "app/EventPump.h"
+
+namespace vmb {
+
+// The most frames an export holds: frame numbers and the total are two-byte fields.
+inline constexpr std::int64_t kMaxExportFrames = 65535;
+
+// The progress window shown while a show is exported.
+class ExportProgressView {
+ public:
+  virtual ~ExportProgressView() = default;
+  // Shows the window without blocking the main window; the bar starts at 0.
+  virtual void Open() = 0;
+  virtual void SetProgress(int percent) = 0;
+  virtual void Close() = 0;
+};
+
+// For exports without a window (the command-line tool, benchmarks).
+class NullExportProgress : public ExportProgressView {
+ public:
+  void Open() override {}
+  void SetProgress(int) override {}
+  void Close() override {}
+};
+
+enum class ExportStatus {
+  Saved,
+  Failed,     // reported by `message`; no file was left under the chosen name
+  Abandoned,  // the main window closed while the export ran; nothing was written
+};
+
+struct ExportResult {
+  ExportStatus status = ExportStatus::Failed;
+  std::string message;
+  std::int64_t frames = 0;  // frames written
+  std::int64_t bytes = 0;   // bytes written
+  bool ok() const { return status == ExportStatus::Saved; }
+};
+
+// The sum over entries 1 to ShowCount of their marked frames times their repeat: the number
+// of frames an export of the show holds. An entry whose last frame lies before its first
+// contributes nothing.
+std::int64_t ExportFrameTotal(const ShowState& show);
+
+// Writes the marked frames of every show entry, in show order, each repeated as the entry
+// says, renumbered 1..T with total T, as one ILDA file at `path` with no closing section. The
+// file appears under `path` only when it is complete; an existing file of that name is
+// replaced then, and left as it was when the export fails. The entries are taken from the show
+// as it stands when the export starts.
+ExportResult ExportShow(const AppState& state, const std::string& path, ExportProgressView& view,
+                        EventPump& pump);
+
+}  // namespace vmb
