@@ -14,6 +14,7 @@
 namespace vmb {
 
 class PortAccess;
+class ShowFileCommands;
 
 // The program's one top-level window: the menu bar and the preview, browser and timeline
 // panels. It runs start-up before it is first shown and shut-down when it closes.
@@ -58,6 +59,7 @@ class MainForm : public QMainWindow, private StartupSteps {
  private:
   void BuildMenus();
   void ShowAbout();
+  void ConnectBrowserAndPreview();
 
   // Start-up steps.
   void HookWheel() override;
@@ -81,6 +83,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   LocaleDecimalFormat decimalFormat_;
   bool wheelHooked_ = false;
   bool shutDown_ = false;
+  ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
 };
 
 }  // namespace vmb

@@ -1,0 +1,111 @@
+#include "show/ui/ShowFileCommands.h"
+
+#include "app/ui/QtServices.h"
+#include "show/ProjectFile.h"
+#include "show/ShowExport.h"
+#include "show/ui/SaveShow.h"
+
+namespace vmb {
+namespace {
+
+const QString kProjectFilter = "Laser Show Projects (*.lsp)";
+const QString kEditListFilter = "*.TXT (*.txt)";
+const QString kExportFilter = "Complete Laser Shows (*.ild)";
+
+QFileDialog* MakeDialog(QWidget* parent, const QString& name) {
+  auto* dialog = new QFileDialog(parent);
+  dialog->setObjectName(name);
+  // The name is used as typed: no extension added, no question before replacing a file.
+  dialog->setDefaultSuffix(QString());
+  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  return dialog;
+}
+
+}  // namespace
+
+ShowFileCommands::ShowFileCommands(QWidget* window, AppState& state, Messages& messages,
+                                   EventPump& pump, std::function<void()> redrawTimeline,
+                                   LocalClock clock)
+    : QObject(window),
+      window_(window),
+      state_(state),
+      messages_(messages),
+      pump_(pump),
+      redrawTimeline_(std::move(redrawTimeline)),
+      clock_(std::move(clock)) {
+  setObjectName("ShowFileCommands");
+  CommonDialog1 = MakeDialog(window, "CommonDialog1");
+  CommonDialog2 = MakeDialog(window, "CommonDialog2");
+}
+
+std::string ShowFileCommands::ChooseFile(QFileDialog::AcceptMode mode, const QString& filter) {
+  QFileDialog* dialog = CommonDialog1;
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                      : QFileDialog::AnyFile);
+  dialog->setNameFilter(filter);
+  if (!lastName_.isEmpty()) dialog->selectFile(lastName_);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
+  lastName_ = dialog->selectedFiles().first();
+  return ToBytes(lastName_);
+}
+
+void ShowFileCommands::NewProject() {
+  if (state_.Show.ShowCount > 0 &&
+      messages_.Show("Создать новый проект?", "Новый проект", MessageIcon::None,
+                     MessageButtons::YesNo) != MessageAnswer::Yes)
+    return;
+  ClearShow(state_.Show);
+  redrawTimeline_();
+}
+
+void ShowFileCommands::OpenProject() {
+  const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter);
+  if (path.empty()) return;
+  const ProjectContents opened = OpenProjectFile(state_.Show, path);
+  if (!opened.ok()) {
+    messages_.Error(opened.message);
+    return;
+  }
+  redrawTimeline_();
+}
+
+void ShowFileCommands::SaveProject() {
+  if (state_.Show.ShowCount <= 0) return;
+  const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter);
+  if (path.empty()) return;
+  const std::string error = SaveProjectFile(state_.Show, path);
+  if (!error.empty()) messages_.Error(error);
+}
+
+void ShowFileCommands::WriteEditList() {
+  if (state_.Show.ShowCount < 1) return;
+  const std::string path = ChooseFile(QFileDialog::AcceptSave, kEditListFilter);
+  if (path.empty()) return;
+  const std::string error = WriteEditListFile(state_.Show, path, clock_);
+  if (!error.empty()) messages_.Error(error);
+}
+
+void ShowFileCommands::ExportIlda() {
+  // The progress window leaves the main window usable; one export at a time.
+  if (exporting_ || state_.Show.ShowCount < 1) return;
+  QFileDialog* dialog = CommonDialog2;
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  dialog->setNameFilter(kExportFilter);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
+  const std::string path = ToBytes(dialog->selectedFiles().first());
+  exporting_ = true;
+  ExportResult result;
+  {
+    SaveShow progress(window_);
+    result = ExportShow(state_, path, progress, pump_);
+  }
+  exporting_ = false;
+  if (result.status == ExportStatus::Saved)
+    messages_.Show("Show saved", "Export", MessageIcon::None);
+  else if (result.status == ExportStatus::Failed)
+    messages_.Error(result.message);
+}
+
+}  // namespace vmb
