@@ -33,7 +33,10 @@ class PortAccess {
 
  private:
   RealPortOpener openRealPort_;
+  // Chosen once and kept until PortAccess ends, so that what the opener handed out stays valid.
   std::unique_ptr<PortIo> backend_;
+  bool realPort_ = false;
+  bool open_ = false;
 };
 
 }  // namespace vmb

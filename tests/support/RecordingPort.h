@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "output/PortIo.h"
+
+namespace vmb::test {
+
+// A PortIo that records every write and read in order and answers reads from what the test
+// set: first the values queued for the address, then its set value, else `defaultRead`, which
+// is a status byte with the ready bit (bit 7) set.
+class RecordingPort : public PortIo {
+ public:
+  struct Write {
+    std::uint16_t address;
+    std::uint8_t value;
+    bool operator==(const Write&) const = default;
+  };
+
+  bool WriteByte(std::uint16_t address, std::uint8_t value) override;
+  bool ReadByte(std::uint16_t address, std::uint8_t& value) override;
+
+  // Reads of `address` answer `value` from now on (after any queued values).
+  void SetRead(std::uint16_t address, std::uint8_t value) { reads[address] = value; }
+  // The next reads of `address` answer these values, one each, in order.
+  void QueueReads(std::uint16_t address, std::vector<std::uint8_t> values);
+  // The values written at `address`, in order.
+  std::vector<std::uint8_t> WritesTo(std::uint16_t address) const;
+
+  std::vector<Write> writes;
+  std::vector<std::uint16_t> readAddresses;
+  std::map<std::uint16_t, std::uint8_t> reads;
+  std::map<std::uint16_t, std::deque<std::uint8_t>> queuedReads;
+  std::uint8_t defaultRead = 0x80;
+  // When set, the operations fail and record nothing, as a port that cannot be reached.
+  bool failWrites = false;
+  bool failReads = false;
+};
+
+}  // namespace vmb::test
