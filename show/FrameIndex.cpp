@@ -1,0 +1,276 @@
+#include "show/FrameIndex.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "app/Text.h"
+#include "ilda/FrameDrawing.h"
+#include "ilda/IldaFile.h"
+#include "ilda/IldaReader.h"
+#include "ilda/IldaRecords.h"
+
+namespace vmb {
+namespace {
+
+constexpr std::int64_t kMaxStoredPosition = std::numeric_limits<std::int32_t>::max();
+
+// A byte that would not show in a message box is written as \xNN; a walk that runs off the
+// end of the file reads zeros there.
+std::string ReadableSignature(const std::array<char, 4>& signature) {
+  std::string text;
+  for (const char c : signature) {
+    const auto byte = std::uint8_t(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
+      text += escaped;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// The message for a header that failed the check, with a note when the header lies (partly)
+// beyond the end of the file.
+std::string BadHeaderMessage(const IldaHeader& header, std::int64_t position, std::int64_t fileSize,
+                             std::int32_t frame, std::int32_t total) {
+  if (CheckHeader(header) != HeaderCheck::BadSignature) return HeaderCheckMessage(header);
+  std::string text =
+      "File open error. Bad ILDA identificator:" + ReadableSignature(header.Signature);
+  if (position + 3 > fileSize) {
+    if (fileSize == 0)
+      text += "\nThe file is empty.";
+    else if (frame <= 1)
+      text += "\nThe file ends at byte " + std::to_string(fileSize) + ", inside its first header.";
+    else
+      text += "\nThe file ends at byte " + std::to_string(fileSize) + ", before frame " +
+              std::to_string(frame) + " of the " + std::to_string(total) +
+              " frames its first header announces.";
+  }
+  return text;
+}
+
+void ShowUnsupported(Messages& messages, std::uint8_t formatCode) {
+  messages.Show(formatCode == 2 ? "Color tables found! Sorry, this data is not supported."
+                                : "True Color points found! Sorry, this data is not supported.",
+                kProgramName, MessageIcon::None, MessageButtons::Ok);
+}
+
+std::string PointCountMessage(std::int32_t frame, std::uint16_t points) {
+  return "File open error. Frame " + std::to_string(frame) + " announces " +
+         std::to_string(points) + " points; at most " + std::to_string(kMaxPointCount) +
+         " points a frame are supported.";
+}
+
+double PointsPerSecond(std::uint8_t speed) {
+  return double(std::max<std::uint8_t>(speed, 1)) * 1000.0;
+}
+
+// One frame's share of the playing time, added the way the stored durations were always
+// computed: the quotient in double precision, the running sum kept in single precision.
+void AddFrameTime(float& sum, std::uint16_t points, std::uint8_t speed) {
+  sum = float(double(sum) + double(points) / PointsPerSecond(speed));
+}
+
+// Captures the first message instead of showing it.
+class FirstMessage : public Messages {
+ public:
+  MessageAnswer Show(const std::string& text, const std::string&, MessageIcon,
+                     MessageButtons) override {
+    if (!shown) {
+      shown = true;
+      this->text = text;
+    }
+    return MessageAnswer::Ok;
+  }
+  bool shown = false;
+  std::string text;
+};
+
+}  // namespace
+
+std::int32_t FrameIndex::OffsetOf(std::int32_t frame) const {
+  if (frame < 1 || frame > Frames()) return 0;
+  return FrameOffsets[std::size_t(frame)];
+}
+
+bool SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int32_t& frameCount,
+                        FrameIndexView& view, Messages& messages) {
+  IldaReader reader;
+  std::string openError;
+  if (!reader.Open(request.file, &openError)) {
+    messages.Error(openError);
+    return false;
+  }
+  const IldaHeader first = reader.ReadHeader(1);
+  if (CheckHeader(first) != HeaderCheck::Ok) {
+    messages.Error(BadHeaderMessage(first, 1, reader.Size(), 1, 0));
+    return false;
+  }
+  if (first.TotalFrames > kMaxFrameTotal) {
+    messages.Error("File open error. The first header announces " +
+                   std::to_string(first.TotalFrames) + " frames; at most " +
+                   std::to_string(kMaxFrameTotal) + " frames are supported.");
+    return false;
+  }
+  const std::int32_t total = first.TotalFrames;
+  frameCount = total;
+  if (total == 0) {
+    messages.Error("The first header announces 0 frames: this file holds nothing to play.");
+    return false;
+  }
+
+  if (total <= 1) {
+    view.DesableMarkers();
+    view.SetMarkInText("1");
+    view.SetMarkOutText("1");
+    index.MarkIn = 1;
+    index.MarkOut = 1;
+  } else {
+    view.SetFrameMax(total);
+    if (request.edit) {
+      // Entries read from a project file are not checked; marks outside this file's frames
+      // are drawn back into them so that no read leaves the index.
+      index.MarkIn = std::clamp(index.MarkIn, 1, total);
+      index.MarkOut = std::clamp(index.MarkOut, index.MarkIn, total);
+      view.SetFramePosition(1);
+    } else {
+      index.MarkIn = 1;
+      index.MarkOut = total;
+    }
+    view.SetMarkInText(std::to_string(index.MarkIn));
+    view.SetMarkOutText(std::to_string(index.MarkOut));
+    view.SetSelection(index.MarkIn, index.MarkOut - index.MarkIn);
+  }
+
+  index.MarkedDuration = 0;
+  index.FrameOffsets.assign(std::size_t(total) + 1, 0);
+  index.Walked = 0;
+  float sum = 0;
+  std::int64_t p = 1;
+  for (std::int32_t i = 1; i <= total; ++i) {
+    if (p > kMaxStoredPosition) {
+      messages.Error("File open error. Frame " + std::to_string(i) + " starts beyond byte " +
+                     std::to_string(kMaxStoredPosition) + ", further than a show entry reaches.");
+      return false;
+    }
+    const IldaHeader header = reader.ReadHeader(p);
+    index.FrameOffsets[std::size_t(i)] = std::int32_t(p);
+    index.Walked = i;
+    if (CheckHeader(header) != HeaderCheck::Ok) {
+      messages.Error(BadHeaderMessage(header, p, reader.Size(), i, total));
+      return false;
+    }
+    if (header.PointCount > kMaxPointCount) {
+      messages.Error(PointCountMessage(i, header.PointCount));
+      return false;
+    }
+    if (index.MarkIn <= i && i <= index.MarkOut)
+      AddFrameTime(sum, header.PointCount, request.speed);
+    if (header.FormatCode > 1) {
+      ShowUnsupported(messages, header.FormatCode);
+      return false;
+    }
+    p = NextSectionPosition(p, header);
+  }
+  index.MarkedDuration = float(request.repeat) * sum;
+  return true;
+}
+
+float GetFileDuration(FrameIndex& index, const std::string& file, std::uint8_t speed,
+                      std::uint8_t repeat, Messages& messages) {
+  index.MarkedDuration = 0;
+  if (index.MarkIn < 1 || index.MarkIn > index.MarkOut || index.MarkOut > index.Walked) return 0;
+  std::int64_t p = index.OffsetOf(index.MarkIn);
+  IldaReader reader;
+  reader.Open(file);  // a file gone since indexing reads as zeros: no points, no time
+  float sum = 0;
+  for (std::int32_t i = index.MarkIn; i <= index.MarkOut; ++i) {
+    const IldaHeader header = reader.ReadHeader(p);
+    if (header.PointCount > kMaxPointCount) {
+      messages.Error(PointCountMessage(i, header.PointCount));
+      return 0;
+    }
+    AddFrameTime(sum, header.PointCount, speed);
+    if (header.FormatCode > 1) {
+      ShowUnsupported(messages, header.FormatCode);
+      return 0;
+    }
+    p = NextSectionPosition(p, header);
+  }
+  index.MarkedDuration = float(repeat) * sum;
+  return index.MarkedDuration;
+}
+
+void ShowFrameProperty(const FrameIndex& index, std::int32_t frame, const std::string& filePath,
+                       PreviewView& preview, Rgb background, const Palette& palette) {
+  Canvas& box = preview.PicPreview();
+  box.Clear(background);
+  const std::int32_t p = index.OffsetOf(frame);
+  if (p == 0) return;
+  IldaReader reader;
+  reader.Open(filePath);
+  const IldaHeader header = reader.ReadHeader(p);
+  preview.SetPointsText("Points:" + SignedText(header.PointCount));
+  DrawPoints(reader, std::int64_t(p) + kHeaderSize, header, box, FrameScale::Preview256, palette);
+}
+
+void PressMarkIn(FrameIndex& index, std::int32_t position, FrameIndexView& view) {
+  index.MarkIn = position;
+  if (index.MarkOut < index.MarkIn) index.MarkOut = index.MarkIn;
+  view.SetSelection(index.MarkIn, index.MarkOut - index.MarkIn);
+  view.SetMarkInText(std::to_string(index.MarkIn));
+  view.SetMarkOutText(std::to_string(index.MarkOut));
+}
+
+void PressMarkOut(FrameIndex& index, std::int32_t position, FrameIndexView& view) {
+  index.MarkOut = std::max(position, index.MarkIn);
+  view.SetSelection(index.MarkIn, index.MarkOut - index.MarkIn);
+  view.SetMarkInText(std::to_string(index.MarkIn));
+  view.SetMarkOutText(std::to_string(index.MarkOut));
+}
+
+ShowItemValues EntryValues(const FrameIndex& index, std::uint8_t speed, std::uint8_t repeat,
+                           const std::string& file) {
+  return {speed,
+          repeat,
+          index.MarkIn,
+          index.MarkOut,
+          index.OffsetOf(index.MarkIn),
+          index.OffsetOf(index.MarkOut),
+          index.MarkedDuration,
+          file};
+}
+
+IndexedFile IndexFile(const std::string& file, std::uint8_t speed, std::uint8_t repeat) {
+  IndexedFile indexed;
+  indexed.file = file;
+  indexed.speed = speed;
+  indexed.repeat = repeat;
+  NoFrameIndexView view;
+  FirstMessage messages;
+  indexed.accepted = SeekFramesProperty(indexed.index, {file, speed, repeat, false},
+                                        indexed.frameCount, view, messages);
+  indexed.message = messages.text;
+  return indexed;
+}
+
+bool MarkRange(IndexedFile& indexed, std::int32_t markIn, std::int32_t markOut) {
+  if (!indexed.accepted) return false;
+  const std::int32_t last = indexed.index.Frames();
+  if (markIn < 1 || markIn > last || markOut < 1 || markOut > last) return false;
+  NoFrameIndexView view;
+  PressMarkIn(indexed.index, markIn, view);
+  PressMarkOut(indexed.index, markOut, view);
+  FirstMessage messages;
+  GetFileDuration(indexed.index, indexed.file, indexed.speed, indexed.repeat, messages);
+  if (messages.shown) {
+    indexed.accepted = false;
+    indexed.message = messages.text;
+  }
+  return true;
+}
+
+}  // namespace vmb
