@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppState.h"
+#include "app/Text.h"
+#include "ilda/Canvas.h"
+#include "ilda/Palette.h"
+#include "show/ShowList.h"
+
+namespace vmb {
+
+// Each step of HScroll1 moves the ten slots on by five entries.
+inline constexpr int kTimelineStep = 5;
+// A browser double-click opens the item dialog only while the show has at most this many
+// entries.
+inline constexpr int kMaxCountForAddition = 253;
+
+// The timeline panel's controls as the core sees them; slots are numbered 0..9 from the left.
+class TimelineView {
+ public:
+  virtual ~TimelineView() = default;
+  virtual void SetFileNumberText(int slot, const std::string& text) = 0;  // LblFileNumber(k)
+  virtual Canvas& PicFile(int slot) = 0;
+  virtual void SetNameText(int slot, const std::string& text) = 0;          // LblName2(k)
+  virtual void SetPlayPropertyText(int slot, const std::string& text) = 0;  // LblPlayProperty(k)
+  virtual void SetTotalTimeText(const std::string& text) = 0;               // LblTotalTime
+  // The system's button-face colour, the background of a slot without an entry.
+  virtual Rgb ButtonFace() const = 0;
+};
+
+// The entry number that slot `slot` shows at scroll position `position`.
+int TimelineEntryNumber(int slot, int position);
+
+// The entry slot `slot` shows at the show's scroll position, or 0 when the slot is empty.
+int EntryInSlot(const ShowState& show, int slot);
+
+// The speed and duration line of a slot: " 9K,dur: 1.25 Sec".
+std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format);
+
+// Redraws the ten slots and the page time for the show's scroll position (TimelineValue).
+void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
+                     const DecimalFormat& format);
+
+// The index in BrowserFiles of the file that a double-click on browser thumbnail `slot` adds,
+// with the browser scrolled to row `scrollPosition`; -1 when nothing is to be added.
+int BrowserFileToAdd(const BrowserState& browser, int slot, int scrollPosition);
+
+}  // namespace vmb

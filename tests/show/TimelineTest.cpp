@@ -1,0 +1,177 @@
+#include "show/Timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+
+namespace vmb::test {
+namespace {
+
+constexpr Rgb kButtonFace = MakeRgb(0xF0, 0xF0, 0xF0);
+
+class RecordingTimeline : public TimelineView {
+ public:
+  void SetFileNumberText(int slot, const std::string& text) override { numbers.at(slot) = text; }
+  Canvas& PicFile(int slot) override { return boxes.at(slot); }
+  void SetNameText(int slot, const std::string& text) override { names.at(slot) = text; }
+  void SetPlayPropertyText(int slot, const std::string& text) override {
+    properties.at(slot) = text;
+  }
+  void SetTotalTimeText(const std::string& text) override { total = text; }
+  Rgb ButtonFace() const override { return kButtonFace; }
+
+  std::array<std::string, kTimelineSlots> numbers, names, properties;
+  std::array<RecordingCanvas, kTimelineSlots> boxes;
+  std::string total = "unset";
+};
+
+// A comma as the decimal separator shows that the labels go through the given format.
+class CommaFormat : public DecimalFormat {
+ public:
+  std::string TwoDecimals(double value) const override {
+    std::string text = PlainDecimalFormat().TwoDecimals(value);
+    for (char& c : text)
+      if (c == '.') c = ',';
+    return text;
+  }
+};
+
+ShowItemValues Entry(const std::string& file, std::uint8_t speed, float duration,
+                     std::int32_t offset = 1) {
+  return {speed, 1, 1, 1, offset, offset, duration, file};
+}
+
+class TimelineTest : public testing::Test {
+ protected:
+  TimelineTest() {
+    palette.PreviewPalette[1] = MakeRgb(255, 0, 0);
+    file = IldaBuilder().FrameOf(0, 3).FrameOf(0, 5).End().WriteTo(dir / "clip.ild");
+  }
+  void Refresh() { RefreshTimeline(show, view, palette, format); }
+
+  TempDir dir;
+  std::string file;
+  ShowState show;
+  RecordingTimeline view;
+  Palette palette;
+  CommaFormat format;
+};
+
+TEST_F(TimelineTest, AnEmptyShowShowsTenNumberedEmptySlots) {
+  Refresh();
+  for (int k = 0; k < kTimelineSlots; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(view.numbers[k], std::to_string(k + 1));
+    EXPECT_EQ(view.boxes[k].clears, 1);
+    EXPECT_EQ(view.boxes[k].background, kButtonFace);
+    EXPECT_EQ(view.names[k], "");
+    EXPECT_EQ(view.properties[k], "");
+  }
+  EXPECT_EQ(view.total, "0,00");
+  EXPECT_EQ(show.PageTime, 0.0f);
+}
+
+TEST_F(TimelineTest, TwelveEntriesAtPositionOneShowSixToFifteen) {
+  for (int i = 1; i <= 12; ++i) AddShowItem(show, Entry(file, std::uint8_t(i), float(i) * 0.25f));
+  show.TimelineValue = 1;
+  Refresh();
+  float expected = 0;
+  for (int k = 0; k < kTimelineSlots; ++k) {
+    const int n = k + 6;
+    SCOPED_TRACE(n);
+    EXPECT_EQ(view.numbers[k], std::to_string(n));
+    if (n > 12) {
+      EXPECT_EQ(view.boxes[k].background, kButtonFace);
+      EXPECT_TRUE(view.boxes[k].lines.empty());
+      EXPECT_EQ(view.names[k], "");
+      EXPECT_EQ(view.properties[k], "");
+      continue;
+    }
+    expected += float(n) * 0.25f;
+    EXPECT_EQ(view.boxes[k].background, MakeRgb(0, 0, 0));
+    EXPECT_FALSE(view.boxes[k].lines.empty());
+    EXPECT_EQ(view.names[k], "clip.ild");
+    EXPECT_EQ(view.properties[k],
+              SignedText(n) + "K,dur: " + format.TwoDecimals(n * 0.25) + " Sec");
+  }
+  EXPECT_EQ(show.PageTime, expected);  // entries 6 to 12 only
+  EXPECT_EQ(view.total, "15,75");
+}
+
+TEST_F(TimelineTest, TheThumbnailIsTheSectionAtTheFirstFrameOffset) {
+  AddShowItem(show, Entry(file, 9, 1.25f, 1));
+  AddShowItem(show, Entry(file, 9, 1.25f, 57));  // the second section: five points
+  Refresh();
+  EXPECT_EQ(view.properties[0], " 9K,dur: 1,25 Sec");
+  EXPECT_EQ(view.boxes[0].lines.size(), 3u);
+  EXPECT_EQ(view.boxes[1].lines.size(), 5u);
+}
+
+TEST_F(TimelineTest, RemovingTheLastEntryEmptiesItsSlotAndLowersThePageTime) {
+  AddShowItem(show, Entry(file, 9, 1.5f));
+  AddShowItem(show, Entry(file, 9, 2.0f));
+  Refresh();
+  EXPECT_EQ(view.total, "3,50");
+  ASSERT_TRUE(RemoveLastShowItem(show));
+  Refresh();
+  EXPECT_EQ(view.total, "1,50");
+  EXPECT_EQ(view.names[1], "");
+  EXPECT_EQ(view.boxes[1].background, kButtonFace);
+  EXPECT_EQ(show.TimelineMax, 0);
+}
+
+TEST_F(TimelineTest, AnEntryWhoseFileIsGoneShowsAnEmptyNameAndABlankThumbnail) {
+  const std::string gone = (dir / "gone.ild").string();
+  std::filesystem::copy_file(file, gone);
+  AddShowItem(show, Entry(gone, 9, 1.0f));
+  AddShowItem(show, Entry(file, 12, 2.0f));
+  std::filesystem::remove(gone);
+  Refresh();
+  EXPECT_EQ(view.names[0], "");
+  EXPECT_EQ(view.properties[0], " 9K,dur: 1,00 Sec");
+  EXPECT_EQ(view.boxes[0].background, MakeRgb(0, 0, 0));
+  EXPECT_TRUE(view.boxes[0].lines.empty());
+  EXPECT_EQ(view.names[1], "clip.ild");
+  EXPECT_FALSE(view.boxes[1].lines.empty());
+  EXPECT_EQ(view.total, "3,00");
+}
+
+TEST_F(TimelineTest, SlotsMapToEntriesByFivesAndNeverPastTheTable) {
+  for (int i = 0; i < kMaxShowCount; ++i) AddShowItem(show, Entry(file, 9, 0));
+  struct Case {
+    int position, slot, entry;
+  };
+  for (const Case& c : {Case{0, 0, 1}, Case{0, 9, 10}, Case{1, 0, 6}, Case{50, 4, 255},
+                        Case{50, 5, 0}, Case{51, 0, 0}, Case{0, 10, 0}, Case{0, -1, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.position << " " << c.slot);
+    show.TimelineValue = c.position;
+    EXPECT_EQ(EntryInSlot(show, c.slot), c.entry);
+  }
+  show.TimelineValue = 51;
+  Refresh();
+  EXPECT_EQ(view.numbers[9], "265");
+  EXPECT_EQ(view.names[9], "");
+}
+
+TEST(TimelineBrowser, ADoubleClickAddsTheFileOnViewOrNothing) {
+  BrowserState browser;
+  for (int i = 0; i < 20; ++i) browser.BrowserFiles.push_back("/f" + std::to_string(i) + ".ild");
+  browser.LastFileIndex = 19;
+  browser.SlotHasFile.fill(true);
+  browser.SlotHasFile[3] = false;
+  struct Case {
+    int slot, scroll, expected;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{11, 0, 11}, Case{2, 2, 14}, Case{3, 0, -1},
+                        Case{8, 2, -1}, Case{12, 0, -1}, Case{-1, 0, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.slot << " " << c.scroll);
+    EXPECT_EQ(BrowserFileToAdd(browser, c.slot, c.scroll), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace vmb::test
