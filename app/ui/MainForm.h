@@ -59,7 +59,6 @@ class MainForm : public QMainWindow, private StartupSteps {
  private:
   void BuildMenus();
   void ShowAbout();
-  void ConnectBrowserAndPreview();
 
   // Start-up steps.
   void HookWheel() override;
