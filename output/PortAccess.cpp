@@ -43,15 +43,15 @@ std::string PortAccess::InstallWinIoDriver(const std::string& /*driverPath*/, bo
   return "Nothing was installed: on Linux this program needs no driver of its own. The "
          "parallel port is reached through the kernel's ppdev module and the device files "
          "/dev/parport*. To grant access, the administrator loads the module (for example "
-         "`modprobe ppdev`) and adds your user to the `lp` group, which owns /dev/parport*; "
-         "log in again and restart the program.";
+         "with the command modprobe ppdev) and adds your user to the lp group, which owns "
+         "/dev/parport*; log in again and restart the program.";
 }
 
 std::string PortAccess::RemoveWinIoDriver() {
   return "Nothing was removed: on Linux this program installs no driver. Access to the "
-         "parallel port comes from the kernel's ppdev module and membership of the `lp` group, "
+         "parallel port comes from the kernel's ppdev module and membership of the lp group, "
          "which owns /dev/parport*. To withdraw it, the administrator removes your user from "
-         "the `lp` group (or unloads the module with `modprobe -r ppdev`).";
+         "the lp group (or unloads the module with modprobe -r ppdev).";
 }
 
 }  // namespace vmb

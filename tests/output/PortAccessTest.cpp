@@ -152,7 +152,7 @@ TEST(PortAccessDriver, TheDriverOperationsExplainAccessAndRunNothing) {
   for (const std::string& text : {plain, removal}) {
     SCOPED_TRACE(text);
     EXPECT_NE(text.find("ppdev"), std::string::npos);
-    EXPECT_NE(text.find("`lp` group"), std::string::npos);
+    EXPECT_NE(text.find("lp group"), std::string::npos);
     EXPECT_NE(text.find("/dev/parport"), std::string::npos);
   }
   EXPECT_NE(plain.find("modprobe ppdev"), std::string::npos);
