@@ -11,5 +11,6 @@ inline constexpr int kExitUsage = 2;
 
 // Each command takes its own arguments (the command name first) and returns the exit status.
 int RunInfo(const QStringList& arguments);
+int RunRender(const QStringList& arguments);
 
 }  // namespace vmb::cli

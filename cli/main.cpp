@@ -16,6 +16,9 @@ struct Command {
 const std::map<QString, Command>& CommandTable() {
   static const std::map<QString, Command> table = {
       {"info", {vmb::cli::RunInfo, "info [--json] FILE...       check and walk ILDA files"}},
+      {"render",
+       {vmb::cli::RunRender,
+        "render [--frame N] [--scale 256|64] FILE.ild OUT.png   draw a frame as an image"}},
   };
   return table;
 }

@@ -4,12 +4,18 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "app/ui/NewPath.h"
+#include "app/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
 namespace {
 constexpr int kThumbnailPixels = 96;
+
+Rgb ToRgb(const QColor& c) {
+  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
 }
+}  // namespace
 
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
   setObjectName("Frame2");
@@ -25,7 +31,7 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", par
     const QString index = QString::number(k);
     PicIcon[k] = new DrawingBox(kThumbnailRange, kThumbnailPixels, this);
     PicIcon[k]->setObjectName("PicIcon_" + index);
-    PicIcon[k]->Clear(MakeRgb(0xF0, 0xF0, 0xF0));
+    PicIcon[k]->Clear(ButtonFaceColour());
     LblNumber[k] = new QLabel(this);
     LblNumber[k]->setObjectName("LblNumber_" + index);
     LblNumber[k]->setFixedWidth(kThumbnailPixels + 10);
@@ -58,6 +64,49 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", par
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(body);
+}
+
+Rgb BrowserPanel::WindowTextColour() const {
+  return ToRgb(palette().color(QPalette::WindowText));
+}
+Rgb BrowserPanel::ButtonFaceColour() const {
+  return ToRgb(palette().color(QPalette::Button));
+}
+
+void BrowserPanel::SetNumberText(int slot, const std::string& text) {
+  LblNumber[std::size_t(slot)]->setText(FromBytes(text));
+}
+void BrowserPanel::SetPropertiesText(int slot, const std::string& text) {
+  LblProperties[std::size_t(slot)]->setText(FromBytes(text));
+}
+
+void BrowserPanel::RunStartupPass(AppState& state) {
+  // Loaded while StartupPass is set, the dialog lists the directory itself and is then
+  // discarded without ever being seen.
+  NewPath pass(
+      state, [this, &state](const FileList& files) { ShowListedDirectory(state, files); }, this);
+}
+
+void BrowserPanel::OpenNewPath(AppState& state) {
+  if (newPath_ == nullptr)
+    newPath_ = new NewPath(
+        state, [this, &state](const FileList& files) { ShowListedDirectory(state, files); }, this);
+  newPath_->exec();
+}
+
+void BrowserPanel::ShowListedDirectory(AppState& state, const FileList& files) {
+  LblDirectory->setText(FromBytes(files.directory));
+  ListDirectory(state.Browser, files);
+  // Narrowing the range may move the bar, which draws its page; page 0 follows anyway.
+  VScroll1->setRange(0, state.Browser.ScrollMax);
+  ShowBrowserPage(state, 0, *this);
+  VScroll1->setValue(0);
+  state.Browser.ScrollValue = 0;
+}
+
+void BrowserPanel::ShowPage(AppState& state, int row) {
+  state.Browser.ScrollValue = row;
+  ShowBrowserPage(state, row, *this);
 }
 
 }  // namespace vmb

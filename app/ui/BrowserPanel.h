@@ -2,21 +2,41 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <array>
 
 #include "app/AppState.h"
+#include "app/Browser.h"
+#include "app/ui/NewPath.h"
 #include "ilda/ui/DrawingBox.h"
 
 namespace vmb {
 
 // The "Directory browser" panel: the directory, "Change Dir", two rows of six thumbnails with
 // their labels, and the row scroll bar.
-class BrowserPanel : public QGroupBox {
+class BrowserPanel : public QGroupBox, public BrowserView {
   Q_OBJECT
  public:
   explicit BrowserPanel(QWidget* parent = nullptr);
+
+  // Start-up: the directory dialog's silent pass over the process's current directory.
+  void RunStartupPass(AppState& state);
+  // "Change Dir": opens the directory dialog, created on first use and kept hidden afterwards.
+  void OpenNewPath(AppState& state);
+  // The dialog's OK: shows the chosen directory's files from the first page on.
+  void ShowListedDirectory(AppState& state, const FileList& files);
+  // A change of VScroll1: draws the page whose top row is `row`.
+  void ShowPage(AppState& state, int row);
+
+  NewPath* newPath() const { return newPath_; }
+
+  Canvas& Thumbnail(int slot) override { return *PicIcon[std::size_t(slot)]; }
+  void SetNumberText(int slot, const std::string& text) override;
+  void SetPropertiesText(int slot, const std::string& text) override;
+  Rgb WindowTextColour() const override;
+  Rgb ButtonFaceColour() const override;
 
   QLabel* LblDirectory;
   QPushButton* Command1;
@@ -24,6 +44,9 @@ class BrowserPanel : public QGroupBox {
   std::array<QLabel*, kBrowserSlots> LblNumber{};
   std::array<QLabel*, kBrowserSlots> LblProperties{};
   QScrollBar* VScroll1;
+
+ private:
+  QPointer<NewPath> newPath_;
 };
 
 }  // namespace vmb

@@ -11,6 +11,8 @@
 #include "app/Wheel.h"
 #include "app/ui/About.h"
 #include "app/ui/Icons.h"
+#include "ilda/Preview.h"
+#include "ilda/ui/Options.h"
 #include "output/PortAccess.h"
 #include "show/ui/ShowFileCommands.h"
 
@@ -62,6 +64,7 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   layout->addWidget(frame3);
   setCentralWidget(central);
   BuildMenus();
+  ConnectBrowserAndPreview();
   showFiles_ = new ShowFileCommands(this, state_, messages_, pump_, [this] { RedrawTimeline(); });
   connect(mnuNew, &QAction::triggered, showFiles_, &ShowFileCommands::NewProject);
   connect(mnuOpen, &QAction::triggered, showFiles_, &ShowFileCommands::OpenProject);
@@ -142,7 +145,28 @@ void MainForm::ReportPaletteProblem(const std::string& message) {
   messages_.Show(message, kProgramName, MessageIcon::Error);
 }
 
-void MainForm::RunDirectoryPass() {}
+void MainForm::ConnectBrowserAndPreview() {
+  connect(frame2->Command1, &QPushButton::clicked, this, [this] { frame2->OpenNewPath(state_); });
+  connect(frame2->VScroll1, &QScrollBar::valueChanged, this,
+          [this](int row) { frame2->ShowPage(state_, row); });
+  for (int k = 0; k < kBrowserSlots; ++k)
+    connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::clicked, this,
+            [this, k] { ClickThumbnail(state_, k, *frame1, messages_); });
+  connect(frame1->CmdPlay, &QPushButton::clicked, this,
+          [this] { ClickPlay(state_, *frame1, pump_); });
+  connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_); });
+  connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_); });
+  connect(mnuPreview, &QAction::triggered, this,
+          [this] { ClickShowPreview(state_, *frame1, pump_); });
+  connect(mnuOptions, &QAction::triggered, this, [this] {
+    Options options(state_, this);
+    options.exec();
+  });
+}
+
+void MainForm::RunDirectoryPass() {
+  frame2->RunStartupPass(state_);
+}
 
 void MainForm::ClearFramesLabel() {
   frame1->SetFramesText("");
@@ -157,7 +181,9 @@ void MainForm::RefreshTimeline() {
 
 void MainForm::RedrawTimeline() {}
 
-void MainForm::LoadPreviewRate() {}
+void MainForm::LoadPreviewRate() {
+  state_.Preview.PreviewRate = vmb::LoadPreviewRate(state_.AppDir);
+}
 
 void MainForm::closeEvent(QCloseEvent* event) {
   if (!shutDown_) {

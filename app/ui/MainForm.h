@@ -59,6 +59,7 @@ class MainForm : public QMainWindow, private StartupSteps {
  private:
   void BuildMenus();
   void ShowAbout();
+  void ConnectBrowserAndPreview();
 
   // Start-up steps.
   void HookWheel() override;

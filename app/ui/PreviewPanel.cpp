@@ -27,8 +27,9 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
   picPreview->setObjectName("PicPreview");
   // The preview's background is the menu-text colour of the system, normally black.
   const QColor background = palette().color(QPalette::WindowText);
-  picPreview->Clear(MakeRgb(std::uint8_t(background.red()), std::uint8_t(background.green()),
-                            std::uint8_t(background.blue())));
+  background_ = MakeRgb(std::uint8_t(background.red()), std::uint8_t(background.green()),
+                        std::uint8_t(background.blue()));
+  picPreview->Clear(background_);
 
   CmdPlay = BoldButton("Play", "CmdPlay", this);
   CmdStop = BoldButton("Stop", "CmdStop", this);
@@ -42,6 +43,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
   LblPoints->setObjectName("LblPoints");
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
+  Timer1->setTimerType(Qt::PreciseTimer);
 
   auto* controls = new QGridLayout;
   controls->addWidget(CmdPlay, 0, 0);
@@ -64,6 +66,34 @@ void PreviewPanel::SetFramesText(const std::string& text) {
 }
 void PreviewPanel::SetPointsText(const std::string& text) {
   LblPoints->setText(FromBytes(text));
+}
+
+void PreviewPanel::ClearPreview() {
+  picPreview->Clear(background_);
+}
+void PreviewPanel::SetCaption(const std::string& text) {
+  setTitle(FromBytes(text));
+}
+void PreviewPanel::SetPlayEnabled(bool enabled) {
+  CmdPlay->setEnabled(enabled);
+}
+void PreviewPanel::SetStopEnabled(bool enabled) {
+  CmdStop->setEnabled(enabled);
+}
+bool PreviewPanel::DelayTicked() const {
+  return ChkDelay->isChecked();
+}
+bool PreviewPanel::LoopTicked() const {
+  return ChkLoop->isChecked();
+}
+void PreviewPanel::StartTimer(int intervalMs) {
+  Timer1->start(intervalMs);
+}
+void PreviewPanel::StopTimer() {
+  Timer1->stop();
+}
+bool PreviewPanel::TimerActive() const {
+  return Timer1->isActive();
 }
 
 }  // namespace vmb

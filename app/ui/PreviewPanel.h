@@ -12,7 +12,7 @@
 namespace vmb {
 
 // The "Preview" panel: the preview box, Play and Stop, the two check boxes and the counters.
-class PreviewPanel : public QGroupBox, public PreviewView {
+class PreviewPanel : public QGroupBox, public PlaybackView {
   Q_OBJECT
  public:
   explicit PreviewPanel(QWidget* parent = nullptr);
@@ -20,6 +20,15 @@ class PreviewPanel : public QGroupBox, public PreviewView {
   Canvas& PicPreview() override { return *picPreview; }
   void SetFramesText(const std::string& text) override;
   void SetPointsText(const std::string& text) override;
+  void ClearPreview() override;
+  void SetCaption(const std::string& text) override;
+  void SetPlayEnabled(bool enabled) override;
+  void SetStopEnabled(bool enabled) override;
+  bool DelayTicked() const override;
+  bool LoopTicked() const override;
+  void StartTimer(int intervalMs) override;
+  void StopTimer() override;
+  bool TimerActive() const override;
 
   DrawingBox* picPreview;
   QPushButton* CmdPlay;
@@ -29,6 +38,9 @@ class PreviewPanel : public QGroupBox, public PreviewView {
   QLabel* LblFrames;
   QLabel* LblPoints;
   QTimer* Timer1;
+
+ private:
+  Rgb background_;  // the menu-text colour of the system
 };
 
 }  // namespace vmb

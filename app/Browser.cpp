@@ -1,0 +1,241 @@
+#include "app/Browser.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "app/Text.h"
+#include "ilda/FirstFrame.h"
+#include "ilda/FrameDrawing.h"
+#include "ilda/IldaFile.h"
+
+namespace vmb {
+namespace {
+
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// Alphabetical without regard to case; names differing only in case keep a fixed order.
+bool NameBefore(const std::string& a, const std::string& b) {
+  const auto lower = [](char x, char y) { return LowerAscii(x) < LowerAscii(y); };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lower)) return true;
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lower)) return false;
+  return a < b;
+}
+
+// The slot's label when the first header fails the check: the file is refused everywhere, so
+// the label says why instead of repeating the count of another file.
+constexpr const char* kBadHeaderText = "Bad header";
+
+}  // namespace
+
+bool MatchesIldaPattern(const std::string& name) {
+  constexpr std::string_view extension = ".ild";
+  if (name.size() < extension.size()) return false;
+  const std::size_t start = name.size() - extension.size();
+  for (std::size_t i = 0; i < extension.size(); ++i)
+    if (LowerAscii(name[start + i]) != extension[i]) return false;
+  return true;
+}
+
+FileList ListIldaFiles(const std::string& directory) {
+  FileList list;
+  list.directory = directory;
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  if (error) return list;
+  for (const std::filesystem::directory_entry& entry : it) {
+    std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || !MatchesIldaPattern(name)) continue;
+    // The entry's type comes with the directory listing; only links are looked up.
+    std::error_code typeError;
+    if (!entry.is_regular_file(typeError)) continue;
+    list.names.push_back(std::move(name));
+  }
+  std::sort(list.names.begin(), list.names.end(), NameBefore);
+  if (list.names.size() > kMaxBrowserFiles) list.names.resize(kMaxBrowserFiles);
+  return list;
+}
+
+std::vector<std::string> SubdirectoryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(directory, error);
+  if (error) return names;
+  for (const std::filesystem::directory_entry& entry : it) {
+    std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    if (name.empty() || name[0] == '.' || !entry.is_directory(typeError)) continue;
+    names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), NameBefore);
+  return names;
+}
+
+std::string BrowserPath(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+int BrowserScrollMax(int lastFileIndex) {
+  const int max = int(std::nearbyint(double(lastFileIndex) / kBrowserColumns));
+  return std::max(max, 0);
+}
+
+void ListDirectory(BrowserState& browser, const FileList& files) {
+  const std::size_t count = std::min(files.names.size(), kMaxBrowserFiles);
+  browser.LastFileIndex = std::int16_t(int(count) - 1);
+  browser.BrowserFiles.resize(count);
+  for (std::size_t i = 0; i < count; ++i)
+    browser.BrowserFiles[i] = BrowserPath(files.directory, files.names[i]);
+  browser.Directory = files.directory;
+  browser.ScrollMax = BrowserScrollMax(browser.LastFileIndex);
+}
+
+void ShowBrowserPage(AppState& state, int row, BrowserView& view) {
+  BrowserState& browser = state.Browser;
+  for (int k = 0; k < kBrowserSlots; ++k) {
+    Canvas& icon = view.Thumbnail(k);
+    icon.Clear(view.WindowTextColour());
+    view.SetNumberText(k, "");
+    const long long i = (long long)row * kBrowserColumns + k;
+    if (i < 0 || i > browser.LastFileIndex) {
+      icon.Clear(view.ButtonFaceColour());
+      view.SetPropertiesText(k, "");
+      continue;
+    }
+    const std::string& path = browser.BrowserFiles[std::size_t(i)];
+    view.SetNumberText(k, FileNamePart(path));
+    std::int32_t peeked = -1;  // stays -1 when the first header fails the check
+    PeekFrameCount(path, peeked);
+    if (peeked >= 0) state.FrameCount = peeked;
+    const DrawnSection drawn = DrawThumbnail(path, icon, state.Colors);
+    if (drawn.formatCode >= 2) {
+      view.SetPropertiesText(k, "Uknown format:" + SignedText(drawn.formatCode));
+      icon.Clear(kUnknownFormatColour);
+      browser.SlotHasFile[k] = false;
+    } else if (peeked < 0) {
+      view.SetPropertiesText(k, kBadHeaderText);
+      icon.Clear(kUnknownFormatColour);
+      browser.SlotHasFile[k] = false;
+    } else {
+      view.SetPropertiesText(k, "Frames: " + SignedText(state.FrameCount) +
+                                    (drawn.formatCode == 1 ? " Format 2D" : "  Format 3D"));
+      browser.SlotHasFile[k] = true;
+    }
+  }
+}
+
+void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& messages) {
+  BrowserState& browser = state.Browser;
+  PreviewState& playback = state.Preview;
+  playback.StopRequested = true;
+  const long long i = (long long)browser.ScrollValue * kBrowserColumns + slot;
+  if (i < 0 || i > browser.LastFileIndex) {
+    browser.SlotHasFile[std::size_t(slot)] = false;
+    return;
+  }
+  preview.ClearPreview();
+  ShowFirstFrame(browser.BrowserFiles[std::size_t(i)], preview, state.Colors, state.FrameCount,
+                 messages);
+  browser.SelectedFile = browser.BrowserFiles[std::size_t(i)];
+  preview.SetPlayEnabled(true);
+  preview.SetCaption("Preview: " + FileNamePart(browser.SelectedFile));
+  if (playback.FilePlaying) {
+    playback.StopRequested = false;
+    preview.SetPlayEnabled(false);
+    playback.FileSwitchPending = true;
+    // The running file preview goes on with this file, so a preview asked for meanwhile is
+    // dropped.
+    playback.Queued = PreviewKind::None;
+  }
+}
+
+namespace {
+
+// The kernel's own file systems, which hold no user files.
+bool IsPseudoFileSystem(const std::string& type) {
+  static const std::set<std::string> pseudo = {
+      "autofs",     "binfmt_misc", "bpf",      "cgroup",   "cgroup2",         "configfs",
+      "debugfs",    "devpts",      "devtmpfs", "efivarfs", "fusectl",         "hugetlbfs",
+      "mqueue",     "nsfs",        "proc",     "pstore",   "ramfs",           "rpc_pipefs",
+      "securityfs", "selinuxfs",   "sysfs",    "tracefs",  "fuse.gvfsd-fuse", "fuse.portal"};
+  return pseudo.count(type) != 0;
+}
+
+bool IsUnder(const std::string& path, const std::string& root) {
+  return path == root || path.rfind(root + "/", 0) == 0;
+}
+
+std::string DecodeMountField(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto octal = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
+    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+      out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ParseMountedFileSystems(const std::string& mountsText) {
+  std::set<std::string> points;
+  std::istringstream lines(mountsText);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string device, point, type;
+    if (!(fields >> device >> point >> type)) continue;
+    point = DecodeMountField(point);
+    if (point.empty() || point[0] != '/' || IsPseudoFileSystem(type)) continue;
+    if (IsUnder(point, "/proc") || IsUnder(point, "/sys") || IsUnder(point, "/dev")) continue;
+    // The runtime state in memory and the images of installed packages.
+    if ((type == "tmpfs" && IsUnder(point, "/run")) || IsUnder(point, "/snap")) continue;
+    points.insert(point);
+  }
+  return {points.begin(), points.end()};
+}
+
+std::vector<std::string> MountedFileSystems() {
+  std::ifstream file("/proc/self/mounts");
+  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> drives = ParseMountedFileSystems(text);
+  if (std::find(drives.begin(), drives.end(), "/") == drives.end())
+    drives.insert(drives.begin(), "/");
+  return drives;
+}
+
+std::string DriveOf(const std::string& directory, const std::vector<std::string>& drives) {
+  std::string best = "/";
+  for (const std::string& drive : drives) {
+    const bool contains =
+        drive == "/" ? !directory.empty() && directory[0] == '/' : IsUnder(directory, drive);
+    if (contains && drive.size() >= best.size()) best = drive;
+  }
+  return best;
+}
+
+std::string DirectoryReadError(const std::string& directory) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) {
+    const int error = errno;
+    return "Error " + std::to_string(error) + " " + std::strerror(error);
+  }
+  ::closedir(dir);
+  return {};
+}
+
+}  // namespace vmb

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Messages.h"
+#include "ilda/Canvas.h"
+#include "ilda/PreviewView.h"
+
+namespace vmb {
+
+// Thumbnail background of a file whose format the program cannot show (red 255, green 128,
+// blue 128).
+inline constexpr Rgb kUnknownFormatColour = 8421631;
+// The data model holds file indices as signed 16-bit numbers.
+inline constexpr std::size_t kMaxBrowserFiles = 32768;
+
+// The directory dialog's hidden file list: the ILDA files of one directory.
+struct FileList {
+  std::string directory;
+  std::vector<std::string> names;  // sorted by name
+};
+
+// Whether a file name matches the pattern "*.ild", in any case (so "A.ILD" too).
+bool MatchesIldaPattern(const std::string& name);
+
+// Lists the regular files of `directory` whose names match "*.ild", sorted by name without
+// regard to case. Only names are looked at; hidden files (a leading '.') are left out, and a
+// directory that cannot be read lists nothing. At most 32,768 names are kept.
+FileList ListIldaFiles(const std::string& directory);
+
+// The names of the subdirectories of `directory`, sorted by name without regard to case;
+// hidden ones (a leading '.') are left out.
+std::vector<std::string> SubdirectoryNames(const std::string& directory);
+
+// A listed file's full path: one '/' between the directory and the name.
+std::string BrowserPath(const std::string& directory, const std::string& name);
+
+// The scroll bar's Max for the last file index: index / 6, halves to the even neighbour.
+int BrowserScrollMax(int lastFileIndex);
+
+// Fills BrowserFiles, LastFileIndex, Directory and ScrollMax from the file list.
+void ListDirectory(BrowserState& browser, const FileList& files);
+
+// The thumbnail slots as ShowBrowserPage sees them.
+class BrowserView {
+ public:
+  virtual ~BrowserView() = default;
+  virtual Canvas& Thumbnail(int slot) = 0;                                // PicIcon(slot)
+  virtual void SetNumberText(int slot, const std::string& text) = 0;      // LblNumber(slot)
+  virtual void SetPropertiesText(int slot, const std::string& text) = 0;  // LblProperties(slot)
+  virtual Rgb WindowTextColour() const = 0;
+  virtual Rgb ButtonFaceColour() const = 0;
+};
+
+// Draws the page whose top row is `row`: each of the twelve slots shows file row * 6 + slot
+// (its name, thumbnail, frame count and format) or is left empty. Reads only each file's first
+// header and first section.
+void ShowBrowserPage(AppState& state, int row, BrowserView& view);
+
+// A click on thumbnail `slot`: stops a running preview, selects the slot's file for "Play" and
+// shows its first frame; a running file preview goes on with the new file.
+void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& messages);
+
+// The mount points listed in the text of /proc/self/mounts, without the kernel's pseudo file
+// systems, sorted and without repeats; octal escapes (\040 for a blank) are decoded.
+std::vector<std::string> ParseMountedFileSystems(const std::string& mountsText);
+// The mounted file systems of this system ("/" at least).
+std::vector<std::string> MountedFileSystems();
+// The mount point among `drives` that holds `directory` (the longest that contains it).
+std::string DriveOf(const std::string& directory, const std::vector<std::string>& drives);
+// Empty when the directory can be read, otherwise "Error " followed by the error number, a
+// blank and the system's description of the error.
+std::string DirectoryReadError(const std::string& directory);
+
+}  // namespace vmb

@@ -1,0 +1,172 @@
+#include "app/ui/NewPath.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <filesystem>
+
+namespace vmb {
+namespace {
+
+std::string CurrentDirectory() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::string("/") : current.string();
+}
+
+// The directories from the drive's root down to `directory`, each with its full path.
+std::vector<std::pair<std::string, std::string>> PathSteps(const std::string& drive,
+                                                           const std::string& directory) {
+  std::vector<std::pair<std::string, std::string>> steps{{drive, drive}};
+  std::string rest = directory.size() > drive.size() ? directory.substr(drive.size()) : "";
+  std::string path = drive;
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    if (end > start) {
+      const std::string name = rest.substr(start, end - start);
+      path = BrowserPath(path, name);
+      steps.emplace_back(name, path);
+    }
+    start = end + 1;
+  }
+  return steps;
+}
+
+constexpr int kPathRole = Qt::UserRole;
+
+}  // namespace
+
+NewPath::NewPath(AppState& state, ListChosen onOk, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      state_(state),
+      onOk_(std::move(onOk)),
+      messages_(this) {
+  setObjectName("NewPath");
+  setWindowTitle("New Path");
+  setModal(true);
+
+  Drive1 = new QComboBox(this);
+  Drive1->setObjectName("Drive1");
+  Dir1 = new QTreeWidget(this);
+  Dir1->setObjectName("Dir1");
+  Dir1->setHeaderHidden(true);
+  Dir1->setColumnCount(1);
+  Dir1->setExpandsOnDoubleClick(false);
+  Dir1->setFixedSize(320, 260);
+  auto* caption = new QLabel("Files found:", this);
+  caption->setObjectName("Label1");
+  LblFileNumber = new QLabel(this);
+  LblFileNumber->setObjectName("LblFileNumber");
+  CmdCancel = new QPushButton("Cancel", this);
+  CmdCancel->setObjectName("CmdCancel");
+  CmdCancel->setAutoDefault(false);
+  CmdOK = new QPushButton("OK", this);
+  CmdOK->setObjectName("CmdOK");
+  CmdOK->setAutoDefault(false);
+
+  auto* count = new QHBoxLayout;
+  count->addWidget(caption);
+  count->addWidget(LblFileNumber, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(CmdCancel);
+  buttons->addStretch();
+  buttons->addWidget(CmdOK);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Drive1);
+  layout->addWidget(Dir1);
+  layout->addLayout(count);
+  layout->addLayout(buttons);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  directory_ = CurrentDirectory();
+  drives_ = MountedFileSystems();
+  const std::string drive = DriveOf(directory_, drives_);
+  for (const std::string& d : drives_) Drive1->addItem(FromBytes(d));
+  Drive1->setCurrentIndex(Drive1->findText(FromBytes(drive)));
+  driveDirectories_[drive] = directory_;
+  FillDirectoryTree();
+  File1 = ListIldaFiles(directory_);
+
+  CmdOK->setEnabled(false);
+  LblFileNumber->setText(QString::number(File1.names.size()));
+
+  connect(Drive1, &QComboBox::currentIndexChanged, this, &NewPath::DriveChanged);
+  connect(Dir1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+    OpenDirectory(ToBytes(item->data(0, kPathRole).toString()));
+  });
+  connect(CmdOK, &QPushButton::clicked, this, &NewPath::ClickOK);
+  connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  if (state_.Browser.StartupPass) {
+    DirectoryChanged();
+    ClickOK();
+    state_.Browser.StartupPass = false;
+  }
+}
+
+void NewPath::FillDirectoryTree() {
+  const QSignalBlocker blocker(Dir1);
+  Dir1->clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  QTreeWidgetItem* parent = nullptr;
+  for (const auto& [name, path] : PathSteps(DriveOf(directory_, drives_), directory_)) {
+    auto* item = parent == nullptr ? new QTreeWidgetItem(Dir1) : new QTreeWidgetItem(parent);
+    item->setText(0, FromBytes(name));
+    item->setIcon(0, open);
+    item->setData(0, kPathRole, FromBytes(path));
+    item->setExpanded(true);
+    parent = item;
+  }
+  for (const std::string& name : SubdirectoryNames(directory_)) {
+    auto* item = new QTreeWidgetItem(parent);
+    item->setText(0, FromBytes(name));
+    item->setIcon(0, closed);
+    item->setData(0, kPathRole, FromBytes(BrowserPath(directory_, name)));
+  }
+  if (parent != nullptr) {
+    parent->setExpanded(true);
+    Dir1->setCurrentItem(parent);
+    Dir1->scrollToItem(parent);
+  }
+}
+
+void NewPath::OpenDirectory(const std::string& directory) {
+  if (directory == directory_) return;
+  directory_ = directory;
+  driveDirectories_[DriveOf(directory_, drives_)] = directory_;
+  FillDirectoryTree();
+  DirectoryChanged();
+}
+
+void NewPath::DirectoryChanged() {
+  CmdOK->setEnabled(true);
+  File1 = ListIldaFiles(directory_);
+  LblFileNumber->setText(QString::number(File1.names.size()));
+}
+
+void NewPath::DriveChanged(int index) {
+  if (index < 0 || std::size_t(index) >= drives_.size()) return;
+  const std::string& drive = drives_[std::size_t(index)];
+  const auto known = driveDirectories_.find(drive);
+  const std::string target = known == driveDirectories_.end() ? drive : known->second;
+  if (const std::string error = DirectoryReadError(target); !error.empty()) {
+    // Dir1 stays where it was; Drive1 keeps the new selection.
+    messages_.Show(error, "Ошибка!", MessageIcon::Critical);
+    return;
+  }
+  OpenDirectory(target);
+}
+
+void NewPath::ClickOK() {
+  CmdOK->setEnabled(false);
+  accept();
+  if (onOk_) onOk_(File1);
+}
+
+}  // namespace vmb

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/Browser.h"
+#include "app/ui/QtServices.h"
+
+namespace vmb {
+
+// The directory dialog: a drive list (the mounted file systems), the directory tree of the
+// chosen drive and the number of ILDA files in the open directory. OK hands that directory's
+// file list to the browser.
+class NewPath : public QDialog {
+  Q_OBJECT
+ public:
+  using ListChosen = std::function<void(const FileList&)>;
+
+  // The dialog's load: it opens in the process's current directory with OK disabled. While
+  // StartupPass is set it lists that directory at once through `onOk` and clears the flag; the
+  // caller then discards the dialog unseen.
+  NewPath(AppState& state, ListChosen onOk, QWidget* parent = nullptr);
+
+  // The directory of Dir1.
+  const std::string& Directory() const { return directory_; }
+  // Opens a directory in Dir1, as a double-click on it does.
+  void OpenDirectory(const std::string& directory);
+
+  QComboBox* Drive1;
+  QTreeWidget* Dir1;
+  QLabel* LblFileNumber;
+  QPushButton* CmdCancel;
+  QPushButton* CmdOK;
+  FileList File1;  // the hidden file list, "*.ild" in the directory of Dir1
+
+ private:
+  void FillDirectoryTree();
+  void DirectoryChanged();
+  void DriveChanged(int index);
+  void ClickOK();
+
+  AppState& state_;
+  ListChosen onOk_;
+  QtMessages messages_;
+  std::vector<std::string> drives_;
+  std::map<std::string, std::string> driveDirectories_;  // each drive's current directory
+  std::string directory_;
+};
+
+}  // namespace vmb
