@@ -27,7 +27,7 @@ void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette
   for (int k = 0; k < kTimelineSlots; ++k) {
     view.SetFileNumberText(k, std::to_string(TimelineEntryNumber(k, show.TimelineValue)));
     const int n = EntryInSlot(show, k);
-    Canvas& box = view.PicFile(k);
+    Canvas& box = view.PicFileBox(k);
     if (n == 0) {
       box.Clear(view.ButtonFace());
       view.SetNameText(k, "");

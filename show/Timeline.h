@@ -20,8 +20,8 @@ inline constexpr int kMaxCountForAddition = 253;
 class TimelineView {
  public:
   virtual ~TimelineView() = default;
-  virtual void SetFileNumberText(int slot, const std::string& text) = 0;  // LblFileNumber(k)
-  virtual Canvas& PicFile(int slot) = 0;
+  virtual void SetFileNumberText(int slot, const std::string& text) = 0;    // LblFileNumber(k)
+  virtual Canvas& PicFileBox(int slot) = 0;                                 // PicFile(k)
   virtual void SetNameText(int slot, const std::string& text) = 0;          // LblName2(k)
   virtual void SetPlayPropertyText(int slot, const std::string& text) = 0;  // LblPlayProperty(k)
   virtual void SetTotalTimeText(const std::string& text) = 0;               // LblTotalTime

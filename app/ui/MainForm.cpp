@@ -14,6 +14,7 @@
 #include "ilda/Preview.h"
 #include "ilda/ui/Options.h"
 #include "output/PortAccess.h"
+#include "show/ui/PlayProperties.h"
 #include "show/ui/ShowFileCommands.h"
 
 namespace vmb {
@@ -65,6 +66,7 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   setCentralWidget(central);
   BuildMenus();
   ConnectBrowserAndPreview();
+  ConnectTimeline();
   showFiles_ = new ShowFileCommands(this, state_, messages_, pump_, [this] { RedrawTimeline(); });
   connect(mnuNew, &QAction::triggered, showFiles_, &ShowFileCommands::NewProject);
   connect(mnuOpen, &QAction::triggered, showFiles_, &ShowFileCommands::OpenProject);
@@ -179,7 +181,58 @@ void MainForm::RefreshTimeline() {
   RedrawTimeline();
 }
 
-void MainForm::RedrawTimeline() {}
+void MainForm::RedrawTimeline() {
+  ShowState& show = state_.Show;
+  // The scroll bar follows the show's range without running its change handling again.
+  frame3->SetScroll(show.TimelineMax, show.TimelineValue);
+  show.TimelineValue = frame3->HScroll1->value();
+  vmb::RefreshTimeline(show, *frame3, state_.Colors, decimalFormat_);
+}
+
+void MainForm::ConnectTimeline() {
+  connect(frame3->HScroll1, &QScrollBar::valueChanged, this, [this](int value) {
+    state_.Show.TimelineValue = value;
+    RedrawTimeline();
+  });
+  for (int k = 0; k < kTimelineSlots; ++k)
+    connect(frame3->PicFile[std::size_t(k)], &DrawingBox::doubleClicked, this,
+            [this, k] { EditTimelineEntry(k); });
+  for (int k = 0; k < kBrowserSlots; ++k)
+    connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::doubleClicked, this,
+            [this, k] { AddBrowserFile(k); });
+  connect(frame3->CmdRemove, &QPushButton::clicked, this, [this] {
+    if (RemoveLastShowItem(state_.Show)) RedrawTimeline();
+  });
+}
+
+void MainForm::EditTimelineEntry(int slot) {
+  // A running animation in the preview box stops before the dialog draws there.
+  state_.Preview.StopRequested = true;
+  pump_.DoEvents();
+  if (state_.WindowClosed) return;
+  ShowState& show = state_.Show;
+  const int n = EntryInSlot(show, slot);
+  if (n == 0) return;
+  show.EditIndex = std::int16_t(n);
+  show.ItemFile = show.ShowItems[std::size_t(n)].Path();
+  show.EditMode = true;
+  PlayProperties dialog(state_, itemIndex_, *frame1, messages_, decimalFormat_, this);
+  dialog.Open();
+  RedrawTimeline();
+  show.EditMode = false;
+}
+
+void MainForm::AddBrowserFile(int slot) {
+  const int i = BrowserFileToAdd(state_.Browser, slot, frame2->VScroll1->value());
+  if (i < 0) return;
+  ShowState& show = state_.Show;
+  show.ItemFile = state_.Browser.BrowserFiles[std::size_t(i)];
+  if (show.ShowCount <= kMaxCountForAddition) {
+    PlayProperties dialog(state_, itemIndex_, *frame1, messages_, decimalFormat_, this);
+    dialog.Open();
+  }
+  if (show.ItemAdded) RedrawTimeline();
+}
 
 void MainForm::LoadPreviewRate() {
   state_.Preview.PreviewRate = vmb::LoadPreviewRate(state_.AppDir);

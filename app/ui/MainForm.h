@@ -9,6 +9,7 @@
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PreviewPanel.h"
 #include "app/ui/QtServices.h"
+#include "show/FrameIndex.h"
 #include "show/ui/TimelinePanel.h"
 
 namespace vmb {
@@ -60,6 +61,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   void BuildMenus();
   void ShowAbout();
   void ConnectBrowserAndPreview();
+  void ConnectTimeline();
+  void EditTimelineEntry(int slot);
+  void AddBrowserFile(int slot);
 
   // Start-up steps.
   void HookWheel() override;
@@ -84,6 +88,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool wheelHooked_ = false;
   bool shutDown_ = false;
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
+  FrameIndex itemIndex_;  // the item dialog's frame index and marks, kept between openings
 };
 
 }  // namespace vmb

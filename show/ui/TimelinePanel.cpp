@@ -2,9 +2,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ui/Icons.h"
+#include "app/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
@@ -22,7 +25,7 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
     LblFileNumber[k]->setAlignment(Qt::AlignCenter);
     PicFile[k] = new DrawingBox(kThumbnailRange, kSlotPixels, this);
     PicFile[k]->setObjectName("PicFile_" + index);
-    PicFile[k]->Clear(MakeRgb(0xF0, 0xF0, 0xF0));
+    PicFile[k]->Clear(ButtonFace());
     LblName2[k] = new QLabel(this);
     LblName2[k]->setObjectName("LblName2_" + index);
     LblName2[k]->setFixedWidth(kSlotPixels + 12);
@@ -64,6 +67,33 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(strip, 1);
   layout->addLayout(side);
+}
+
+void TimelinePanel::SetFileNumberText(int slot, const std::string& text) {
+  LblFileNumber[std::size_t(slot)]->setText(QString::fromStdString(text));
+}
+
+void TimelinePanel::SetNameText(int slot, const std::string& text) {
+  LblName2[std::size_t(slot)]->setText(FromBytes(text));
+}
+
+void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
+  LblPlayProperty[std::size_t(slot)]->setText(QString::fromStdString(text));
+}
+
+void TimelinePanel::SetTotalTimeText(const std::string& text) {
+  LblTotalTime->setText(QString::fromStdString(text));
+}
+
+Rgb TimelinePanel::ButtonFace() const {
+  const QColor c = palette().color(QPalette::Button);
+  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+}
+
+void TimelinePanel::SetScroll(int max, int value) {
+  const QSignalBlocker blocker(HScroll1);
+  HScroll1->setRange(0, std::max(0, max));
+  HScroll1->setValue(value);
 }
 
 }  // namespace vmb

@@ -8,15 +8,26 @@
 
 #include "ilda/ui/DrawingBox.h"
 #include "show/ShowList.h"
+#include "show/Timeline.h"
 
 namespace vmb {
 
 // The "Show TimeLine" panel: ten entry slots, the scroll bar, the page time and the remove
 // button.
-class TimelinePanel : public QGroupBox {
+class TimelinePanel : public QGroupBox, public TimelineView {
   Q_OBJECT
  public:
   explicit TimelinePanel(QWidget* parent = nullptr);
+
+  void SetFileNumberText(int slot, const std::string& text) override;
+  Canvas& PicFileBox(int slot) override { return *PicFile[std::size_t(slot)]; }
+  void SetNameText(int slot, const std::string& text) override;
+  void SetPlayPropertyText(int slot, const std::string& text) override;
+  void SetTotalTimeText(const std::string& text) override;
+  Rgb ButtonFace() const override;
+
+  // Sets HScroll1's range and position without running its change handling.
+  void SetScroll(int max, int value);
 
   std::array<QLabel*, kTimelineSlots> LblFileNumber{};
   std::array<DrawingBox*, kTimelineSlots> PicFile{};

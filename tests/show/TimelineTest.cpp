@@ -16,7 +16,7 @@ constexpr Rgb kButtonFace = MakeRgb(0xF0, 0xF0, 0xF0);
 class RecordingTimeline : public TimelineView {
  public:
   void SetFileNumberText(int slot, const std::string& text) override { numbers.at(slot) = text; }
-  Canvas& PicFile(int slot) override { return boxes.at(slot); }
+  Canvas& PicFileBox(int slot) override { return boxes.at(slot); }
   void SetNameText(int slot, const std::string& text) override { names.at(slot) = text; }
   void SetPlayPropertyText(int slot, const std::string& text) override {
     properties.at(slot) = text;

@@ -1,0 +1,250 @@
+#include "show/ui/PlayProperties.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <algorithm>
+
+#include "app/ui/QtServices.h"
+
+namespace vmb {
+namespace {
+
+constexpr int kMinSpeed = 1, kMaxSpeed = 30;
+constexpr int kMinRepeat = 1, kMaxRepeat = 100;
+
+QSlider* StepSlider(int min, int max, const QString& name, QSlider* slider) {
+  slider->setObjectName(name);
+  slider->setRange(min, max);
+  slider->setValue(min);
+  slider->setSingleStep(1);
+  slider->setPageStep(5);
+  return slider;
+}
+
+QPushButton* Button(const QString& caption, const QString& name, const QString& tip,
+                    QWidget* parent, bool bold = false) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  if (!tip.isEmpty()) button->setToolTip(tip);
+  if (bold) {
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+  }
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLabel* NamedLabel(const QString& name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  return label;
+}
+
+// The preview box's own background, the system's text colour (normally black).
+Rgb PreviewBackground() {
+  const QColor c = QApplication::palette().color(QPalette::WindowText);
+  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+}
+
+}  // namespace
+
+PlayProperties::PlayProperties(AppState& state, FrameIndex& index, PreviewView& preview,
+                               Messages& messages, const DecimalFormat& format, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::CustomizeWindowHint),
+      state_(state),
+      index_(index),
+      preview_(preview),
+      messages_(messages),
+      format_(format) {
+  setObjectName("PlayProperties");
+  setWindowTitle("Add file");
+  setModal(true);
+
+  Slider1 = StepSlider(kMinSpeed, kMaxSpeed, "Slider1", new QSlider(Qt::Horizontal, this));
+  Slider2 = StepSlider(kMinRepeat, kMaxRepeat, "Slider2", new QSlider(Qt::Horizontal, this));
+  Slider3 = new SelectionSlider(this);
+  StepSlider(1, 2, "Slider3", Slider3);
+  Slider3->setMinimumWidth(260);
+  LblPPS = NamedLabel("LblPPS", this);
+  LblDelay = NamedLabel("LblDelay", this);
+  LblMarkIn = NamedLabel("LblMarkIn", this);
+  LblMarkOut = NamedLabel("LblMarkOut", this);
+  LblFileDuration = NamedLabel("LblFileDuration", this);
+  for (QLabel* label : {LblPPS, LblDelay}) label->setMinimumWidth(48);
+  Command2 = Button("<", "Command2", "Previous Frame", this, true);
+  Command1 = Button(">", "Command1", "Next Frame", this, true);
+  CmdMarkIn = Button("Mark In", "CmdMarkIn", "Mark first frame", this);
+  CmdMarkOut = Button("Mark Out", "CmdMarkOut", "Mark last frame", this);
+  CmdCancel = Button("Cancel", "CmdCancel", "", this);
+  CmdOK = Button("OK", "CmdOK", "", this);
+  for (QPushButton* b : {Command1, Command2}) b->setFixedWidth(32);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel("PPS", this), 0, 0);
+  grid->addWidget(Slider1, 0, 1);
+  grid->addWidget(LblPPS, 0, 2);
+  grid->addWidget(new QLabel("Delay", this), 1, 0);
+  grid->addWidget(Slider2, 1, 1);
+  grid->addWidget(LblDelay, 1, 2);
+  auto* markers = new QHBoxLayout;
+  markers->addWidget(new QLabel("Markers", this));
+  markers->addWidget(Command2);
+  grid->addLayout(markers, 2, 0);
+  grid->addWidget(Slider3, 2, 1);
+  grid->addWidget(Command1, 2, 2);
+  auto* marks = new QHBoxLayout;
+  marks->addWidget(LblMarkIn);
+  marks->addStretch();
+  marks->addWidget(LblMarkOut);
+  grid->addWidget(CmdMarkIn, 3, 0);
+  grid->addLayout(marks, 3, 1);
+  grid->addWidget(CmdMarkOut, 3, 2);
+  grid->addWidget(new QLabel("File duration:", this), 4, 0);
+  grid->addWidget(LblFileDuration, 4, 1);
+  grid->addWidget(CmdCancel, 5, 0);
+  grid->addWidget(CmdOK, 5, 2);
+  grid->setSizeConstraint(QLayout::SetFixedSize);
+
+  connect(Slider1, &QSlider::valueChanged, this, &PlayProperties::SpeedChanged);
+  connect(Slider2, &QSlider::valueChanged, this, &PlayProperties::RepeatChanged);
+  connect(Slider3, &QSlider::valueChanged, this, &PlayProperties::FrameChanged);
+  connect(Command1, &QPushButton::clicked, this, &PlayProperties::NextFrame);
+  connect(Command2, &QPushButton::clicked, this, &PlayProperties::PreviousFrame);
+  connect(CmdMarkIn, &QPushButton::clicked, this, &PlayProperties::MarkIn);
+  connect(CmdMarkOut, &QPushButton::clicked, this, &PlayProperties::MarkOut);
+  connect(CmdOK, &QPushButton::clicked, this, &PlayProperties::Ok);
+  connect(CmdCancel, &QPushButton::clicked, this, &PlayProperties::Cancel);
+}
+
+bool PlayProperties::Load() {
+  ShowState& show = state_.Show;
+  if (show.EditMode) {
+    if (show.EditIndex < 1 || show.EditIndex >= kShowSlots) return false;
+    const ShowItem& item = show.ShowItems[std::size_t(show.EditIndex)];
+    index_.MarkIn = item.FirstFrame;
+    index_.MarkOut = item.LastFrame;
+    show.ItemSpeed = item.Speed;
+    show.ItemRepeat = item.FrameRepeat;
+    index_.MarkedDuration = 0;
+    setWindowTitle(QString::fromUtf8("Редактировать файл"));
+  } else {
+    index_.MarkedDuration = 0;
+    index_.MarkIn = 1;
+  }
+  // Entries from project files are not checked; the sliders' ranges hold whatever is timed.
+  show.ItemSpeed = std::uint8_t(std::clamp<int>(show.ItemSpeed, kMinSpeed, kMaxSpeed));
+  show.ItemRepeat = std::uint8_t(std::clamp<int>(show.ItemRepeat, kMinRepeat, kMaxRepeat));
+
+  if (!SeekFramesProperty()) return false;
+
+  Slider1->setValue(show.ItemSpeed);
+  LblPPS->setText(QString::fromStdString(SignedText(show.ItemSpeed) + "K"));
+  Slider2->setValue(show.ItemRepeat);
+  LblDelay->setText(QString::fromStdString(SignedText(show.ItemRepeat) + "X"));
+  ShowDuration(index_.MarkedDuration);
+  Slider3->setValue(index_.MarkIn);
+  return true;
+}
+
+int PlayProperties::Open() {
+  // A refused file closes the dialog at once, so that OK never stores stale values.
+  if (!Load()) return QDialog::Rejected;
+  return exec();
+}
+
+bool PlayProperties::SeekFramesProperty() {
+  const ShowState& show = state_.Show;
+  return vmb::SeekFramesProperty(index_,
+                                 {show.ItemFile, show.ItemSpeed, show.ItemRepeat, show.EditMode},
+                                 state_.FrameCount, *this, messages_);
+}
+
+float PlayProperties::GetFileDuration() {
+  const ShowState& show = state_.Show;
+  return vmb::GetFileDuration(index_, show.ItemFile, show.ItemSpeed, show.ItemRepeat, messages_);
+}
+
+void PlayProperties::ShowFrameProperty(std::int32_t FrmNumber, const std::string& FilePath) {
+  vmb::ShowFrameProperty(index_, FrmNumber, FilePath, preview_, PreviewBackground(), state_.Colors);
+}
+
+void PlayProperties::DesableMarkers() {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{Slider3, Command1, Command2, CmdMarkIn, CmdMarkOut})
+    w->setEnabled(false);
+}
+
+void PlayProperties::SetFrameMax(std::int32_t max) {
+  Slider3->setMaximum(max);
+}
+void PlayProperties::SetFramePosition(std::int32_t frame) {
+  Slider3->setValue(frame);
+}
+void PlayProperties::SetSelection(std::int32_t start, std::int32_t length) {
+  Slider3->setSelection(start, length);
+}
+void PlayProperties::SetMarkInText(const std::string& text) {
+  LblMarkIn->setText(QString::fromStdString(text));
+}
+void PlayProperties::SetMarkOutText(const std::string& text) {
+  LblMarkOut->setText(QString::fromStdString(text));
+}
+
+void PlayProperties::ShowDuration(float seconds) {
+  LblFileDuration->setText(QString::fromStdString(format_.TwoDecimals(double(seconds)) + " Sec"));
+}
+
+void PlayProperties::SpeedChanged(int value) {
+  state_.Show.ItemSpeed = std::uint8_t(value);
+  LblPPS->setText(QString::fromStdString(SignedText(value) + "K"));
+  ShowDuration(GetFileDuration());
+}
+
+void PlayProperties::RepeatChanged(int value) {
+  state_.Show.ItemRepeat = std::uint8_t(value);
+  LblDelay->setText(QString::fromStdString(SignedText(value) + "X"));
+  ShowDuration(GetFileDuration());
+}
+
+void PlayProperties::FrameChanged(int value) {
+  preview_.SetFramesText("Frame" + SignedText(value) + "/" + SignedText(Slider3->maximum()));
+  ShowFrameProperty(value, state_.Show.ItemFile);
+}
+
+void PlayProperties::NextFrame() {
+  if (Slider3->value() + 1 <= Slider3->maximum()) Slider3->setValue(Slider3->value() + 1);
+}
+
+void PlayProperties::PreviousFrame() {
+  if (Slider3->value() - 1 >= 1) Slider3->setValue(Slider3->value() - 1);
+}
+
+void PlayProperties::MarkIn() {
+  PressMarkIn(index_, Slider3->value(), *this);
+  ShowDuration(GetFileDuration());
+}
+
+void PlayProperties::MarkOut() {
+  PressMarkOut(index_, Slider3->value(), *this);
+  ShowDuration(GetFileDuration());
+}
+
+void PlayProperties::Ok() {
+  ShowState& show = state_.Show;
+  const ShowItemValues values = EntryValues(index_, show.ItemSpeed, show.ItemRepeat, show.ItemFile);
+  if (show.EditMode)
+    ReplaceShowItem(show, show.EditIndex, values);
+  else
+    AddShowItem(show, values);
+  accept();
+}
+
+void PlayProperties::Cancel() {
+  state_.Show.ItemAdded = false;
+  reject();
+}
+
+}  // namespace vmb

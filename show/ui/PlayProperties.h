@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <string>
+
+#include "app/AppState.h"
+#include "app/Messages.h"
+#include "app/Text.h"
+#include "ilda/PreviewView.h"
+#include "show/FrameIndex.h"
+#include "show/ui/SelectionSlider.h"
+
+namespace vmb {
+
+// The modal dialog in which one show entry is made ("Add file") or changed ("Редактировать
+// файл"): speed, repeat and the marked frames, with the marked range's playing time. It shows
+// frames in the main window's preview box while the user looks for the marks.
+class PlayProperties : public QDialog, public FrameIndexView {
+  Q_OBJECT
+ public:
+  // `index` holds the frame index and marks between openings; `preview` is the main window's
+  // preview box with its frame and point labels.
+  PlayProperties(AppState& state, FrameIndex& index, PreviewView& preview, Messages& messages,
+                 const DecimalFormat& format, QWidget* parent = nullptr);
+
+  // Loads the controls for ItemFile, as an edit of entry EditIndex when EditMode is set.
+  // False when the file was refused: its message has been shown and the dialog must not open.
+  bool Load();
+  // Loads, and runs the dialog modally unless the file was refused.
+  int Open();
+
+  bool SeekFramesProperty();
+  float GetFileDuration();
+  void ShowFrameProperty(std::int32_t FrmNumber, const std::string& FilePath);
+  void DesableMarkers() override;
+
+  QSlider* Slider1;          // speed
+  QSlider* Slider2;          // frame repeat
+  SelectionSlider* Slider3;  // the frame shown; its selection spans the marks
+  QLabel* LblPPS;
+  QLabel* LblDelay;
+  QLabel* LblMarkIn;
+  QLabel* LblMarkOut;
+  QLabel* LblFileDuration;
+  QPushButton* Command1;  // ">"
+  QPushButton* Command2;  // "<"
+  QPushButton* CmdMarkIn;
+  QPushButton* CmdMarkOut;
+  QPushButton* CmdCancel;
+  QPushButton* CmdOK;
+
+ private:
+  void SetFrameMax(std::int32_t max) override;
+  void SetFramePosition(std::int32_t frame) override;
+  void SetSelection(std::int32_t start, std::int32_t length) override;
+  void SetMarkInText(const std::string& text) override;
+  void SetMarkOutText(const std::string& text) override;
+
+  void SpeedChanged(int value);
+  void RepeatChanged(int value);
+  void FrameChanged(int value);
+  void NextFrame();
+  void PreviousFrame();
+  void MarkIn();
+  void MarkOut();
+  void Ok();
+  void Cancel();
+  void ShowDuration(float seconds);
+
+  AppState& state_;
+  FrameIndex& index_;
+  PreviewView& preview_;
+  Messages& messages_;
+  const DecimalFormat& format_;
+};
+
+}  // namespace vmb
