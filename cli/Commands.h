@@ -11,6 +11,10 @@ inline constexpr int kExitUsage = 2;
 
 // Each command takes its own arguments (the command name first) and returns the exit status.
 int RunInfo(const QStringList& arguments);
+int RunAdd(const QStringList& arguments);
+int RunList(const QStringList& arguments);
+int RunExport(const QStringList& arguments);
+int RunEditList(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
 
 }  // namespace vmb::cli

@@ -16,6 +16,13 @@ struct Command {
 const std::map<QString, Command>& CommandTable() {
   static const std::map<QString, Command> table = {
       {"info", {vmb::cli::RunInfo, "info [--json] FILE...       check and walk ILDA files"}},
+      {"add",
+       {vmb::cli::RunAdd,
+        "add PROJECT.lsp FILE.ild [--speed S] [--repeat R] [--in A] [--out B]   append an entry"}},
+      {"list", {vmb::cli::RunList, "list [--json] PROJECT.lsp   the entries of a project"}},
+      {"export", {vmb::cli::RunExport, "export PROJECT.lsp OUT.ild   the show as one ILDA file"}},
+      {"editlist",
+       {vmb::cli::RunEditList, "editlist PROJECT.lsp OUT.txt   the show's edit list"}},
       {"render",
        {vmb::cli::RunRender,
         "render [--frame N] [--scale 256|64] FILE.ild OUT.png   draw a frame as an image"}},

@@ -1,0 +1,65 @@
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include "cli/Commands.h"
+#include "cli/ProjectLoading.h"
+
+namespace vmb::cli {
+namespace {
+
+QJsonObject EntryJson(int number, const ShowItem& item) {
+  return QJsonObject{{"number", number},
+                     {"Speed", item.Speed},
+                     {"FrameRepeat", item.FrameRepeat},
+                     {"FirstFrame", item.FirstFrame},
+                     {"LastFrame", item.LastFrame},
+                     {"FirstFrameOffset", item.FirstFrameOffset},
+                     {"LastFrameOffset", item.LastFrameOffset},
+                     // The single-precision value, widened exactly.
+                     {"Duration", double(item.Duration)},
+                     {"FilePath", QString::fromLocal8Bit(item.Path())}};
+}
+
+}  // namespace
+
+int RunList(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Lists the entries of a show project with all their fields.");
+  parser.addHelpOption();
+  const QCommandLineOption json("json", "One JSON document: path, count and entries.");
+  parser.addOption(json);
+  parser.addPositionalArgument("PROJECT", "The project file (.lsp).");
+  if (!parser.parse(arguments)) {
+    QTextStream(stderr) << "vmb list: " << parser.errorText() << "\n";
+    return kExitUsage;
+  }
+  if (parser.isSet("help")) parser.showHelp(kExitOk);
+  if (parser.positionalArguments().size() != 1) {
+    QTextStream(stderr) << "vmb list: give exactly one PROJECT\n";
+    return kExitUsage;
+  }
+  const QString project = parser.positionalArguments().first();
+  ShowState show;
+  if (!LoadProject("list", PathBytes(project), show)) return kExitFailed;
+
+  QTextStream out(stdout);
+  if (parser.isSet(json)) {
+    QJsonArray entries;
+    for (int i = 1; i <= show.ShowCount; ++i)
+      entries.append(EntryJson(i, show.ShowItems[std::size_t(i)]));
+    out << QJsonDocument(
+               QJsonObject{{"path", project}, {"count", show.ShowCount}, {"entries", entries}})
+               .toJson(QJsonDocument::Compact)
+        << "\n";
+    return kExitOk;
+  }
+  out << project << ": " << show.ShowCount << (show.ShowCount == 1 ? " entry\n" : " entries\n");
+  for (int i = 1; i <= show.ShowCount; ++i)
+    out << EntryLine(i, show.ShowItems[std::size_t(i)]) << "\n";
+  return kExitOk;
+}
+
+}  // namespace vmb::cli
