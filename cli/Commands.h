@@ -16,5 +16,6 @@ int RunList(const QStringList& arguments);
 int RunExport(const QStringList& arguments);
 int RunEditList(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
+int RunDuration(const QStringList& arguments);
 
 }  // namespace vmb::cli

@@ -26,6 +26,9 @@ const std::map<QString, Command>& CommandTable() {
       {"render",
        {vmb::cli::RunRender,
         "render [--frame N] [--scale 256|64] FILE.ild OUT.png   draw a frame as an image"}},
+      {"duration",
+       {vmb::cli::RunDuration,
+        "duration [--json] [--speed S] [--repeat R] [--in A] [--out B] FILE.ild   playing time"}},
   };
   return table;
 }
