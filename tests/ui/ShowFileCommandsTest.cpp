@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+#include <optional>
+
+#include "show/EditList.h"
+#include "show/ProjectFile.h"
+#include "show/ui/SaveShow.h"
+#include "show/ui/ShowFileCommands.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+#include "tests/ui/MainFormFixture.h"
+
+namespace vmb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const LocalDateTime kNoon{2025, 6, 1, 12, 0, 30};
+
+// What a file dialog showed when it opened, and how the test answered it.
+struct DialogSeen {
+  QString objectName;
+  QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+  QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+  QStringList filters;
+  QStringList proposed;
+  bool confirmsOverwrite = true;
+};
+
+// Answers the next file dialog with `path`, or Cancel when it is empty.
+std::shared_ptr<std::optional<DialogSeen>> Answer(const QString& path) {
+  auto seen = std::make_shared<std::optional<DialogSeen>>();
+  QTimer::singleShot(0, [seen, path] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    *seen =
+        DialogSeen{dialog->objectName(),    dialog->acceptMode(),
+                   dialog->fileMode(),      dialog->nameFilters(),
+                   dialog->selectedFiles(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+    if (path.isEmpty()) {
+      dialog->reject();
+      return;
+    }
+    // The name is typed into the dialog's name box, as a user would.
+    const QFileInfo file(path);
+    dialog->setDirectory(file.absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (name == nullptr) return;
+    name->setText(file.fileName());
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  return seen;
+}
+
+class ShowFileCommandsTest : public testing::Test {
+ protected:
+  ShowFileCommandsTest() {
+    window.setGeometry(100, 100, 600, 400);
+    clip = IldaBuilder().FrameOf(0, 4).FrameOf(1, 2).End().WriteTo(dir / "clip.ild");
+  }
+
+  void AddEntries(int count) {
+    for (int i = 0; i < count; ++i)
+      AddShowItem(state.Show, {9, std::uint8_t(i + 1), 1, 2, 1, 1 + 32 + 32, 0.25f, clip});
+  }
+
+  QString Path(const std::string& name) const {
+    return QString::fromStdString((dir / name).string());
+  }
+
+  // Runs pending timers so that a dialog answer that found no dialog is used up.
+  void Settle() { QApplication::processEvents(); }
+
+  TempDir dir;
+  QWidget window;
+  AppState state;
+  RecordingMessages messages;
+  ScriptedEventPump pump;
+  int redraws = 0;
+  ShowFileCommands commands{
+      &window, state, messages, pump, [this] { ++redraws; }, [] { return kNoon; }};
+  std::string clip;
+};
+
+TEST_F(ShowFileCommandsTest, NewAsksOnlyWhenTheShowHasEntries) {
+  commands.NewProject();
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(redraws, 1);
+
+  AddEntries(2);
+  messages.answers = {MessageAnswer::No};
+  commands.NewProject();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Создать новый проект?");
+  EXPECT_EQ(messages.shown[0].title, "Новый проект");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(state.Show.ShowCount, 2);
+  EXPECT_EQ(redraws, 1);
+
+  messages.answers = {MessageAnswer::Yes};
+  commands.NewProject();
+  EXPECT_EQ(state.Show.ShowCount, 0);
+  EXPECT_EQ(state.Show.ShowItems[2].FrameRepeat, 2);  // the slots keep their contents
+  EXPECT_EQ(redraws, 2);
+}
+
+TEST_F(ShowFileCommandsTest, SaveNewAndOpenRestoreTheShowThroughOneSharedDialog) {
+  AddEntries(3);
+  const ShowState saved = state.Show;
+  auto save = Answer(Path("show.lsp"));
+  commands.SaveProject();
+  ASSERT_TRUE(save->has_value());
+  EXPECT_EQ((*save)->objectName, "CommonDialog1");
+  EXPECT_EQ((*save)->mode, QFileDialog::AcceptSave);
+  EXPECT_EQ((*save)->filters, QStringList{"Laser Show Projects (*.lsp)"});
+  EXPECT_FALSE((*save)->confirmsOverwrite);
+  EXPECT_EQ(ReadAllBytes(dir / "show.lsp"), EncodeProject(saved));
+  EXPECT_TRUE(messages.shown.empty());
+
+  commands.NewProject();
+  ASSERT_EQ(state.Show.ShowCount, 0);
+  const int before = redraws;
+  auto open = Answer(Path("show.lsp"));
+  commands.OpenProject();
+  ASSERT_TRUE(open->has_value());
+  EXPECT_EQ((*open)->mode, QFileDialog::AcceptOpen);
+  EXPECT_EQ((*open)->fileMode, QFileDialog::ExistingFile);
+  EXPECT_EQ((*open)->proposed, QStringList{Path("show.lsp")});
+  EXPECT_EQ(state.Show.ShowCount, 3);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(state.Show.ShowItems[std::size_t(i)], saved.ShowItems[std::size_t(i)]);
+  EXPECT_EQ(redraws, before + 1);
+  EXPECT_TRUE(messages.shown.size() == 1 && messages.shown[0].title == "Новый проект");
+}
+
+TEST_F(ShowFileCommandsTest, OpeningAForeignFileReportsItAndKeepsTheShow) {
+  AddEntries(2);
+  WriteAllBytes(dir / "notes.lsp", Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'});
+  auto open = Answer(Path("notes.lsp"));
+  commands.OpenProject();
+  ASSERT_TRUE(open->has_value());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "File damaged or was created by another program");
+  EXPECT_EQ(messages.shown[0].title, "Error");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+  EXPECT_EQ(state.Show.ShowCount, 2);
+  EXPECT_EQ(redraws, 0);
+}
+
+TEST_F(ShowFileCommandsTest, EmptyShowsOpenNoDialogAndCancelDoesNothing) {
+  for (auto command : {&ShowFileCommands::SaveProject, &ShowFileCommands::WriteEditList,
+                       &ShowFileCommands::ExportIlda}) {
+    auto seen = Answer("");
+    (commands.*command)();
+    Settle();
+    EXPECT_FALSE(seen->has_value());
+  }
+  AddEntries(1);
+  for (auto command : {&ShowFileCommands::OpenProject, &ShowFileCommands::SaveProject,
+                       &ShowFileCommands::WriteEditList, &ShowFileCommands::ExportIlda}) {
+    auto seen = Answer("");
+    (commands.*command)();
+    EXPECT_TRUE(seen->has_value());
+  }
+  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(state.Show.ShowCount, 1);
+  EXPECT_EQ(redraws, 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);  // clip.ild alone
+}
+
+TEST_F(ShowFileCommandsTest, TheEditListUsesItsFilterTheClockAndTheSharedName) {
+  AddEntries(2);
+  auto save = Answer(Path("show.lsp"));
+  commands.SaveProject();
+  auto list = Answer(Path("show.txt"));
+  commands.WriteEditList();
+  ASSERT_TRUE(list->has_value());
+  EXPECT_EQ((*list)->objectName, "CommonDialog1");
+  EXPECT_EQ((*list)->filters, QStringList{"*.TXT (*.txt)"});
+  EXPECT_EQ((*list)->proposed, QStringList{Path("show.lsp")});
+  const Bytes bytes = ReadAllBytes(dir / "show.txt");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), EditListText(state.Show, kNoon));
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
+  AddEntries(3);
+  std::vector<int> progress;
+  std::vector<bool> visible;
+  for (int call = 1; call <= 7; ++call)
+    pump.At(call, [&] {
+      auto* saveShow = window.findChild<SaveShow*>("SaveShow");
+      ASSERT_NE(saveShow, nullptr);
+      progress.push_back(saveShow->ProgressBar1->value());
+      visible.push_back(saveShow->isVisible());
+    });
+  auto seen = Answer(Path("out.ild"));
+  commands.ExportIlda();
+  ASSERT_TRUE(seen->has_value());
+  EXPECT_EQ((*seen)->objectName, "CommonDialog2");
+  EXPECT_EQ((*seen)->filters, QStringList{"Complete Laser Shows (*.ild)"});
+  EXPECT_EQ((*seen)->mode, QFileDialog::AcceptSave);
+  EXPECT_EQ(progress, (std::vector<int>{0, 33, 33, 66, 66, 100, 100}));
+  EXPECT_EQ(visible, std::vector<bool>(7, true));
+  EXPECT_EQ(window.findChild<SaveShow*>("SaveShow"), nullptr);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Show saved");
+  EXPECT_EQ(messages.shown[0].title, "Export");
+  EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
+  // Entry i repeats both frames i times: 2 + 4 + 6 frames of 32 + 32 and 32 + 12 bytes.
+  EXPECT_EQ(fs::file_size(dir / "out.ild"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
+}
+
+TEST_F(ShowFileCommandsTest, AFailedExportIsReportedInsteadOfShowSaved) {
+  AddEntries(2);
+  state.Show.ShowItems[2].FilePath = FixedPath((dir / "gone.ild").string());
+  WriteAllBytes(dir / "out.ild", Bytes{1, 2, 3});
+  auto seen = Answer(Path("out.ild"));
+  commands.ExportIlda();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].title, "Error");
+  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
+  EXPECT_EQ(messages.shown[0].text.rfind("The show was not exported. Show item 2 (", 0), 0u)
+      << messages.shown[0].text;
+  EXPECT_EQ(ReadAllBytes(dir / "out.ild"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(window.findChild<SaveShow*>("SaveShow"), nullptr);
+}
+
+TEST(SaveShowTest, IsABorderlessToolWindowCentredOnItsOwner) {
+  QWidget owner;
+  owner.setGeometry(200, 150, 800, 600);
+  owner.show();
+  SaveShow saveShow(&owner);
+  EXPECT_TRUE(saveShow.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(saveShow.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+  EXPECT_EQ(saveShow.windowTitle(), "Saving Show");
+  EXPECT_EQ(saveShow.ProgressBar1->minimum(), 0);
+  EXPECT_EQ(saveShow.ProgressBar1->maximum(), 100);
+  EXPECT_EQ(saveShow.ProgressBar1->value(), 0);
+  EXPECT_EQ(saveShow.Label1->text(), "Saving, please wait...");
+  EXPECT_EQ(saveShow.Label1->alignment(), Qt::AlignCenter);
+  saveShow.Open();
+  EXPECT_TRUE(saveShow.isVisible());
+  EXPECT_GT(saveShow.Label1->y(), saveShow.ProgressBar1->y());
+  EXPECT_LE((saveShow.frameGeometry().center() - owner.frameGeometry().center()).manhattanLength(),
+            2);
+  saveShow.SetProgress(66);
+  EXPECT_EQ(saveShow.ProgressBar1->value(), 66);
+  saveShow.Close();
+  EXPECT_FALSE(saveShow.isVisible());
+}
+
+using MainFormShowFilesTest = MainFormFixture;
+
+TEST_F(MainFormShowFilesTest, TheMenuItemsReachTheCommands) {
+  MainForm& form = StartForm();
+  AddShowItem(state.Show, {9, 1, 1, 1, 1, 1, 0, "/x.ild"});
+  bool asked = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    asked = box->text() == "Создать новый проект?" && box->windowTitle() == "Новый проект";
+    box->button(QMessageBox::Yes)->click();
+  });
+  form.mnuNew->trigger();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(state.Show.ShowCount, 0);
+
+  for (QAction* action : {form.mnuOpen, form.mnuSave, form.mnuEditList, form.mnuExport}) {
+    SCOPED_TRACE(action->objectName().toStdString());
+    AddShowItem(state.Show, {9, 1, 1, 1, 1, 1, 0, "/x.ild"});
+    auto seen = Answer("");
+    action->trigger();
+    EXPECT_TRUE(seen->has_value());
+  }
+}
+
+}  // namespace
+}  // namespace vmb::test
