@@ -1,0 +1,90 @@
+// Exporting a show of a few hundred megabytes, against a plain copy of the same bytes.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/AppState.h"
+#include "show/ShowExport.h"
+#include "support/IldaBuilder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Reads `from` and writes it to `to` in 1 MiB blocks and syncs it, as the export's writer
+// does: the floor for any export of that many bytes.
+bool PlainCopy(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> buffer(1 << 20);
+  bool ok = in >= 0 && out >= 0;
+  for (ssize_t n; ok && (n = ::read(in, buffer.data(), buffer.size())) > 0;)
+    ok = ::write(out, buffer.data(), std::size_t(n)) == n;
+  ok = ok && ::fsync(out) == 0;
+  if (in >= 0) ::close(in);
+  if (out >= 0) ::close(out);
+  return ok;
+}
+
+void BM_ExportOfAShowOf320MB(benchmark::State& state) {
+  vmb::test::TempDir dir;
+  // 2,000 frames of 1,000 points: 16 MB of source; four entries of all its frames, each frame
+  // repeated five times: 40,000 frames, 321 MB written.
+  vmb::test::IldaBuilder builder;
+  for (int i = 0; i < 2000; ++i) builder.FrameOf(0, 1000, std::uint8_t(i % 64));
+  const std::string source = builder.End().WriteTo(dir / "source.ild");
+  auto app = std::make_unique<vmb::AppState>();
+  for (int i = 0; i < 4; ++i)
+    vmb::AddShowItem(app->Show, {9, 5, 1, 2000, 1, 1 + 1999 * 8032, 0, source});
+  const std::string exported = (dir / "show.ild").string();
+  const std::string copied = (dir / "copy.ild").string();
+
+  vmb::NullExportProgress progress;
+  vmb::NullEventPump pump;
+  double exportSeconds = 0, copySeconds = 0, copyFileSeconds = 0;
+  std::int64_t bytes = 0;
+  for (auto _ : state) {
+    vmb::ExportResult result;
+    const double seconds =
+        SecondsOf([&] { result = vmb::ExportShow(*app, exported, progress, pump); });
+    if (!result.ok()) {
+      state.SkipWithError(result.message.c_str());
+      break;
+    }
+    bytes = result.bytes;
+    bool copiedOk = false;
+    copySeconds += SecondsOf([&] { copiedOk = PlainCopy(exported, copied); });
+    if (!copiedOk) {
+      state.SkipWithError("the plain copy failed");
+      break;
+    }
+    // The library's copy (which may copy inside the kernel and does not sync) for reference.
+    copyFileSeconds += SecondsOf([&] {
+      std::filesystem::copy_file(exported, copied,
+                                 std::filesystem::copy_options::overwrite_existing);
+    });
+    exportSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double n = double(state.iterations());
+  state.SetBytesProcessed(std::int64_t(n) * bytes);
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.counters["plain_copy_s"] = copySeconds / n;
+  state.counters["export_to_copy_ratio"] = exportSeconds / copySeconds;
+  state.counters["copy_file_s"] = copyFileSeconds / n;
+}
+BENCHMARK(BM_ExportOfAShowOf320MB)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
