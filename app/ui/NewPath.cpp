@@ -151,8 +151,8 @@ void NewPath::DirectoryChanged() {
 }
 
 void NewPath::DriveChanged(int index) {
-  if (index < 0 || std::size_t(index) >= drives_.size()) return;
-  const std::string& drive = drives_[std::size_t(index)];
+  if (index < 0) return;
+  const std::string drive = ToBytes(Drive1->itemText(index));
   const auto known = driveDirectories_.find(drive);
   const std::string target = known == driveDirectories_.end() ? drive : known->second;
   if (const std::string error = DirectoryReadError(target); !error.empty()) {

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+
+#include "ilda/Palette.h"
+#include "support/IldaBuilder.h"
+#include "support/RunCli.h"
+
+namespace vmb::test {
+namespace {
+
+QRgb PaletteColour(int index) {
+  Palette palette;
+  LoadPalette(VMB_DATA_DIR, palette);
+  const Rgb c = palette.PreviewPalette[std::size_t(index)];
+  return qRgb(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+int LitPixels(const QImage& image) {
+  int lit = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) lit += image.pixel(x, y) != qRgb(0, 0, 0) ? 1 : 0;
+  return lit;
+}
+
+class RenderCommandTest : public testing::Test {
+ protected:
+  RenderCommandTest() {
+    // Frame 1: a dot at the centre in colour 1, then a diagonal to the top right in colour 2,
+    // then a blanked move. Frame 2: one point at the bottom left in colour 3.
+    file = IldaBuilder()
+               .Frame(0, {{0, 0, 0, 1}, {32767, 32767, 0, 2}, {-32768, 0, 0x40, 4}})
+               .Frame(1, {{-32768, -32768, 0, 3}})
+               .End()
+               .WriteTo(dir / "two.ild");
+  }
+  std::string Out(const char* name) { return (dir / name).string(); }
+
+  TempDir dir;
+  std::string file;
+};
+
+TEST_F(RenderCommandTest, DrawsTheFirstFrameOnThePreviewScale) {
+  const CliResult r = RunVmb({"render", file, Out("one.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QImage image(QString::fromStdString(Out("one.png")));
+  ASSERT_EQ(image.size(), QSize(258, 258));
+  // Coordinate 0 is column 127, row 129; 32767 is column 255, row 1.
+  EXPECT_EQ(image.pixel(127, 129), PaletteColour(2));
+  EXPECT_EQ(image.pixel(191, 65), PaletteColour(2));
+  EXPECT_EQ(image.pixel(255, 1), PaletteColour(2));
+  EXPECT_EQ(LitPixels(image), 129);  // the diagonal, both ends included; the blanked move is dark
+}
+
+TEST_F(RenderCommandTest, DrawsTheChosenFrameOnTheThumbnailScale) {
+  const CliResult r = RunVmb({"render", "--frame", "2", "--scale", "64", file, Out("two.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QImage image(QString::fromStdString(Out("two.png")));
+  ASSERT_EQ(image.size(), QSize(67, 67));
+  EXPECT_EQ(image.pixel(0, 64), PaletteColour(3));
+  EXPECT_EQ(LitPixels(image), 1);
+
+  const CliResult preview = RunVmb({"render", "--frame=2", file, Out("two-256.png")});
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  EXPECT_EQ(QImage(QString::fromStdString(Out("two-256.png"))).pixel(0, 256), PaletteColour(3));
+}
+
+TEST_F(RenderCommandTest, RefusesFilesAndFramesItCannotDraw) {
+  auto bytes = ReadAllBytes(file);
+  bytes[0] = 'X';
+  WriteAllBytes(dir / "bad.ild", bytes);
+  const std::string table = IldaBuilder().FrameOf(0, 2).Header(2, 0).WriteTo(dir / "table.ild");
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{"render", (dir / "bad.ild").string(), Out("x.png")},
+       1,
+       "File open error. Bad ILDA identificator:XLDA"},
+      {{"render", (dir / "none.ild").string(), Out("x.png")}, 1, "Cannot open"},
+      {{"render", "--frame", "3", file, Out("x.png")}, 1, "no frame 3; the file has 2 frames"},
+      {{"render", "--frame", "2", table, Out("x.png")}, 1, "unsupported format code 2"},
+      {{"render", "--frame", "0", file, Out("x.png")}, 2, "--frame"},
+      {{"render", "--frame", "two", file, Out("x.png")}, 2, "--frame"},
+      {{"render", "--scale", "128", file, Out("x.png")}, 2, "--scale"},
+      {{"render", file}, 2, "FILE and OUT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const CliResult r = RunVmb(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(Out("x.png")));
+  }
+}
+
+TEST_F(RenderCommandTest, DrawsRealFiles) {
+  const std::string barney = std::string(VMB_CORPUS_DIR) + "/dim13/testdata/barney.ild";
+  const CliResult r = RunVmb({"render", "--frame", "19", barney, Out("barney.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GT(LitPixels(QImage(QString::fromStdString(Out("barney.png")))), 500);
+}
+
+}  // namespace
+}  // namespace vmb::test
