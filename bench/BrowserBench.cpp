@@ -1,0 +1,88 @@
+// Listing a directory of 10,000 small ILDA files and drawing its first page of thumbnails,
+// against a plain listing of the names in the same directory.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/Browser.h"
+#include "support/IldaBuilder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kFiles = 10000;
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Thumbnails and labels that go nowhere; the lines are only counted.
+class NullBrowser : public vmb::BrowserView, public vmb::Canvas {
+ public:
+  vmb::Canvas& Thumbnail(int) override { return *this; }
+  void SetNumberText(int, const std::string&) override {}
+  void SetPropertiesText(int, const std::string&) override {}
+  vmb::Rgb WindowTextColour() const override { return 0; }
+  vmb::Rgb ButtonFaceColour() const override { return 0xF0F0F0; }
+  void Clear(vmb::Rgb) override {}
+  void Line(int, int, int, int, vmb::Rgb) override { ++lines; }
+  long long lines = 0;
+};
+
+// The directory is written once for the whole run: 10,000 files of two 2D frames of 20 points.
+const std::filesystem::path& Directory() {
+  static vmb::test::TempDir dir;
+  static const bool written = [] {
+    vmb::test::IldaBuilder builder;
+    const std::vector<std::uint8_t> bytes = builder.FrameOf(1, 20).FrameOf(1, 20).End().Bytes();
+    for (int i = 0; i < kFiles; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "clip%05d.ild", (i * 7919) % kFiles);
+      vmb::test::WriteAllBytes(dir / name, bytes);
+    }
+    return true;
+  }();
+  (void)written;
+  return dir.path();
+}
+
+std::vector<std::string> PlainListing(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+void BM_ListDirectoryAndFirstPage(benchmark::State& state) {
+  const std::string dir = Directory().string();
+  double browseSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    vmb::AppState app;
+    NullBrowser view;
+    const double browse = SecondsOf([&] {
+      vmb::ListDirectory(app.Browser, vmb::ListIldaFiles(dir));
+      vmb::ShowBrowserPage(app, 0, view);
+    });
+    std::size_t plainCount = 0;
+    plainSeconds += SecondsOf([&] { plainCount = PlainListing(dir).size(); });
+    browseSeconds += browse;
+    benchmark::DoNotOptimize(view.lines);
+    benchmark::DoNotOptimize(plainCount);
+    if (app.Browser.LastFileIndex != kFiles - 1 || plainCount != std::size_t(kFiles) ||
+        view.lines != 12 * 20)
+      state.SkipWithError("the browser did not list and draw what it should");
+    state.SetIterationTime(browse);
+  }
+  state.counters["plain_listing_ms"] = 1000 * plainSeconds / double(state.iterations());
+  state.counters["browse_to_listing_ratio"] = browseSeconds / plainSeconds;
+}
+BENCHMARK(BM_ListDirectoryAndFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
