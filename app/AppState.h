@@ -8,6 +8,7 @@
 
 #include "ilda/Palette.h"
 #include "output/DacSettings.h"
+#include "show/FrameIndex.h"
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -52,6 +53,7 @@ struct AppState {
   PreviewState Preview;
   BrowserState Browser;
   ShowState Show;
+  FrameIndex ItemIndex;  // the item dialog's frame index and marks, kept between openings
 
   bool PortReady = false;
   DacSettings Dac;

@@ -216,7 +216,7 @@ void MainForm::EditTimelineEntry(int slot) {
   show.EditIndex = std::int16_t(n);
   show.ItemFile = show.ShowItems[std::size_t(n)].Path();
   show.EditMode = true;
-  PlayProperties dialog(state_, itemIndex_, *frame1, messages_, decimalFormat_, this);
+  PlayProperties dialog(state_, state_.ItemIndex, *frame1, messages_, decimalFormat_, this);
   dialog.Open();
   RedrawTimeline();
   show.EditMode = false;
@@ -228,7 +228,7 @@ void MainForm::AddBrowserFile(int slot) {
   ShowState& show = state_.Show;
   show.ItemFile = state_.Browser.BrowserFiles[std::size_t(i)];
   if (show.ShowCount <= kMaxCountForAddition) {
-    PlayProperties dialog(state_, itemIndex_, *frame1, messages_, decimalFormat_, this);
+    PlayProperties dialog(state_, state_.ItemIndex, *frame1, messages_, decimalFormat_, this);
     dialog.Open();
   }
   if (show.ItemAdded) RedrawTimeline();

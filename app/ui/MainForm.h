@@ -9,7 +9,6 @@
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PreviewPanel.h"
 #include "app/ui/QtServices.h"
-#include "show/FrameIndex.h"
 #include "show/ui/TimelinePanel.h"
 
 namespace vmb {
@@ -88,7 +87,6 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool wheelHooked_ = false;
   bool shutDown_ = false;
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
-  FrameIndex itemIndex_;  // the item dialog's frame index and marks, kept between openings
 };
 
 }  // namespace vmb
