@@ -1,0 +1,65 @@
+// Indexing a file of 32,767 frames as the item dialog does, against reading its 32,767 section
+// headers alone at their known positions through the same buffered reader.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+
+#include "ilda/IldaReader.h"
+#include "show/FrameIndex.h"
+#include "support/IldaBuilder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsOf(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The floor for any index: every header's 32 bytes read, nothing decoded or checked.
+std::uint64_t ReadHeadersAlone(const std::string& path, const std::vector<std::int32_t>& at) {
+  vmb::IldaReader reader;
+  reader.Open(path);
+  std::array<std::uint8_t, vmb::kHeaderSize> header;
+  std::uint64_t sum = 0;
+  for (std::size_t i = 1; i < at.size(); ++i) {
+    reader.ReadAt(at[i], header);
+    sum += header[25];
+  }
+  return sum;
+}
+
+void BM_FrameIndexOf32767Frames(benchmark::State& state) {
+  vmb::test::TempDir dir;
+  vmb::test::IldaBuilder builder;
+  for (int i = 0; i < vmb::kMaxFrameTotal; ++i) builder.FrameOf(i % 2 == 0 ? 0 : 1, 100);
+  const std::string path = builder.End().WriteTo(dir / "big.ild");
+  const std::vector<std::int32_t> offsets = vmb::IndexFile(path, 9, 1).index.FrameOffsets;
+  if (offsets.size() != std::size_t(vmb::kMaxFrameTotal) + 1) {
+    state.SkipWithError("the file was not indexed");
+    return;
+  }
+
+  double indexSeconds = 0, readSeconds = 0;
+  for (auto _ : state) {
+    vmb::IndexedFile indexed;
+    const double index = SecondsOf([&] { indexed = vmb::IndexFile(path, 9, 1); });
+    std::uint64_t sum = 0;
+    readSeconds += SecondsOf([&] { sum = ReadHeadersAlone(path, offsets); });
+    indexSeconds += index;
+    benchmark::DoNotOptimize(indexed.index.MarkedDuration);
+    benchmark::DoNotOptimize(sum);
+    if (!indexed.accepted || indexed.index.Walked != vmb::kMaxFrameTotal)
+      state.SkipWithError("the index did not reach every frame");
+    state.SetIterationTime(index);
+  }
+  state.counters["headers_alone_s"] = readSeconds / double(state.iterations());
+  state.counters["index_to_headers_ratio"] = indexSeconds / readSeconds;
+}
+BENCHMARK(BM_FrameIndexOf32767Frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
