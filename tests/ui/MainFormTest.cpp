@@ -1,3 +1,5 @@
+#include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -99,6 +101,32 @@ TEST_F(MainFormTest, ABadPaletteIsReportedOnceAndStartUpGoesOn) {
   EXPECT_TRUE(text.contains("row 4")) << text.toStdString();
   EXPECT_EQ(state.Colors.PreviewPalette[3], 0u);
   EXPECT_EQ(state.Show.ItemSpeed, 9);
+}
+
+TEST_F(MainFormTest, ClosingDuringALoopingPreviewEndsItParksAndDrawsNothingMore) {
+  TempDir shows;
+  IldaBuilder file;
+  for (int i = 0; i < 40; ++i) file.FrameOf(0, 50 + i, std::uint8_t(i % 60));
+  file.End().WriteTo(shows / "loop.ild");
+  MainForm& form = StartForm(shows.path());
+  state.Dac.BaseAddress = 888;
+  QTest::mouseClick(Find<QWidget>("PicIcon_0"), Qt::LeftButton);
+  Find<QCheckBox>("ChkLoop")->setChecked(true);
+
+  QImage atClose;
+  QTimer::singleShot(0, [&] {
+    form.close();
+    atClose = form.frame1->picPreview->image();
+  });
+  // Play runs the preview inside its click; the close arrives at its first event pump.
+  QTest::mouseClick(Find<QPushButton>("CmdPlay"), Qt::LeftButton);
+
+  ASSERT_FALSE(atClose.isNull()) << "the window was not closed while the preview ran";
+  EXPECT_FALSE(state.Preview.FilePlaying);
+  EXPECT_EQ(form.frame1->picPreview->image(), atClose);
+  ASSERT_NE(recording, nullptr);
+  EXPECT_EQ(recording->writes.back(), (RecordingPort::Write{890, 8}));
+  EXPECT_FALSE(port.SetPortVal(888, 1, 1));
 }
 
 }  // namespace
