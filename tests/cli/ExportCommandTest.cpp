@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "show/EditList.h"
 #include "show/ProjectFile.h"
@@ -81,7 +81,16 @@ TEST_F(VmbShowFiles, EditListWritesTheListWithTheCurrentDate) {
   ASSERT_GT(text.size(), prefix.size() + 21);
   EXPECT_EQ(text.substr(0, prefix.size()), prefix);
   const std::string stamp = text.substr(prefix.size(), 19);
-  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d)"))) << stamp;
+  // mm-dd-yyyy hh:mm:ss: digits where the shape has 0, its separators elsewhere.
+  const std::string shape = "00-00-0000 00:00:00";
+  ASSERT_EQ(stamp.size(), shape.size());
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    if (shape[i] == '0')
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
+    else
+      EXPECT_EQ(stamp[i], shape[i]) << stamp;
+  }
+  EXPECT_TRUE(stamp.substr(0, 2) >= "01" && stamp.substr(0, 2) <= "12") << stamp;
   // Everything after the date is the core's text for the same show.
   const std::string expected = EditListText(show, {});
   EXPECT_EQ(text.substr(prefix.size() + 19), expected.substr(prefix.size() + 19));

@@ -220,6 +220,25 @@ TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
   EXPECT_EQ(fs::file_size(dir / "out.ild"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
 }
 
+TEST_F(ShowFileCommandsTest, ASecondExportIsIgnoredWhileOneRuns) {
+  AddEntries(2);
+  std::shared_ptr<std::optional<DialogSeen>> second;
+  pump.At(2, [&] {
+    second = Answer(Path("second.ild"));
+    commands.ExportIlda();
+  });
+  auto first = Answer(Path("first.ild"));
+  commands.ExportIlda();
+  Settle();
+  ASSERT_TRUE(first->has_value());
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->has_value());
+  EXPECT_TRUE(fs::exists(dir / "first.ild"));
+  EXPECT_FALSE(fs::exists(dir / "second.ild"));
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "Show saved");
+}
+
 TEST_F(ShowFileCommandsTest, AFailedExportIsReportedInsteadOfShowSaved) {
   AddEntries(2);
   state.Show.ShowItems[2].FilePath = FixedPath((dir / "gone.ild").string());
