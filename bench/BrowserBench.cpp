@@ -2,26 +2,19 @@
 // against a plain listing of the names in the same directory.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/Browser.h"
+#include "bench/BenchSupport.h"
 #include "support/IldaBuilder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vmb::bench::SecondsOf;
 constexpr int kFiles = 10000;
-
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Thumbnails and labels that go nowhere; the lines are only counted.
 class NullBrowser : public vmb::BrowserView, public vmb::Canvas {

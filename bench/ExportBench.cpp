@@ -3,25 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/AppState.h"
+#include "bench/BenchSupport.h"
 #include "show/ShowExport.h"
 #include "support/IldaBuilder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using vmb::bench::SecondsOf;
 
 // Reads `from` and writes it to `to` in 1 MiB blocks and syncs it, as the export's writer
 // does: the floor for any export of that many bytes.

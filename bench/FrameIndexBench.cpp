@@ -3,22 +3,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
-#include <functional>
 
+#include "bench/BenchSupport.h"
 #include "ilda/IldaReader.h"
 #include "show/FrameIndex.h"
 #include "support/IldaBuilder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using vmb::bench::SecondsOf;
 
 // The floor for any index: every header's 32 bytes read, nothing decoded or checked.
 std::uint64_t ReadHeadersAlone(const std::string& path, const std::vector<std::int32_t>& at) {

@@ -1,23 +1,16 @@
 // Walking a large ILDA file section by section, against a plain read of the same bytes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "ilda/IldaFile.h"
 #include "support/IldaBuilder.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double SecondsOf(const std::function<void()>& work) {
-  const auto start = Clock::now();
-  work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+using vmb::bench::SecondsOf;
 
 // Reads the whole file in large blocks and touches every byte: the floor for any reader.
 std::uint64_t PlainRead(const std::string& path) {

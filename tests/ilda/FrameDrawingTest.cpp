@@ -88,20 +88,11 @@ TEST(DrawTimelineFrame, DrawsTheSectionAtTheGivenPosition) {
   EXPECT_TRUE(missing.lines.empty());
 }
 
-class FakePreview : public PreviewView {
- public:
-  Canvas& PicPreview() override { return canvas; }
-  void SetFramesText(const std::string& t) override { frames = t; }
-  void SetPointsText(const std::string& t) override { points = t; }
-  RecordingCanvas canvas;
-  std::string frames, points;
-};
-
 TEST(ShowFirstFrame, FillsBothLabelsAndReportsABadFile) {
   test::TempDir dir;
   IldaBuilder file;
   for (int i = 0; i < 25; ++i) file.FrameOf(0, i == 0 ? 300 : 2);
-  FakePreview view;
+  test::RecordingPreview view;
   test::RecordingMessages messages;
   std::int32_t frameCount = 0;
   ShowFirstFrame(file.End().WriteTo(dir / "a.ild"), view, TestPalette(), frameCount, messages);

@@ -31,15 +31,6 @@ class RecordingFrameView : public FrameIndexView {
   std::string markInText = "unset", markOutText = "unset";
 };
 
-class RecordingPreview : public PreviewView {
- public:
-  Canvas& PicPreview() override { return canvas; }
-  void SetFramesText(const std::string& text) override { frames = text; }
-  void SetPointsText(const std::string& text) override { points = text; }
-  RecordingCanvas canvas;
-  std::string frames = "unset", points = "unset";
-};
-
 // Frames whose point counts are given, alternating formats 0 and 1 unless `format` is set.
 IldaBuilder FramesOf(const std::vector<int>& counts, int format = -1) {
   IldaBuilder builder;

@@ -8,6 +8,7 @@
 #include "app/EventPump.h"
 #include "app/Messages.h"
 #include "ilda/Canvas.h"
+#include "ilda/PreviewView.h"
 
 namespace vmb::test {
 
@@ -30,6 +31,16 @@ class RecordingCanvas : public Canvas {
   std::vector<LineCall> lines;
   int clears = 0;
   Rgb background = 0;
+};
+
+// The preview panel's box and labels; a label never set reads "unset".
+class RecordingPreview : public PreviewView {
+ public:
+  Canvas& PicPreview() override { return canvas; }
+  void SetFramesText(const std::string& text) override { frames = text; }
+  void SetPointsText(const std::string& text) override { points = text; }
+  RecordingCanvas canvas;
+  std::string frames = "unset", points = "unset";
 };
 
 // Records message boxes and answers them with the queued answers (Ok / Yes when none left).

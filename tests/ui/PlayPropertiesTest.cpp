@@ -13,15 +13,6 @@
 namespace vmb::test {
 namespace {
 
-class RecordingPreview : public PreviewView {
- public:
-  Canvas& PicPreview() override { return canvas; }
-  void SetFramesText(const std::string& text) override { frames = text; }
-  void SetPointsText(const std::string& text) override { points = text; }
-  RecordingCanvas canvas;
-  std::string frames = "unset", points = "unset";
-};
-
 // Point counts of the test files' frames: frame i has kPoints[i - 1] points.
 const std::vector<int> kPoints = {30, 45, 25, 60, 10, 90, 15, 20, 35, 40, 55, 75};
 
