@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/ui/DialogButtons.h"
+
 namespace vmb {
 namespace {
 
@@ -62,25 +64,18 @@ NewPath::NewPath(AppState& state, ListChosen onOk, QWidget* parent)
   caption->setObjectName("Label1");
   LblFileNumber = new QLabel(this);
   LblFileNumber->setObjectName("LblFileNumber");
-  CmdCancel = new QPushButton("Cancel", this);
-  CmdCancel->setObjectName("CmdCancel");
-  CmdCancel->setAutoDefault(false);
-  CmdOK = new QPushButton("OK", this);
-  CmdOK->setObjectName("CmdOK");
-  CmdOK->setAutoDefault(false);
+  const CancelOkRow buttons = MakeCancelOkRow(this);
+  CmdCancel = buttons.cancel;
+  CmdOK = buttons.ok;
 
   auto* count = new QHBoxLayout;
   count->addWidget(caption);
   count->addWidget(LblFileNumber, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(CmdCancel);
-  buttons->addStretch();
-  buttons->addWidget(CmdOK);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(Drive1);
   layout->addWidget(Dir1);
   layout->addLayout(count);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.layout);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   directory_ = CurrentDirectory();

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/Messages.h"
+#include "app/ui/DialogButtons.h"
 #include "ilda/Preview.h"
 
 namespace vmb {
@@ -31,24 +32,17 @@ Options::Options(AppState& state, QWidget* parent)
   LblFPS = new QLabel(this);
   LblFPS->setObjectName("LblFPS");
   LblFPS->setMinimumWidth(LblFPS->fontMetrics().horizontalAdvance("000"));
-  CmdCancel = new QPushButton("Cancel", this);
-  CmdCancel->setObjectName("CmdCancel");
-  CmdCancel->setAutoDefault(false);
-  CmdOK = new QPushButton("OK", this);
-  CmdOK->setObjectName("CmdOK");
-  CmdOK->setAutoDefault(false);
+  const CancelOkRow buttons = MakeCancelOkRow(this);
+  CmdCancel = buttons.cancel;
+  CmdOK = buttons.ok;
 
   auto* row = new QHBoxLayout;
   row->addWidget(caption);
   row->addWidget(Slider1, 1);
   row->addWidget(LblFPS);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(CmdCancel);
-  buttons->addStretch();
-  buttons->addWidget(CmdOK);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(row);
-  layout->addLayout(buttons);
+  layout->addLayout(buttons.layout);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
   connect(Slider1, &QSlider::valueChanged, this,

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace vmb {
+
+// The bottom row of the program's small dialogs: "Cancel" at the left, "OK" at the right,
+// named CmdCancel and CmdOK. Neither is a default button, so Enter does not close the dialog.
+struct CancelOkRow {
+  QPushButton* cancel;
+  QPushButton* ok;
+  QHBoxLayout* layout;
+};
+
+CancelOkRow MakeCancelOkRow(QWidget* dialog);
+
+}  // namespace vmb
