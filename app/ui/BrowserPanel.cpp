@@ -74,7 +74,10 @@ Rgb BrowserPanel::ButtonFaceColour() const {
 }
 
 void BrowserPanel::SetNumberText(int slot, const std::string& text) {
-  LblNumber[std::size_t(slot)]->setText(FromBytes(text));
+  // A long name is clipped by the slot's width; its tool tip shows it whole.
+  QLabel* label = LblNumber[std::size_t(slot)];
+  label->setText(FromBytes(text));
+  label->setToolTip(label->text());
 }
 void BrowserPanel::SetPropertiesText(int slot, const std::string& text) {
   LblProperties[std::size_t(slot)]->setText(FromBytes(text));

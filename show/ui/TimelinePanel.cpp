@@ -74,7 +74,10 @@ void TimelinePanel::SetFileNumberText(int slot, const std::string& text) {
 }
 
 void TimelinePanel::SetNameText(int slot, const std::string& text) {
-  LblName2[std::size_t(slot)]->setText(FromBytes(text));
+  // A long name is clipped by the slot's width; its tool tip shows it whole.
+  QLabel* label = LblName2[std::size_t(slot)];
+  label->setText(FromBytes(text));
+  label->setToolTip(label->text());
 }
 
 void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
