@@ -30,8 +30,10 @@ About::About(QWidget* parent) : QDialog(parent) {
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(head);
-  for (const char* line : {"Ver: 0.10", "Written by the Vortimundelbrasque developers",
-                           "Laser shows from ILDA animation files", "Linux, 2026"}) {
+  // The version, then the author, contact, and place-and-year lines.
+  for (const char* line :
+       {"Ver: 0.10", "Written by the Vortimundelbrasque developers",
+        "Questions and bug reports: the project's issue tracker", "Made on Linux, 2026"}) {
     auto* label = new QLabel(line, this);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
