@@ -38,6 +38,7 @@ std::vector<std::pair<std::string, std::string>> PathSteps(const std::string& dr
   return steps;
 }
 
+// An item's path as the file system's bytes: a name that is not valid text must still open.
 constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
@@ -92,7 +93,7 @@ NewPath::NewPath(AppState& state, ListChosen onOk, QWidget* parent)
 
   connect(Drive1, &QComboBox::currentIndexChanged, this, &NewPath::DriveChanged);
   connect(Dir1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
-    OpenDirectory(ToBytes(item->data(0, kPathRole).toString()));
+    OpenDirectory(item->data(0, kPathRole).toByteArray().toStdString());
   });
   connect(CmdOK, &QPushButton::clicked, this, &NewPath::ClickOK);
   connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -114,7 +115,7 @@ void NewPath::FillDirectoryTree() {
     auto* item = parent == nullptr ? new QTreeWidgetItem(Dir1) : new QTreeWidgetItem(parent);
     item->setText(0, FromBytes(name));
     item->setIcon(0, open);
-    item->setData(0, kPathRole, FromBytes(path));
+    item->setData(0, kPathRole, QByteArray::fromStdString(path));
     item->setExpanded(true);
     parent = item;
   }
@@ -122,7 +123,7 @@ void NewPath::FillDirectoryTree() {
     auto* item = new QTreeWidgetItem(parent);
     item->setText(0, FromBytes(name));
     item->setIcon(0, closed);
-    item->setData(0, kPathRole, FromBytes(BrowserPath(directory_, name)));
+    item->setData(0, kPathRole, QByteArray::fromStdString(BrowserPath(directory_, name)));
   }
   if (parent != nullptr) {
     parent->setExpanded(true);

@@ -214,6 +214,31 @@ TEST_F(BrowserPanelTest, ChangeDirListsTheChosenDirectoryAndKeepsTheDialog) {
   EXPECT_EQ(Text("LblNumber_1"), "");
 }
 
+TEST_F(BrowserPanelTest, ADirectoryNameThatIsNotUtf8OpensByItsOwnBytes) {
+  StartForm(work.path());
+  const std::filesystem::path latin1 = work / "caf\xE9";
+  std::filesystem::create_directory(latin1);
+  WriteFiles(latin1, 2);
+  CurrentDirectory here(work.path());
+  std::string opened;
+  QString found;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<NewPath*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    QTreeWidgetItem* item = dialog->Dir1->currentItem()->child(0);
+    ASSERT_NE(item, nullptr);
+    const QRect at = dialog->Dir1->visualItemRect(item);
+    QTest::mouseClick(dialog->Dir1->viewport(), Qt::LeftButton, {}, at.center());
+    QTest::mouseDClick(dialog->Dir1->viewport(), Qt::LeftButton, {}, at.center());
+    opened = dialog->Directory();
+    found = dialog->LblFileNumber->text();
+    QTest::mouseClick(dialog->CmdCancel, Qt::LeftButton);
+  });
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(opened, latin1.string());
+  EXPECT_EQ(found, "2");
+}
+
 TEST_F(BrowserPanelTest, ADriveThatCannotBeReadIsReportedAndTheTreeStays) {
   StartForm(work.path());
   CurrentDirectory here(work.path());
