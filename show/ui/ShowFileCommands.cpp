@@ -8,9 +8,10 @@
 namespace vmb {
 namespace {
 
-const QString kProjectFilter = "Laser Show Projects (*.lsp)";
+// Each filter is its description followed by its pattern in brackets, as Qt takes them.
+const QString kProjectFilter = "Laser Show Projects *.LSP (*.lsp)";
 const QString kEditListFilter = "*.TXT (*.txt)";
-const QString kExportFilter = "Complete Laser Shows (*.ild)";
+const QString kExportFilter = "Complete Laser Shows *.ILD (*.ild)";
 
 QFileDialog* MakeDialog(QWidget* parent, const QString& name) {
   auto* dialog = new QFileDialog(parent);

@@ -121,7 +121,7 @@ TEST_F(ShowFileCommandsTest, SaveNewAndOpenRestoreTheShowThroughOneSharedDialog)
   ASSERT_TRUE(save->has_value());
   EXPECT_EQ((*save)->objectName, "CommonDialog1");
   EXPECT_EQ((*save)->mode, QFileDialog::AcceptSave);
-  EXPECT_EQ((*save)->filters, QStringList{"Laser Show Projects (*.lsp)"});
+  EXPECT_EQ((*save)->filters, QStringList{"Laser Show Projects *.LSP (*.lsp)"});
   EXPECT_FALSE((*save)->confirmsOverwrite);
   EXPECT_EQ(ReadAllBytes(dir / "show.lsp"), EncodeProject(saved));
   EXPECT_TRUE(messages.shown.empty());
@@ -181,14 +181,24 @@ TEST_F(ShowFileCommandsTest, TheEditListUsesItsFilterTheClockAndTheSharedName) {
   AddEntries(2);
   auto save = Answer(Path("show.lsp"));
   commands.SaveProject();
-  auto list = Answer(Path("show.txt"));
+  // The name is taken as typed, without an extension added.
+  auto list = Answer(Path("show list"));
   commands.WriteEditList();
   ASSERT_TRUE(list->has_value());
   EXPECT_EQ((*list)->objectName, "CommonDialog1");
   EXPECT_EQ((*list)->filters, QStringList{"*.TXT (*.txt)"});
   EXPECT_EQ((*list)->proposed, QStringList{Path("show.lsp")});
-  const Bytes bytes = ReadAllBytes(dir / "show.txt");
+  const Bytes bytes = ReadAllBytes(dir / "show list");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), EditListText(state.Show, kNoon));
+  // The name goes back the other way too, and a Cancel keeps it.
+  auto open = Answer("");
+  commands.OpenProject();
+  ASSERT_TRUE(open->has_value());
+  EXPECT_EQ((*open)->proposed, QStringList{Path("show list")});
+  auto again = Answer("");
+  commands.SaveProject();
+  ASSERT_TRUE(again->has_value());
+  EXPECT_EQ((*again)->proposed, QStringList{Path("show list")});
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -203,11 +213,11 @@ TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
       progress.push_back(saveShow->ProgressBar1->value());
       visible.push_back(saveShow->isVisible());
     });
-  auto seen = Answer(Path("out.ild"));
+  auto seen = Answer(Path("out"));
   commands.ExportIlda();
   ASSERT_TRUE(seen->has_value());
   EXPECT_EQ((*seen)->objectName, "CommonDialog2");
-  EXPECT_EQ((*seen)->filters, QStringList{"Complete Laser Shows (*.ild)"});
+  EXPECT_EQ((*seen)->filters, QStringList{"Complete Laser Shows *.ILD (*.ild)"});
   EXPECT_EQ((*seen)->mode, QFileDialog::AcceptSave);
   EXPECT_EQ(progress, (std::vector<int>{0, 33, 33, 66, 66, 100, 100}));
   EXPECT_EQ(visible, std::vector<bool>(7, true));
@@ -217,7 +227,7 @@ TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
   EXPECT_EQ(messages.shown[0].title, "Export");
   EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
   // Entry i repeats both frames i times: 2 + 4 + 6 frames of 32 + 32 and 32 + 12 bytes.
-  EXPECT_EQ(fs::file_size(dir / "out.ild"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
+  EXPECT_EQ(fs::file_size(dir / "out"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
 }
 
 TEST_F(ShowFileCommandsTest, ASecondExportIsIgnoredWhileOneRuns) {
