@@ -36,9 +36,12 @@ ReplacingWriter::~ReplacingWriter() {
 }
 
 bool ReplacingWriter::Fail(const std::string& what, int errorNumber) {
+  return Fail(what, Reason(errorNumber));
+}
+
+bool ReplacingWriter::Fail(const std::string& what, const std::string& reason) {
   if (error_.empty())
-    error_ =
-        "File write error. Cannot " + what + " " + target_.string() + ": " + Reason(errorNumber);
+    error_ = "File write error. Cannot " + what + " " + target_.string() + ": " + reason;
   return false;
 }
 
@@ -49,6 +52,12 @@ bool ReplacingWriter::Open() {
   const std::filesystem::path directory = target_.parent_path();
   const std::string name = target_.filename().string();
   if (name.empty()) return Fail("create", EISDIR);
+  // Only a regular file is replaced: renaming over a device or a pipe would put a plain file
+  // in its place, and a directory would refuse only after all the work.
+  struct stat old {};
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return Fail("replace", EISDIR);
+  if (exists && !S_ISREG(old.st_mode)) return Fail("replace", std::string("not a regular file"));
   for (int attempt = 0; attempt < 16; ++attempt) {
     temporary_ = directory / ("." + name + "." + std::to_string(random() % 1000000) + ".tmp");
     // The mode 0666 lets the umask decide, as for any new file.
@@ -65,9 +74,7 @@ bool ReplacingWriter::Open() {
     return Fail("create", EEXIST);
   }
   // A replaced file keeps its permissions.
-  struct stat old {};
-  if (::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-    ::fchmod(fd_, old.st_mode & 07777);
+  if (exists) ::fchmod(fd_, old.st_mode & 07777);
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return true;

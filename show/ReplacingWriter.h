@@ -38,6 +38,7 @@ class ReplacingWriter {
   bool WriteAll(const std::uint8_t* data, std::size_t size);
   bool Flush();
   bool Fail(const std::string& what, int errorNumber);
+  bool Fail(const std::string& what, const std::string& reason);
   void CloseFile();
 
   std::filesystem::path target_;

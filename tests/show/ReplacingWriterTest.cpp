@@ -93,13 +93,15 @@ TEST(ReplacingWriterTest, FailuresAreReportedAndKeepTheOldFile) {
   TempDir dir;
   fs::create_directory(dir / "folder");
   WriteAllBytes(dir / "plain", Pattern(8));
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   struct Case {
     fs::path target;
     const char* expected;  // the start of the message
   };
   for (const Case& c : {Case{dir / "missing" / "x.lsp", "File write error. Cannot create "},
                         Case{dir / "plain" / "x.lsp", "File write error. Cannot create "},
-                        Case{dir / "folder", "File write error. Cannot replace "}}) {
+                        Case{dir / "folder", "File write error. Cannot replace "},
+                        Case{dir / "pipe", "File write error. Cannot replace "}}) {
     SCOPED_TRACE(c.target.string());
     const std::string message = ReplaceFileContents(c.target, Pattern(100));
     EXPECT_EQ(message.rfind(c.expected, 0), 0u) << message;
@@ -108,7 +110,8 @@ TEST(ReplacingWriterTest, FailuresAreReportedAndKeepTheOldFile) {
   EXPECT_TRUE(fs::is_directory(dir / "folder"));
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
   EXPECT_EQ(ReadAllBytes(dir / "plain"), Pattern(8));
-  EXPECT_EQ(Entries(dir.path()), (std::vector<fs::path>{"folder", "plain"}));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<fs::path>{"folder", "pipe", "plain"}));
 }
 
 TEST(ReplacingWriterTest, AFullDiskIsReportedAndTheOldFileStays) {
