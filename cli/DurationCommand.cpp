@@ -1,30 +1,22 @@
-#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <cstdint>
+#include <optional>
 
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/PlayOptions.h"
 #include "show/FrameIndex.h"
 
 namespace vmb::cli {
 namespace {
 
-int UsageError(const QString& text) {
-  QTextStream(stderr) << "vmb duration: " << text << "\n";
-  return kExitUsage;
-}
-
-// Reads an integer option within [min, max]; false when it is not a whole number in range.
-bool IntOption(const QCommandLineParser& parser, const QCommandLineOption& option, int min, int max,
-               int& value) {
-  if (!parser.isSet(option)) return true;
-  bool ok = false;
-  const int read = parser.value(option).toInt(&ok);
-  if (!ok || read < min || read > max) return false;
-  value = read;
-  return true;
-}
+constexpr char kDescription[] =
+    "Indexes an ILDA file as the item dialog does and prints its frame count, the marked "
+    "range and that range's playing time in seconds, or the message that refuses the file. "
+    "--in and --out act as Mark In and Mark Out pressed in that order.";
 
 // Durations are single-precision values; nine significant digits give them back exactly.
 QString DurationText(float seconds) {
@@ -63,51 +55,40 @@ QString ToLine(const QString& path, const IndexedFile& f) {
 }  // namespace
 
 int RunDuration(const QStringList& arguments) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Indexes an ILDA file as the item dialog does and prints its frame count, the marked "
-      "range and that range's playing time in seconds, or the message that refuses the file. "
-      "--in and --out act as Mark In and Mark Out pressed in that order.");
-  parser.addHelpOption();
   const QCommandLineOption json("json", "Print one JSON object.");
-  const QCommandLineOption speed("speed", "Scan speed in thousands of points a second, 1 to 30.",
-                                 "S", "9");
-  const QCommandLineOption repeat("repeat", "How often each frame is played, 1 to 100.", "R", "1");
+  const PlayOptions play;
   const QCommandLineOption markIn("in", "First marked frame (default 1).", "A");
   const QCommandLineOption markOut("out", "Last marked frame (default the last frame).", "B");
-  parser.addOptions({json, speed, repeat, markIn, markOut});
-  parser.addPositionalArgument("FILE", "The ILDA file.", "FILE.ild");
-  if (!parser.parse(arguments)) return UsageError(parser.errorText());
-  if (parser.isSet("help")) parser.showHelp(kExitOk);
-  const QStringList files = parser.positionalArguments();
-  if (files.size() != 1) return UsageError("give exactly one FILE");
-
-  int speedValue = 9, repeatValue = 1;
-  if (!IntOption(parser, speed, 1, 30, speedValue))
-    return UsageError("--speed takes a whole number from 1 to 30");
-  if (!IntOption(parser, repeat, 1, 100, repeatValue))
-    return UsageError("--repeat takes a whole number from 1 to 100");
+  CommandLine line(kDescription, {json, play.speed, play.repeat, markIn, markOut});
+  line.Parser().addPositionalArgument("FILE", "The ILDA file.", "FILE.ild");
+  const std::optional<QStringList> files =
+      line.Parse(arguments, Exactly(1), "give exactly one FILE");
+  if (!files) return kExitUsage;
+  const std::optional<PlayValues> values = play.Read(line);
+  if (!values) return kExitUsage;
+  // The marks' range is known only once the file is indexed, but a mark that is no number at
+  // all is refused before, also for a file that is then refused.
   const auto whole = [&](const QCommandLineOption& option) {
     bool ok = true;
-    if (parser.isSet(option)) parser.value(option).toInt(&ok);
+    if (line.Parser().isSet(option)) line.Parser().value(option).toInt(&ok);
     return ok;
   };
-  if (!whole(markIn) || !whole(markOut)) return UsageError("--in and --out take frame numbers");
+  if (!whole(markIn) || !whole(markOut))
+    return line.UsageError("--in and --out take frame numbers");
 
-  const QString path = files.front();
-  IndexedFile indexed = IndexFile(path.toLocal8Bit().toStdString(), std::uint8_t(speedValue),
-                                  std::uint8_t(repeatValue));
+  const QString path = files->front();
+  IndexedFile indexed = IndexFile(PathBytes(path), values->speed, values->repeat);
   if (indexed.accepted) {
-    int first = 1, last = indexed.frameCount;
-    if (!IntOption(parser, markIn, 1, indexed.frameCount, first) ||
-        !IntOption(parser, markOut, 1, indexed.frameCount, last))
-      return UsageError(
-          QString("a mark must lie between 1 and the frame count, %1").arg(indexed.frameCount));
-    MarkRange(indexed, first, last);
+    const WholeRange frames{1, indexed.frameCount};
+    const std::optional<std::int64_t> first = line.WholeNumber(markIn, frames, 1);
+    if (!first) return kExitUsage;
+    const std::optional<std::int64_t> last = line.WholeNumber(markOut, frames, indexed.frameCount);
+    if (!last) return kExitUsage;
+    MarkRange(indexed, std::int32_t(*first), std::int32_t(*last));
   }
 
   QTextStream out(stdout);
-  if (parser.isSet(json))
+  if (line.Parser().isSet(json))
     out << ToJson(path, indexed) << "\n";
   else
     out << ToLine(path, indexed) << "\n";

@@ -1,14 +1,19 @@
-#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <optional>
 
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "ilda/IldaFile.h"
 
 namespace vmb::cli {
 namespace {
+
+constexpr char kDescription[] =
+    "Checks each ILDA file's first header and walks its sections from the start until an end "
+    "section, an unsupported format, a bad header or the end of the data.";
 
 struct FileReport {
   FirstHeaderCheck check;
@@ -54,30 +59,17 @@ QString ToLine(const QString& path, const FileReport& r) {
 }  // namespace
 
 int RunInfo(const QStringList& arguments) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Checks each ILDA file's first header and walks its sections from the start until an end "
-      "section, an unsupported format, a bad header or the end of the data.");
-  parser.addHelpOption();
   const QCommandLineOption json("json", "One JSON object per file and line.");
-  parser.addOption(json);
-  parser.addPositionalArgument("FILE", "ILDA files to inspect.", "FILE...");
-  if (!parser.parse(arguments)) {
-    QTextStream(stderr) << parser.errorText() << "\n";
-    return kExitUsage;
-  }
-  if (parser.isSet("help")) parser.showHelp(kExitOk);
-  const QStringList files = parser.positionalArguments();
-  if (files.isEmpty()) {
-    QTextStream(stderr) << "vmb info: no FILE given\n";
-    return kExitUsage;
-  }
+  CommandLine line(kDescription, {json});
+  line.Parser().addPositionalArgument("FILE", "ILDA files to inspect.", "FILE...");
+  const std::optional<QStringList> files = line.Parse(arguments, AtLeast(1), "no FILE given");
+  if (!files) return kExitUsage;
   QTextStream out(stdout);
   bool allOk = true;
-  for (const QString& file : files) {
-    const FileReport report = Inspect(file.toLocal8Bit().toStdString());
+  for (const QString& file : *files) {
+    const FileReport report = Inspect(PathBytes(file));
     allOk = allOk && report.check.ok;
-    if (parser.isSet(json))
+    if (line.Parser().isSet(json))
       out << QJsonDocument(ToJson(file, report)).toJson(QJsonDocument::Compact) << "\n";
     else
       out << ToLine(file, report) << "\n";

@@ -1,14 +1,17 @@
-#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <optional>
 
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ProjectLoading.h"
 
 namespace vmb::cli {
 namespace {
+
+constexpr char kDescription[] = "Lists the entries of a show project with all their fields.";
 
 QJsonObject EntryJson(int number, const ShowItem& item) {
   return QJsonObject{{"number", number},
@@ -26,27 +29,18 @@ QJsonObject EntryJson(int number, const ShowItem& item) {
 }  // namespace
 
 int RunList(const QStringList& arguments) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription("Lists the entries of a show project with all their fields.");
-  parser.addHelpOption();
   const QCommandLineOption json("json", "One JSON document: path, count and entries.");
-  parser.addOption(json);
-  parser.addPositionalArgument("PROJECT", "The project file (.lsp).");
-  if (!parser.parse(arguments)) {
-    QTextStream(stderr) << "vmb list: " << parser.errorText() << "\n";
-    return kExitUsage;
-  }
-  if (parser.isSet("help")) parser.showHelp(kExitOk);
-  if (parser.positionalArguments().size() != 1) {
-    QTextStream(stderr) << "vmb list: give exactly one PROJECT\n";
-    return kExitUsage;
-  }
-  const QString project = parser.positionalArguments().first();
+  CommandLine line(kDescription, {json});
+  line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
+  const std::optional<QStringList> projects =
+      line.Parse(arguments, Exactly(1), "give exactly one PROJECT");
+  if (!projects) return kExitUsage;
+  const QString project = projects->first();
   ShowState show;
   if (!LoadProject("list", PathBytes(project), show)) return kExitFailed;
 
   QTextStream out(stdout);
-  if (parser.isSet(json)) {
+  if (line.Parser().isSet(json)) {
     QJsonArray entries;
     for (int i = 1; i <= show.ShowCount; ++i)
       entries.append(EntryJson(i, show.ShowItems[std::size_t(i)]));

@@ -1,19 +1,13 @@
 #include "cli/ProjectLoading.h"
 
-#include <QTextStream>
+#include <memory>
 
 #include "app/Text.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
 #include "show/ProjectFile.h"
 
 namespace vmb::cli {
-
-std::string PathBytes(const QString& argument) {
-  return argument.toLocal8Bit().toStdString();
-}
-
-void PrintError(const QString& command, const std::string& message) {
-  QTextStream(stderr) << "vmb " << command << ": " << QString::fromLocal8Bit(message) << "\n";
-}
 
 bool LoadProject(const QString& command, const std::string& path, ShowState& show) {
   const ProjectContents contents = OpenProjectFile(show, path);
@@ -22,6 +16,28 @@ bool LoadProject(const QString& command, const std::string& path, ShowState& sho
   PrintError(command,
              contents.status == ProjectStatus::CannotOpen ? contents.openError : contents.message);
   return false;
+}
+
+int RunShowWriter(const QStringList& arguments, const QString& description,
+                  const QString& outDescription, const ShowWriter& write) {
+  CommandLine line(description);
+  line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
+  line.Parser().addPositionalArgument("OUT", outDescription);
+  const std::optional<QStringList> paths =
+      line.Parse(arguments, Exactly(2), "give PROJECT and OUT");
+  if (!paths) return kExitUsage;
+  const QString& command = arguments.front();
+  auto state = std::make_unique<AppState>();
+  if (!LoadProject(command, PathBytes(paths->at(0)), state->Show)) return kExitFailed;
+  if (state->Show.ShowCount < 1) {
+    PrintError(command, "the show is empty; nothing was written");
+    return kExitFailed;
+  }
+  if (const std::optional<std::string> error = write(*state, PathBytes(paths->at(1)))) {
+    PrintError(command, *error);
+    return kExitFailed;
+  }
+  return kExitOk;
 }
 
 QString EntryLine(int number, const ShowItem& item) {

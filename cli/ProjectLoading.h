@@ -1,21 +1,30 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "app/AppState.h"
 #include "show/ShowList.h"
 
 namespace vmb::cli {
-
-// A path argument as the file system's bytes.
-std::string PathBytes(const QString& argument);
 
 // Reads the project into `show`. On failure prints "vmb COMMAND: <message>" to standard error
 // and returns false; `show` is then as it was.
 bool LoadProject(const QString& command, const std::string& path, ShowState& show);
 
-// Prints "vmb COMMAND: <message>" to standard error.
-void PrintError(const QString& command, const std::string& message);
+// Writes the loaded show to the file OUT; gives the failure's message, or nothing when OUT was
+// written.
+using ShowWriter =
+    std::function<std::optional<std::string>(AppState& state, const std::string& out)>;
+
+// `vmb COMMAND PROJECT OUT` for the commands that write a project's show to a file: reads
+// PROJECT, refuses an empty show ("vmb COMMAND: the show is empty; nothing was written"), then
+// runs `write`. Gives the exit status.
+int RunShowWriter(const QStringList& arguments, const QString& description,
+                  const QString& outDescription, const ShowWriter& write);
 
 // One readable line per entry, as `vmb list` and `vmb add` show them.
 QString EntryLine(int number, const ShowItem& item);

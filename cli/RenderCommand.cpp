@@ -1,7 +1,9 @@
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstdint>
+#include <optional>
 
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ImageCanvas.h"
 #include "ilda/FrameDrawing.h"
@@ -10,6 +12,10 @@
 
 namespace vmb::cli {
 namespace {
+
+constexpr char kDescription[] =
+    "Draws one frame of an ILDA file as the program's preview (256) or thumbnail (64) does, "
+    "with the palette of pangolin.dat, onto a black square image, one pixel per unit.";
 
 struct FoundFrame {
   bool ok = false;
@@ -51,74 +57,53 @@ FoundFrame FindFrame(IldaReader& reader, std::int64_t wanted) {
 }  // namespace
 
 int RunRender(const QStringList& arguments) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Draws one frame of an ILDA file as the program's preview (256) or thumbnail (64) does, "
-      "with the palette of pangolin.dat, onto a black square image, one pixel per unit.");
-  parser.addHelpOption();
   const QCommandLineOption frameOption("frame", "The frame to draw, counted from 1.", "N", "1");
   const QCommandLineOption scaleOption("scale", "256 (the preview) or 64 (a thumbnail).", "256|64",
                                        "256");
-  parser.addOption(frameOption);
-  parser.addOption(scaleOption);
-  parser.addPositionalArgument("FILE", "The ILDA file.");
-  parser.addPositionalArgument("OUT", "The PNG image to write.");
-  QTextStream err(stderr);
-  if (!parser.parse(arguments)) {
-    err << "vmb render: " << parser.errorText() << "\n";
-    return kExitUsage;
-  }
-  if (parser.isSet("help")) parser.showHelp(kExitOk);
-  const QStringList files = parser.positionalArguments();
-  if (files.size() != 2) {
-    err << "vmb render: FILE and OUT are needed\n";
-    return kExitUsage;
-  }
-  bool numeric = false;
-  const qlonglong frame = parser.value(frameOption).toLongLong(&numeric);
-  if (!numeric || frame < 1) {
-    err << "vmb render: --frame takes a number from 1 on\n";
-    return kExitUsage;
-  }
-  const QString scaleText = parser.value(scaleOption);
-  if (scaleText != "256" && scaleText != "64") {
-    err << "vmb render: --scale is 256 or 64\n";
-    return kExitUsage;
-  }
+  CommandLine line(kDescription, {frameOption, scaleOption});
+  line.Parser().addPositionalArgument("FILE", "The ILDA file.");
+  line.Parser().addPositionalArgument("OUT", "The PNG image to write.");
+  const std::optional<QStringList> files = line.Parse(arguments, Exactly(2), "give FILE and OUT");
+  if (!files) return kExitUsage;
+  const std::optional<std::int64_t> frame = line.WholeNumber(frameOption, {1, std::nullopt}, 1);
+  if (!frame) return kExitUsage;
+  const QString scaleText = line.Parser().value(scaleOption);
+  if (scaleText != "256" && scaleText != "64") return line.UsageError("--scale is 256 or 64");
   const bool preview = scaleText == "256";
+  const QString& file = files->at(0);
+  const QString& image = files->at(1);
 
-  const std::string path = files[0].toLocal8Bit().toStdString();
+  const std::string path = PathBytes(file);
   const FirstHeaderCheck check = CheckFirstHeader(path);
   if (!check.ok) {
-    err << QString::fromLocal8Bit(check.message) << "\n";
+    PrintError("render", check.message);
     return kExitFailed;
   }
   IldaReader reader;
   std::string openError;
   if (!reader.Open(path, &openError)) {
-    err << QString::fromLocal8Bit(openError) << "\n";
+    PrintError("render", openError);
     return kExitFailed;
   }
-  const FoundFrame found = FindFrame(reader, frame);
+  const FoundFrame found = FindFrame(reader, *frame);
   if (!found.ok) {
-    err << files[0] << ": " << QString::fromLocal8Bit(found.message) << "\n";
+    PrintError("render", path + ": " + found.message);
     return kExitFailed;
   }
 
   Palette palette;
-  const PaletteLoad load =
-      LoadPalette(QCoreApplication::applicationDirPath().toLocal8Bit().toStdString(), palette);
+  const PaletteLoad load = LoadPalette(PathBytes(QCoreApplication::applicationDirPath()), palette);
   if (const std::string problem = load.Message(); !problem.empty())
-    err << "vmb render: pangolin.dat: " << QString::fromLocal8Bit(problem) << "\n";
+    PrintError("render", "pangolin.dat: " + problem);
 
   ImageCanvas canvas(preview ? kPreviewRange : kThumbnailRange);
   DrawPoints(reader, found.position + kHeaderSize, found.header, canvas,
              preview ? FrameScale::Preview256 : FrameScale::Thumbnail64, palette);
-  if (!canvas.image().save(files[1], "PNG")) {
-    err << "vmb render: cannot write " << files[1] << "\n";
+  if (!canvas.image().save(image, "PNG")) {
+    PrintError("render", "cannot write " + PathBytes(image));
     return kExitFailed;
   }
-  QTextStream(stdout) << files[1] << ": frame " << frame << " of " << files[0] << ", "
+  QTextStream(stdout) << image << ": frame " << *frame << " of " << file << ", "
                       << found.header.PointCount << " points\n";
   return kExitOk;
 }

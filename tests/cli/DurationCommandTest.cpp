@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
@@ -11,13 +10,6 @@
 
 namespace vmb::test {
 namespace {
-
-QJsonObject ParseJson(const std::string& text) {
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-  return doc.object();
-}
 
 // The duration field exactly as printed, for comparing its digits.
 std::string DurationField(const std::string& json) {
@@ -47,7 +39,7 @@ TEST_F(VmbDuration, PrintsTheIndexTheMarksAndTheDialogsDuration) {
   const CliResult r =
       RunVmb({"duration", "--json", "--speed", "10", "--repeat", "2", "--out", "3", file});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  const QJsonObject o = ParseJson(r.out);
+  const QJsonObject o = ParseJsonLine(r.out);
   EXPECT_EQ(o["path"].toString().toStdString(), file);
   EXPECT_EQ(o["accepted"], true);
   EXPECT_TRUE(o["message"].isNull());
@@ -79,7 +71,7 @@ TEST_F(VmbDuration, MarksActAsMarkInThenMarkOut) {
     args.push_back(file);
     const CliResult r = RunVmb(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    const QJsonObject o = ParseJson(r.out);
+    const QJsonObject o = ParseJsonLine(r.out);
     EXPECT_EQ(o["markIn"], c.in);
     EXPECT_EQ(o["markOut"], c.out);
     IndexedFile expected = IndexFile(file, 9, 1);
@@ -94,7 +86,7 @@ TEST_F(VmbDuration, ARefusedFileGivesItsMessageAndStatusOne) {
       IldaBuilder().FrameOf(0, 2).FrameOf(0, 2).Header(2, 0).Total(4).WriteTo(dir / "t.ild");
   const CliResult r = RunVmb({"duration", "--json", table});
   EXPECT_EQ(r.exitCode, 1);
-  const QJsonObject o = ParseJson(r.out);
+  const QJsonObject o = ParseJsonLine(r.out);
   EXPECT_EQ(o["accepted"], false);
   EXPECT_EQ(o["message"].toString(), "Color tables found! Sorry, this data is not supported.");
   EXPECT_EQ(o["frameCount"], 4);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
@@ -10,13 +9,6 @@
 
 namespace vmb::test {
 namespace {
-
-QJsonObject ParseLine(const std::string& line) {
-  QJsonParseError error;
-  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
-  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
-  return doc.object();
-}
 
 TEST(VmbInfo, PrintsOneJsonLinePerFileWithItsWalk) {
   TempDir dir;
@@ -27,7 +19,7 @@ TEST(VmbInfo, PrintsOneJsonLinePerFileWithItsWalk) {
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const QStringList lines = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 2);
-  const QJsonObject first = ParseLine(lines[0].toStdString());
+  const QJsonObject first = ParseJsonLine(lines[0].toStdString());
   EXPECT_EQ(first,
             (QJsonObject{{"path", QString::fromStdString(good)},
                          {"ok", true},
@@ -37,7 +29,7 @@ TEST(VmbInfo, PrintsOneJsonLinePerFileWithItsWalk) {
                           QJsonArray{QJsonObject{{"position", 1}, {"format", 0}, {"points", 3}},
                                      QJsonObject{{"position", 57}, {"format", 1}, {"points", 2}}}},
                          {"end", "end-section"}}));
-  const QJsonObject second = ParseLine(lines[1].toStdString());
+  const QJsonObject second = ParseJsonLine(lines[1].toStdString());
   EXPECT_EQ(second["sections"].toArray().size(), 1);
   EXPECT_EQ(second["end"].toString(), "unsupported-format");
 }

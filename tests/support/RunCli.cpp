@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <QJsonDocument>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,6 +57,13 @@ CliResult RunVmb(const std::vector<std::string>& arguments) {
   std::filesystem::remove(outPath, ec);
   std::filesystem::remove(errPath, ec);
   return result;
+}
+
+QJsonObject ParseJsonLine(const std::string& line) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+  return doc.object();
 }
 
 }  // namespace vmb::test
