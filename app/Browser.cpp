@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -47,20 +48,30 @@ bool MatchesIldaPattern(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// Calls `visit` for each entry of the directory; a directory that cannot be read, or that
+// fails while it is read (removed meanwhile, say), simply ends the listing.
+void ForEachEntry(const std::string& directory,
+                  const std::function<void(const std::filesystem::directory_entry&)>& visit) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
+       it.increment(error))
+    visit(*it);
+}
+
+}  // namespace
+
 FileList ListIldaFiles(const std::string& directory) {
   FileList list;
   list.directory = directory;
-  std::error_code error;
-  std::filesystem::directory_iterator it(directory, error);
-  if (error) return list;
-  for (const std::filesystem::directory_entry& entry : it) {
+  ForEachEntry(directory, [&](const std::filesystem::directory_entry& entry) {
     std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.' || !MatchesIldaPattern(name)) continue;
+    if (name.empty() || name[0] == '.' || !MatchesIldaPattern(name)) return;
     // The entry's type comes with the directory listing; only links are looked up.
     std::error_code typeError;
-    if (!entry.is_regular_file(typeError)) continue;
-    list.names.push_back(std::move(name));
-  }
+    if (entry.is_regular_file(typeError)) list.names.push_back(std::move(name));
+  });
   std::sort(list.names.begin(), list.names.end(), NameBefore);
   if (list.names.size() > kMaxBrowserFiles) list.names.resize(kMaxBrowserFiles);
   return list;
@@ -68,15 +79,12 @@ FileList ListIldaFiles(const std::string& directory) {
 
 std::vector<std::string> SubdirectoryNames(const std::string& directory) {
   std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(directory, error);
-  if (error) return names;
-  for (const std::filesystem::directory_entry& entry : it) {
+  ForEachEntry(directory, [&](const std::filesystem::directory_entry& entry) {
     std::string name = entry.path().filename().string();
     std::error_code typeError;
-    if (name.empty() || name[0] == '.' || !entry.is_directory(typeError)) continue;
-    names.push_back(std::move(name));
-  }
+    if (!name.empty() && name[0] != '.' && entry.is_directory(typeError))
+      names.push_back(std::move(name));
+  });
   std::sort(names.begin(), names.end(), NameBefore);
   return names;
 }
