@@ -1,6 +1,8 @@
 #include "cli/CommandLine.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+#include <cstdlib>
 
 #include "cli/Commands.h"
 
@@ -19,7 +21,16 @@ std::optional<QStringList> CommandLine::Parse(const QStringList& arguments, Argu
     UsageError(parser_.errorText());
     return std::nullopt;
   }
-  if (parser_.isSet("help")) parser_.showHelp(kExitOk);
+  if (parser_.isSet("help")) {
+    // The parser names the program by the path it was started with; the usage line should
+    // read as the user types it: "vmb COMMAND".
+    QString help = parser_.helpText();
+    const QString program = QCoreApplication::arguments().value(0);
+    if (const qsizetype at = help.indexOf(program); at >= 0 && !program.isEmpty())
+      help.replace(at, program.size(), "vmb " + command_);
+    QTextStream(stdout) << help;
+    std::exit(kExitOk);
+  }
   const QStringList positional = parser_.positionalArguments();
   if (positional.size() < count.least || (count.most && positional.size() > *count.most)) {
     UsageError(wrongCount);
