@@ -163,16 +163,17 @@ bool SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int
       messages.Error(BadHeaderMessage(header, p, reader.Size(), i, total));
       return false;
     }
+    // A section of an unsupported kind is refused for that, whatever count it announces.
+    if (header.FormatCode > 1) {
+      ShowUnsupported(messages, header.FormatCode);
+      return false;
+    }
     if (header.PointCount > kMaxPointCount) {
       messages.Error(PointCountMessage(i, header.PointCount));
       return false;
     }
     if (index.MarkIn <= i && i <= index.MarkOut)
       AddFrameTime(sum, header.PointCount, request.speed);
-    if (header.FormatCode > 1) {
-      ShowUnsupported(messages, header.FormatCode);
-      return false;
-    }
     p = NextSectionPosition(p, header);
   }
   index.MarkedDuration = float(request.repeat) * sum;
@@ -189,15 +190,15 @@ float GetFileDuration(FrameIndex& index, const std::string& file, std::uint8_t s
   float sum = 0;
   for (std::int32_t i = index.MarkIn; i <= index.MarkOut; ++i) {
     const IldaHeader header = reader.ReadHeader(p);
+    if (header.FormatCode > 1) {
+      ShowUnsupported(messages, header.FormatCode);
+      return 0;
+    }
     if (header.PointCount > kMaxPointCount) {
       messages.Error(PointCountMessage(i, header.PointCount));
       return 0;
     }
     AddFrameTime(sum, header.PointCount, speed);
-    if (header.FormatCode > 1) {
-      ShowUnsupported(messages, header.FormatCode);
-      return 0;
-    }
     p = NextSectionPosition(p, header);
   }
   index.MarkedDuration = float(repeat) * sum;

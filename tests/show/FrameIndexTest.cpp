@@ -255,6 +255,11 @@ TEST(FrameIndexRefusal, EachRefusalIsOneMessageWithItsTitleAndIcon) {
        "File open error. Frame 2 announces 40000 points; at most 32767 points a frame are "
        "supported.",
        "Error", MessageIcon::Error, 2},
+      // An unsupported section is refused for its kind, whatever count it announces.
+      {"true colour with 40000 points",
+       IldaBuilder().FrameOf(0, 1).Header(3, 0, points40000).Total(2).Bytes(),
+       "True Color points found! Sorry, this data is not supported.", kProgramName,
+       MessageIcon::None, 2},
       {"no frames", IldaBuilder().FrameOf(0, 1).Total(0).Bytes(),
        "The first header announces 0 frames: this file holds nothing to play.", "Error",
        MessageIcon::Error, 0},
@@ -340,9 +345,13 @@ TEST(FrameIndexMarks, ARecomputationMeetingAnUnsupportedSectionGivesZero) {
   Seek s;
   RunSeek(s, file, 1, 1);
   ASSERT_TRUE(s.ok);
-  // The file changes on disk after it was indexed: frame 2 becomes a colour table.
+  // The file changes on disk after it was indexed: frame 2 becomes a colour table whose
+  // count lies beyond the supported point counts.
   std::vector<std::uint8_t> bytes = ReadAllBytes(file);
-  bytes[std::size_t(s.index.FrameOffsets[2] - 1 + 7)] = 2;
+  const auto header2 = std::size_t(s.index.FrameOffsets[2] - 1);
+  bytes[header2 + 7] = 2;
+  bytes[header2 + 24] = 0x9C;  // 40000
+  bytes[header2 + 25] = 0x40;
   WriteAllBytes(file, bytes);
   EXPECT_EQ(GetFileDuration(s.index, file, 1, 1, s.messages), 0.0f);
   EXPECT_EQ(s.index.MarkedDuration, 0.0f);
