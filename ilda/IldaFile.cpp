@@ -53,7 +53,8 @@ Walk WalkSections(IldaReader& reader) {
   Walk walk;
   std::int64_t p = 1;
   while (true) {
-    if (p > reader.Size()) {
+    // A header cut short by the end of the file is the end of the data, not a section.
+    if (p + kHeaderSize - 1 > reader.Size()) {
       walk.end = WalkEnd::EndOfData;
       return walk;
     }

@@ -64,6 +64,12 @@ std::string PointCountMessage(std::int32_t frame, std::uint16_t points) {
          " points a frame are supported.";
 }
 
+std::string CutPointsMessage(std::int32_t frame, std::int64_t pointsEnd, std::int64_t fileSize) {
+  return "File open error. The file ends at byte " + std::to_string(fileSize) +
+         ", inside the points of frame " + std::to_string(frame) + ", which run to byte " +
+         std::to_string(pointsEnd) + ".";
+}
+
 double PointsPerSecond(std::uint8_t speed) {
   return double(std::max<std::uint8_t>(speed, 1)) * 1000.0;
 }
@@ -172,9 +178,16 @@ bool SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int
       messages.Error(PointCountMessage(i, header.PointCount));
       return false;
     }
+    const std::int64_t next = NextSectionPosition(p, header);
+    // Every frame's points must be there: the previews, the export and the output read them
+    // as they stand.
+    if (next - 1 > reader.Size()) {
+      messages.Error(CutPointsMessage(i, next - 1, reader.Size()));
+      return false;
+    }
     if (index.MarkIn <= i && i <= index.MarkOut)
       AddFrameTime(sum, header.PointCount, request.speed);
-    p = NextSectionPosition(p, header);
+    p = next;
   }
   index.MarkedDuration = float(request.repeat) * sum;
   return true;

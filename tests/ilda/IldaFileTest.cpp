@@ -110,7 +110,11 @@ TEST(WalkSections, StopsAtEachKindOfEnd) {
        WalkEnd::EndOfData},
       {"colour table", IldaBuilder().FrameOf(1, 2).Header(2, 4).Raw(std::vector<std::uint8_t>(12)),
        1, WalkEnd::UnsupportedFormat},
-      {"truncated header", IldaBuilder().FrameOf(0, 1).Raw({'I', 'L', 'D'}), 1, WalkEnd::BadHeader},
+      {"header cut short", IldaBuilder().FrameOf(0, 1).Raw({'I', 'L', 'D', 'A', 0, 0, 0, 0}), 1,
+       WalkEnd::EndOfData},
+      {"bad signature",
+       IldaBuilder().FrameOf(0, 1).Header(0, 1, [](IldaHeader& h) { h.Signature[3] = 'B'; }), 1,
+       WalkEnd::BadHeader},
       {"bad format code", IldaBuilder().FrameOf(0, 1).Header(5, 1), 1, WalkEnd::BadHeader},
   };
   for (const Case& c : cases) {

@@ -260,6 +260,15 @@ TEST(FrameIndexRefusal, EachRefusalIsOneMessageWithItsTitleAndIcon) {
        IldaBuilder().FrameOf(0, 1).Header(3, 0, points40000).Total(2).Bytes(),
        "True Color points found! Sorry, this data is not supported.", kProgramName,
        MessageIcon::None, 2},
+      {"points cut short",
+       [] {
+         auto bytes = IldaBuilder().FrameOf(0, 2).FrameOf(1, 3).Bytes();
+         bytes.resize(bytes.size() - 4);
+         return bytes;
+       }(),
+       "File open error. The file ends at byte 94, inside the points of frame 2, which run to "
+       "byte 98.",
+       "Error", MessageIcon::Error, 2},
       {"no frames", IldaBuilder().FrameOf(0, 1).Total(0).Bytes(),
        "The first header announces 0 frames: this file holds nothing to play.", "Error",
        MessageIcon::Error, 0},
