@@ -5,7 +5,9 @@
 namespace vmb {
 
 std::string SignedText(long long value) {
-  return value < 0 ? std::to_string(value) : " " + std::to_string(value);
+  std::string text = value < 0 ? std::string() : std::string(" ");
+  text += std::to_string(value);
+  return text;
 }
 
 std::string PlainDecimalFormat::TwoDecimals(double value) const {
