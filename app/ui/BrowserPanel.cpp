@@ -11,10 +11,6 @@
 namespace vmb {
 namespace {
 constexpr int kThumbnailPixels = 96;
-
-Rgb ToRgb(const QColor& c) {
-  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
-}
 }  // namespace
 
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {

@@ -26,9 +26,7 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
   picPreview = new DrawingBox(kPreviewRange, 300, this);
   picPreview->setObjectName("PicPreview");
   // The preview's background is the menu-text colour of the system, normally black.
-  const QColor background = palette().color(QPalette::WindowText);
-  background_ = MakeRgb(std::uint8_t(background.red()), std::uint8_t(background.green()),
-                        std::uint8_t(background.blue()));
+  background_ = ToRgb(palette().color(QPalette::WindowText));
   picPreview->Clear(background_);
 
   CmdPlay = BoldButton("Play", "CmdPlay", this);

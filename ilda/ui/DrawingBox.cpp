@@ -9,6 +9,10 @@ QColor ToQColor(Rgb c) {
   return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+Rgb ToRgb(const QColor& c) {
+  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+}
+
 DrawingBox::DrawingBox(int range, int pixels, QWidget* parent)
     : QWidget(parent), range_(range), image_(pixels, pixels, QImage::Format_RGB32) {
   setFixedSize(pixels, pixels);

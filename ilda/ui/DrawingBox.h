@@ -37,5 +37,6 @@ class DrawingBox : public QWidget, public Canvas {
 };
 
 QColor ToQColor(Rgb colour);
+Rgb ToRgb(const QColor& colour);
 
 }  // namespace vmb

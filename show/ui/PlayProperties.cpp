@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/ui/QtServices.h"
+#include "ilda/ui/DrawingBox.h"
 
 namespace vmb {
 namespace {
@@ -44,8 +45,7 @@ QLabel* NamedLabel(const QString& name, QWidget* parent) {
 
 // The preview box's own background, the system's text colour (normally black).
 Rgb PreviewBackground() {
-  const QColor c = QApplication::palette().color(QPalette::WindowText);
-  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+  return ToRgb(QApplication::palette().color(QPalette::WindowText));
 }
 
 }  // namespace

@@ -89,8 +89,7 @@ void TimelinePanel::SetTotalTimeText(const std::string& text) {
 }
 
 Rgb TimelinePanel::ButtonFace() const {
-  const QColor c = palette().color(QPalette::Button);
-  return MakeRgb(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+  return ToRgb(palette().color(QPalette::Button));
 }
 
 void TimelinePanel::SetScroll(int max, int value) {
