@@ -9,27 +9,13 @@
 #include "ilda/Palette.h"
 #include "output/DacSettings.h"
 #include "show/FrameIndex.h"
+#include "show/Preview.h"
 #include "show/ShowList.h"
 
 namespace vmb {
 
 inline constexpr int kBrowserSlots = 12;
 inline constexpr int kBrowserColumns = 6;
-
-// Which preview loop runs, or is to start once the running one has ended.
-enum class PreviewKind : std::uint8_t { None, File, Show };
-
-// The animation preview's setting and the flags through which its loops are steered.
-struct PreviewState {
-  std::uint8_t PreviewRate = 0;  // frames per second, from general.dat
-  bool StopRequested = false;
-  bool TickPending = false;
-  bool FilePlaying = false;
-  bool FileSwitchPending = false;
-  PreviewKind Running = PreviewKind::None;
-  // A preview asked for while the other one ran: the running one is stopped first.
-  PreviewKind Queued = PreviewKind::None;
-};
 
 // The browsed directory's files, the thumbnail slots and the browser's scroll bar.
 struct BrowserState {
@@ -63,5 +49,10 @@ struct AppState {
   // nothing more.
   bool WindowClosed = false;
 };
+
+// The previews' view of the state.
+inline PreviewSources PreviewSourcesOf(AppState& state) {
+  return {state.Preview, state.Browser.SelectedFile, state.Show, state.Colors, state.WindowClosed};
+}
 
 }  // namespace vmb

@@ -1,19 +1,18 @@
 #include "app/Browser.h"
 
 #include <dirent.h>
+#include <mntent.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
-#include <sstream>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ilda/FirstFrame.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/IldaFile.h"
@@ -184,46 +183,25 @@ bool IsUnder(const std::string& path, const std::string& root) {
   return path == root || path.rfind(root + "/", 0) == 0;
 }
 
-std::string DecodeMountField(const std::string& field) {
-  std::string out;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto octal = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
-    if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
-      out += char((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += field[i];
-    }
-  }
-  return out;
+// Whether a mount point can hold a user's files.
+bool KeepsUserFiles(const std::string& point, const std::string& type) {
+  if (point.empty() || point[0] != '/' || IsPseudoFileSystem(type)) return false;
+  if (IsUnder(point, "/proc") || IsUnder(point, "/sys") || IsUnder(point, "/dev")) return false;
+  // The runtime state in memory and the images of installed packages.
+  return !(type == "tmpfs" && IsUnder(point, "/run")) && !IsUnder(point, "/snap");
 }
 
 }  // namespace
 
-std::vector<std::string> ParseMountedFileSystems(const std::string& mountsText) {
-  std::set<std::string> points;
-  std::istringstream lines(mountsText);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string device, point, type;
-    if (!(fields >> device >> point >> type)) continue;
-    point = DecodeMountField(point);
-    if (point.empty() || point[0] != '/' || IsPseudoFileSystem(type)) continue;
-    if (IsUnder(point, "/proc") || IsUnder(point, "/sys") || IsUnder(point, "/dev")) continue;
-    // The runtime state in memory and the images of installed packages.
-    if ((type == "tmpfs" && IsUnder(point, "/run")) || IsUnder(point, "/snap")) continue;
-    points.insert(point);
+std::vector<std::string> MountedFileSystems(const std::string& mountTable) {
+  std::set<std::string> points = {"/"};
+  // getmntent decodes the table's octal escapes (\040 for a blank) itself.
+  if (std::FILE* table = ::setmntent(mountTable.c_str(), "r")) {
+    while (const mntent* entry = ::getmntent(table))
+      if (KeepsUserFiles(entry->mnt_dir, entry->mnt_type)) points.insert(entry->mnt_dir);
+    ::endmntent(table);
   }
   return {points.begin(), points.end()};
-}
-
-std::vector<std::string> MountedFileSystems() {
-  std::ifstream file("/proc/self/mounts");
-  const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::vector<std::string> drives = ParseMountedFileSystems(text);
-  if (std::find(drives.begin(), drives.end(), "/") == drives.end())
-    drives.insert(drives.begin(), "/");
-  return drives;
 }
 
 std::string DriveOf(const std::string& directory, const std::vector<std::string>& drives) {
@@ -236,14 +214,21 @@ std::string DriveOf(const std::string& directory, const std::vector<std::string>
   return best;
 }
 
-std::string DirectoryReadError(const std::string& directory) {
+Status CheckDirectoryReadable(const std::string& directory) {
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) {
     const int error = errno;
-    return "Error " + std::to_string(error) + " " + std::strerror(error);
+    return Failure{"Error " + std::to_string(error) + " " + std::strerror(error)};
   }
   ::closedir(dir);
   return {};
+}
+
+int BrowserFileToAdd(const BrowserState& browser, int slot, int scrollPosition) {
+  if (slot < 0 || slot >= kBrowserSlots || !browser.SlotHasFile[std::size_t(slot)]) return -1;
+  const int i = slot + kBrowserColumns * scrollPosition;
+  if (i < 0 || i > browser.LastFileIndex || i >= int(browser.BrowserFiles.size())) return -1;
+  return i;
 }
 
 }  // namespace vmb

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "app/AppState.h"
-#include "app/Messages.h"
+#include "base/Messages.h"
+#include "base/Result.h"
 #include "ilda/Canvas.h"
-#include "ilda/PreviewView.h"
+#include "show/PlaybackView.h"
 
 namespace vmb {
 
@@ -63,15 +64,17 @@ void ShowBrowserPage(AppState& state, int row, BrowserView& view);
 // shows its first frame; a running file preview goes on with the new file.
 void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& messages);
 
-// The mount points listed in the text of /proc/self/mounts, without the kernel's pseudo file
-// systems, sorted and without repeats; octal escapes (\040 for a blank) are decoded.
-std::vector<std::string> ParseMountedFileSystems(const std::string& mountsText);
-// The mounted file systems of this system ("/" at least).
-std::vector<std::string> MountedFileSystems();
+// The mount points of the mount table (in the format of /proc/self/mounts) that can hold a
+// user's files: "/" always, without the kernel's pseudo file systems, sorted, no repeats.
+std::vector<std::string> MountedFileSystems(const std::string& mountTable = "/proc/self/mounts");
 // The mount point among `drives` that holds `directory` (the longest that contains it).
 std::string DriveOf(const std::string& directory, const std::vector<std::string>& drives);
-// Empty when the directory can be read, otherwise "Error " followed by the error number, a
+// Fails, when the directory cannot be read, with "Error " followed by the error number, a
 // blank and the system's description of the error.
-std::string DirectoryReadError(const std::string& directory);
+Status CheckDirectoryReadable(const std::string& directory);
+
+// The index in BrowserFiles of the file that a double-click on browser thumbnail `slot` adds,
+// with the browser scrolled to row `scrollPosition`; -1 when nothing is to be added.
+int BrowserFileToAdd(const BrowserState& browser, int slot, int scrollPosition);
 
 }  // namespace vmb

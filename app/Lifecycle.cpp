@@ -1,20 +1,15 @@
 #include "app/Lifecycle.h"
 
-#include <exception>
-#include <functional>
-
+#include "app/PreviewRate.h"
+#include "base/SettingsFile.h"
 #include "output/PortAccess.h"
+#include "output/Registers.h"
 
 namespace vmb {
 namespace {
 
-// A failing step ends where it failed; start-up goes on with the next.
-void Tolerant(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const std::exception&) {
-  }
-}
+// From the directory pass on, a step that failed is passed over silently: start-up goes on.
+void PassOver(const Status&) {}
 
 }  // namespace
 
@@ -22,25 +17,33 @@ void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps) {
   steps.HookWheel();
   state.Show.ItemRepeat = 1;
   state.Show.ItemSpeed = 9;
+  // A palette file that cannot be created reads as missing, which the problem report says.
+  PassOver(CreateIfMissing(state.AppDir / kPaletteFileName));
   const PaletteLoad palette = LoadPalette(state.AppDir, state.Colors);
   if (const std::string problem = palette.Message(); !problem.empty())
     steps.ReportPaletteProblem(problem);
   steps.LoadTtlTable();
   state.Browser.StartupPass = true;
 
-  Tolerant([&] { steps.RunDirectoryPass(); });
-  Tolerant([&] { steps.ClearFramesLabel(); });
-  Tolerant([&] { steps.ClearPointsLabel(); });
-  Tolerant([&] { steps.RefreshTimeline(); });
-  Tolerant([&] { state.Show.EditMode = false; });
-  Tolerant([&] { state.PortReady = port.InitializeWinIo(); });
-  Tolerant([&] { steps.LoadDacSettings(); });
-  Tolerant([&] { steps.ParkLaser(); });
-  Tolerant([&] { steps.LoadPreviewRate(); });
+  PassOver(steps.RunDirectoryPass());
+  PassOver(steps.ClearFramesLabel());
+  PassOver(steps.ClearPointsLabel());
+  PassOver(steps.RefreshTimeline());
+  state.Show.EditMode = false;
+  state.PortReady = port.InitializeWinIo();
+  PassOver(steps.LoadDacSettings());
+  PassOver(steps.ParkLaser());
+  PassOver(steps.LoadPreviewRate());
+}
+
+Status StartPreviewRate(AppState& state) {
+  const Status created = CreateIfMissing(state.AppDir / kGeneralSettingsFileName);
+  state.Preview.PreviewRate = LoadPreviewRate(state.AppDir);
+  return created;
 }
 
 void RunShutdown(AppState& state, PortAccess& port) {
-  port.SetPortVal(std::uint16_t(state.Dac.BaseAddress + 2), 8, 1);
+  port.SetPortVal(ControlRegister(state.Dac.BaseAddress), kControlParked, 1);
   port.ShutdownWinIo();
 }
 

@@ -3,12 +3,14 @@
 #include <string>
 
 #include "app/AppState.h"
+#include "base/Result.h"
 
 namespace vmb {
 
 class PortAccess;
 
-// The steps of start-up that reach beyond the core; the main window carries them out.
+// The steps of start-up that reach beyond the core; the main window carries them out. Each of
+// the later ones says whether it failed; a failed step has ended where it failed.
 class StartupSteps {
  public:
   virtual ~StartupSteps() = default;
@@ -17,18 +19,22 @@ class StartupSteps {
   virtual void ReportPaletteProblem(const std::string& message) = 0;
   virtual void LoadTtlTable() = 0;
   // The directory dialog's silent pass over the process's current directory.
-  virtual void RunDirectoryPass() = 0;
-  virtual void ClearFramesLabel() = 0;
-  virtual void ClearPointsLabel() = 0;
-  virtual void RefreshTimeline() = 0;
-  virtual void LoadDacSettings() = 0;
-  virtual void ParkLaser() = 0;
-  virtual void LoadPreviewRate() = 0;
+  virtual Status RunDirectoryPass() = 0;
+  virtual Status ClearFramesLabel() = 0;
+  virtual Status ClearPointsLabel() = 0;
+  virtual Status RefreshTimeline() = 0;
+  virtual Status LoadDacSettings() = 0;
+  virtual Status ParkLaser() = 0;
+  virtual Status LoadPreviewRate() = 0;
 };
 
-// Runs start-up in its fixed order. From the directory pass on, a step that fails is
-// abandoned and the next one runs, silently.
+// Runs start-up in its fixed order. pangolin.dat is created empty when it is missing. From the
+// directory pass on, a step that fails is passed over and the next one runs, silently.
 void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps);
+
+// Start-up's reading of the preview rate: creates a missing general.dat empty, then reads the
+// rate from it (10 when it holds none).
+Status StartPreviewRate(AppState& state);
 
 // Parks the port's control lines and releases port access; neither result is looked at.
 void RunShutdown(AppState& state, PortAccess& port);

@@ -8,6 +8,7 @@
 #include "cli/PlayOptions.h"
 #include "cli/ProjectLoading.h"
 #include "show/FrameIndex.h"
+#include "show/ItemEditing.h"
 #include "show/ProjectFile.h"
 
 namespace vmb::cli {
@@ -18,10 +19,6 @@ constexpr char kDescription[] =
     "is indexed and checked, the entry takes the speed, repeat and marked frames and their "
     "playing time. --in and --out act as Mark In and Mark Out pressed in that order. The "
     "project is created when it does not exist.";
-
-// The browser opens the item dialog for an addition only while the show has 253 entries or
-// fewer.
-constexpr int kMostEntriesBeforeAnAddition = 253;
 
 }  // namespace
 
@@ -43,7 +40,7 @@ int RunAdd(const QStringList& arguments) {
   std::error_code ec;
   if (std::filesystem::exists(project, ec) && !LoadProject("add", project, show))
     return kExitFailed;
-  if (show.ShowCount > kMostEntriesBeforeAnAddition) {
+  if (show.ShowCount > kMaxCountForAddition) {
     PrintError("add", "the show already holds " + std::to_string(show.ShowCount) +
                           " entries, the most an addition allows");
     return kExitFailed;
@@ -72,9 +69,8 @@ int RunAdd(const QStringList& arguments) {
   }
 
   AddShowItem(show, indexed.Values());
-  const std::string error = SaveProjectFile(show, project);
-  if (!error.empty()) {
-    PrintError("add", error);
+  if (const Status saved = SaveProjectFile(show, project); !saved) {
+    PrintError("add", saved.message());
     return kExitFailed;
   }
   QTextStream(stdout) << EntryLine(show.ShowCount, show.ShowItems[std::size_t(show.ShowCount)])

@@ -9,10 +9,8 @@ constexpr char kDescription[] =
     "Writes the edit list of a project's show, as File, Edit list does: a dated first line "
     "and nine lines per entry, CR LF line ends. OUT is replaced when it exists.";
 
-std::optional<std::string> WriteEditList(AppState& state, const std::string& out) {
-  std::string error = WriteEditListFile(state.Show, out);
-  if (error.empty()) return std::nullopt;
-  return error;
+Status WriteEditList(const ShowState& show, const std::string& out) {
+  return WriteEditListFile(show, out);
 }
 
 }  // namespace

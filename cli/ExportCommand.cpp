@@ -13,13 +13,14 @@ constexpr char kDescription[] =
     "sequence. OUT is replaced only when the export is complete.";
 
 // The export of Show, Export ILDA, without a progress window.
-std::optional<std::string> ExportTo(AppState& state, const std::string& out) {
+Status ExportTo(const ShowState& show, const std::string& out) {
   NullExportProgress progress;
   NullEventPump pump;
-  const ExportResult result = ExportShow(state, out, progress, pump);
-  if (!result.ok()) return result.message;
+  const bool neverStopped = false;
+  const ExportResult result = ExportShow(show, out, progress, pump, neverStopped);
+  if (!result.ok()) return Failure{result.message};
   QTextStream(stdout) << "Show saved\n";
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace

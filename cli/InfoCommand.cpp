@@ -16,14 +16,15 @@ constexpr char kDescription[] =
     "section, an unsupported format, a bad header or the end of the data.";
 
 struct FileReport {
-  FirstHeaderCheck check;
+  Status check;  // the first header's check
   Walk walk;
   std::int32_t totalFrames = 0;
 };
 
 FileReport Inspect(const std::string& path) {
   FileReport report;
-  report.check = CheckFirstHeader(path);
+  if (const Result<std::int32_t> first = CheckFirstHeader(path); !first)
+    report.check = first.failure();
   IldaReader reader;
   if (reader.Open(path)) {
     report.totalFrames = reader.ReadHeader(1).TotalFrames;
@@ -39,8 +40,8 @@ QJsonObject ToJson(const QString& path, const FileReport& r) {
         QJsonObject{{"position", double(s.position)}, {"format", s.format}, {"points", s.points}});
   return QJsonObject{
       {"path", path},
-      {"ok", r.check.ok},
-      {"message", r.check.ok ? QJsonValue() : QJsonValue(QString::fromStdString(r.check.message))},
+      {"ok", r.check.ok()},
+      {"message", r.check.ok() ? QJsonValue() : QJsonValue(QString::fromStdString(r.check.message()))},
       {"frameCount", r.totalFrames},
       {"sections", sections},
       {"end", WalkEndName(r.walk.end)}};
@@ -48,7 +49,7 @@ QJsonObject ToJson(const QString& path, const FileReport& r) {
 
 QString ToLine(const QString& path, const FileReport& r) {
   QString line = path + ": ";
-  line += r.check.ok ? QString("ok") : QString::fromStdString(r.check.message);
+  line += r.check.ok() ? QString("ok") : QString::fromStdString(r.check.message());
   line += QString(", %1 frames announced, %2 sections walked, ended by %3")
               .arg(r.totalFrames)
               .arg(r.walk.sections.size())
@@ -68,7 +69,7 @@ int RunInfo(const QStringList& arguments) {
   bool allOk = true;
   for (const QString& file : *files) {
     const FileReport report = Inspect(PathBytes(file));
-    allOk = allOk && report.check.ok;
+    allOk = allOk && report.check.ok();
     if (line.Parser().isSet(json))
       out << QJsonDocument(ToJson(file, report)).toJson(QJsonDocument::Compact) << "\n";
     else

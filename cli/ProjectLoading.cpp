@@ -1,8 +1,6 @@
 #include "cli/ProjectLoading.h"
 
-#include <memory>
-
-#include "app/Text.h"
+#include "base/Text.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "show/ProjectFile.h"
@@ -27,14 +25,14 @@ int RunShowWriter(const QStringList& arguments, const QString& description,
       line.Parse(arguments, Exactly(2), "give PROJECT and OUT");
   if (!paths) return kExitUsage;
   const QString& command = arguments.front();
-  auto state = std::make_unique<AppState>();
-  if (!LoadProject(command, PathBytes(paths->at(0)), state->Show)) return kExitFailed;
-  if (state->Show.ShowCount < 1) {
+  ShowState show;
+  if (!LoadProject(command, PathBytes(paths->at(0)), show)) return kExitFailed;
+  if (show.ShowCount < 1) {
     PrintError(command, "the show is empty; nothing was written");
     return kExitFailed;
   }
-  if (const std::optional<std::string> error = write(*state, PathBytes(paths->at(1)))) {
-    PrintError(command, *error);
+  if (const Status written = write(show, PathBytes(paths->at(1))); !written) {
+    PrintError(command, written.message());
     return kExitFailed;
   }
   return kExitOk;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/AppState.h"
+#include "base/Result.h"
 #include "show/ShowList.h"
 
 namespace vmb::cli {
@@ -15,10 +15,8 @@ namespace vmb::cli {
 // and returns false; `show` is then as it was.
 bool LoadProject(const QString& command, const std::string& path, ShowState& show);
 
-// Writes the loaded show to the file OUT; gives the failure's message, or nothing when OUT was
-// written.
-using ShowWriter =
-    std::function<std::optional<std::string>(AppState& state, const std::string& out)>;
+// Writes the loaded show to the file OUT.
+using ShowWriter = std::function<Status(const ShowState& show, const std::string& out)>;
 
 // `vmb COMMAND PROJECT OUT` for the commands that write a project's show to a file: reads
 // PROJECT, refuses an empty show ("vmb COMMAND: the show is empty; nothing was written"), then

@@ -5,52 +5,33 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "cli/ImageCanvas.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/IldaFile.h"
 #include "ilda/Palette.h"
+#include "ilda/SectionCursor.h"
+#include "ilda/ui/ImageCanvas.h"
 
 namespace vmb::cli {
 namespace {
 
 constexpr char kDescription[] =
     "Draws one frame of an ILDA file as the program's preview (256) or thumbnail (64) does, "
-    "with the palette of pangolin.dat, onto a black square image, one pixel per unit.";
+    "with the palette of pangolin.dat, onto a black square image of the box's size: 300 pixels "
+    "for the preview, 96 for a thumbnail.";
 
-struct FoundFrame {
-  bool ok = false;
-  std::string message;
-  std::int64_t position = 0;  // 1-based position of the frame's header
-  IldaHeader header;
-};
-
-// Walks the sections from the start to frame `wanted` (1-based) as the previews walk them.
-FoundFrame FindFrame(IldaReader& reader, std::int64_t wanted) {
-  FoundFrame found;
-  std::int64_t position = 1;
-  for (std::int64_t frame = 1;; ++frame) {
-    const IldaHeader header = reader.ReadHeader(position);
-    if (CheckHeader(header) != HeaderCheck::Ok) {
-      found.message = "frame " + std::to_string(frame) + ": " + HeaderCheckMessage(header);
-      return found;
-    }
-    if (header.FormatCode > 1) {
-      found.message = "frame " + std::to_string(frame) + " has the unsupported format code " +
-                      std::to_string(header.FormatCode);
-      return found;
-    }
-    if (header.PointCount == 0) {
-      found.message = "there is no frame " + std::to_string(wanted) + "; the file has " +
-                      std::to_string(frame - 1) + " frames";
-      return found;
-    }
-    if (frame == wanted) {
-      found.ok = true;
-      found.position = position;
-      found.header = header;
-      return found;
-    }
-    position = NextSectionPosition(position, header);
+// Walks the sections from the start to frame `wanted` (1-based) as the previews walk them;
+// the cursor is left at that frame. The failure says why the walk stopped before it.
+Status FindFrame(SectionCursor& section, std::int64_t wanted) {
+  for (std::int64_t frame = 1;; ++frame, section.Next()) {
+    if (section.Check() != HeaderCheck::Ok)
+      return Failure{"frame " + std::to_string(frame) + ": " + HeaderCheckMessage(section.Header())};
+    if (section.Format() > 1)
+      return Failure{"frame " + std::to_string(frame) + " has the unsupported format code " +
+                     std::to_string(section.Format())};
+    if (section.Points() == 0)
+      return Failure{"there is no frame " + std::to_string(wanted) + "; the file has " +
+                     std::to_string(frame - 1) + " frames"};
+    if (frame == wanted) return {};
   }
 }
 
@@ -74,37 +55,35 @@ int RunRender(const QStringList& arguments) {
   const QString& image = files->at(1);
 
   const std::string path = PathBytes(file);
-  const FirstHeaderCheck check = CheckFirstHeader(path);
-  if (!check.ok) {
-    PrintError("render", check.message);
+  if (const Result<std::int32_t> check = CheckFirstHeader(path); !check) {
+    PrintError("render", check.message());
     return kExitFailed;
   }
   IldaReader reader;
-  std::string openError;
-  if (!reader.Open(path, &openError)) {
-    PrintError("render", openError);
+  if (const Status opened = reader.Open(path); !opened) {
+    PrintError("render", opened.message());
     return kExitFailed;
   }
-  const FoundFrame found = FindFrame(reader, *frame);
-  if (!found.ok) {
-    PrintError("render", path + ": " + found.message);
+  SectionCursor section(reader, 1);
+  if (const Status found = FindFrame(section, *frame); !found) {
+    PrintError("render", path + ": " + found.message());
     return kExitFailed;
   }
 
   Palette palette;
   const PaletteLoad load = LoadPalette(PathBytes(QCoreApplication::applicationDirPath()), palette);
-  if (const std::string problem = load.Message(); !problem.empty())
-    PrintError("render", "pangolin.dat: " + problem);
+  if (const std::string problem = load.Message(); !problem.empty()) PrintError("render", problem);
 
-  ImageCanvas canvas(preview ? kPreviewRange : kThumbnailRange);
-  DrawPoints(reader, found.position + kHeaderSize, found.header, canvas,
-             preview ? FrameScale::Preview256 : FrameScale::Thumbnail64, palette);
+  // The very pixels of the preview box or of a browser thumbnail.
+  ImageCanvas canvas(preview ? kPreviewRange : kThumbnailRange,
+                     preview ? kPreviewPixels : kThumbnailPixels);
+  DrawPoints(section, canvas, preview ? FrameScale::Preview256 : FrameScale::Thumbnail64, palette);
   if (!canvas.image().save(image, "PNG")) {
     PrintError("render", "cannot write " + PathBytes(image));
     return kExitFailed;
   }
   QTextStream(stdout) << image << ": frame " << *frame << " of " << file << ", "
-                      << found.header.PointCount << " points\n";
+                      << section.Points() << " points\n";
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "base/Version.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -45,13 +46,13 @@ int Usage() {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("vmb");
-  QCoreApplication::setApplicationVersion("0.10");
+  QCoreApplication::setApplicationVersion(vmb::kVersion);
   QStringList arguments = QCoreApplication::arguments();
   if (arguments.size() < 2) return Usage();
   const auto found = CommandTable().find(arguments[1]);
   if (found == CommandTable().end()) {
     if (arguments[1] == "--version") {
-      QTextStream(stdout) << "vmb 0.10\n";
+      QTextStream(stdout) << "vmb " << vmb::kVersion << "\n";
       return vmb::cli::kExitOk;
     }
     return Usage();

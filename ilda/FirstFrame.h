@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Messages.h"
+#include "base/Messages.h"
 #include "ilda/Palette.h"
 #include "ilda/PreviewView.h"
 

@@ -2,15 +2,15 @@
 
 namespace vmb {
 
-void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header, Canvas& canvas,
-                FrameScale scale, const Palette& palette) {
-  const int recordSize = PointRecordSize(header.FormatCode);
+void DrawPoints(SectionCursor& section, Canvas& canvas, FrameScale scale, const Palette& palette) {
+  const int recordSize = section.RecordSize();
   if (recordSize == 0) return;
-  const auto records = reader.ReadBlock(pointsAt, std::size_t(header.PointCount) * recordSize);
+  const auto records = section.ReadRecords();
+  const int count = section.Points();
   ScreenPoint previous;
-  for (int k = 0; k < header.PointCount; ++k) {
+  for (int k = 0; k < count; ++k) {
     const IldaPoint point =
-        DecodePoint(records.data() + std::size_t(k) * recordSize, header.FormatCode);
+        DecodePoint(records.data() + std::size_t(k) * recordSize, section.Format());
     const ScreenPoint at = ScreenPosition(CoordFromBytes(point.XHigh, point.XLow),
                                           CoordFromBytes(point.YHigh, point.YLow), scale);
     // The first line starts at the first point itself, so nothing comes from the origin.
@@ -24,9 +24,9 @@ void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& hea
 
 DrawnSection DrawSection(IldaReader& reader, std::int64_t position, Canvas& canvas,
                          FrameScale scale, const Palette& palette) {
-  const IldaHeader header = reader.ReadHeader(position);
-  DrawPoints(reader, position + kHeaderSize, header, canvas, scale, palette);
-  return {header.PointCount, header.FormatCode};
+  SectionCursor section(reader, position);
+  DrawPoints(section, canvas, scale, palette);
+  return {section.Points(), section.Format()};
 }
 
 DrawnSection DrawThumbnail(const std::string& path, Canvas& thumbnail, const Palette& palette) {

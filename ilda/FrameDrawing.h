@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ilda/Canvas.h"
-#include "ilda/IldaReader.h"
 #include "ilda/Palette.h"
+#include "ilda/SectionCursor.h"
 
 namespace vmb {
 
@@ -18,16 +18,14 @@ struct DrawnSection {
   std::uint8_t formatCode = 0;  // the header's format code
 };
 
-// Draws the section whose header lies at the 1-based `position`: a line from point to point,
-// in the colour of the point it ends at, skipping blanked points (which still move the pen).
-// Formats other than 0 and 1 draw nothing. The box is not cleared.
+// Draws the points of the cursor's section: a line from point to point, in the colour of the
+// point it ends at, skipping blanked points (which still move the pen). Formats other than 0
+// and 1 draw nothing. The box is not cleared.
+void DrawPoints(SectionCursor& section, Canvas& canvas, FrameScale scale, const Palette& palette);
+
+// Draws the section whose header lies at the 1-based `position`.
 DrawnSection DrawSection(IldaReader& reader, std::int64_t position, Canvas& canvas,
                          FrameScale scale, const Palette& palette);
-
-// Draws the points of a section whose header has already been read; `pointsAt` is the
-// position of its first point record.
-void DrawPoints(IldaReader& reader, std::int64_t pointsAt, const IldaHeader& header, Canvas& canvas,
-                FrameScale scale, const Palette& palette);
 
 // The first section of the file in a browser thumbnail; a file that cannot be opened draws
 // nothing and gives format code 0xFF.

@@ -1,19 +1,15 @@
 #include "ilda/IldaFile.h"
 
+#include "ilda/SectionCursor.h"
+
 namespace vmb {
 
-FirstHeaderCheck CheckFirstHeader(const std::string& path) {
+Result<std::int32_t> CheckFirstHeader(const std::string& path) {
   IldaReader reader;
-  FirstHeaderCheck result;
-  if (!reader.Open(path, &result.message)) return result;
+  if (Status opened = reader.Open(path); !opened) return opened.failure();
   const IldaHeader header = reader.ReadHeader(1);
-  if (CheckHeader(header) != HeaderCheck::Ok) {
-    result.message = HeaderCheckMessage(header);
-    return result;
-  }
-  result.ok = true;
-  result.frameCount = header.TotalFrames;
-  return result;
+  if (CheckHeader(header) != HeaderCheck::Ok) return Failure{HeaderCheckMessage(header)};
+  return std::int32_t(header.TotalFrames);
 }
 
 void PeekFrameCount(const std::string& path, std::int32_t& frameCount) {
@@ -23,16 +19,10 @@ void PeekFrameCount(const std::string& path, std::int32_t& frameCount) {
   if (CheckHeader(header) == HeaderCheck::Ok) frameCount = header.TotalFrames;
 }
 
-std::int32_t CountFrames(const std::string& path, std::int32_t& frameCount, Messages& messages) {
-  const FirstHeaderCheck check = CheckFirstHeader(path);
-  frameCount = check.frameCount;
-  if (!check.ok) messages.Error(check.message);
-  return check.frameCount;
-}
-
-std::int64_t NextSectionPosition(std::int64_t position, const IldaHeader& header) {
-  return position + kHeaderSize +
-         std::int64_t(header.PointCount) * PointRecordSize(header.FormatCode);
+Result<std::int32_t> CountFrames(const std::string& path, std::int32_t& frameCount) {
+  Result<std::int32_t> check = CheckFirstHeader(path);
+  frameCount = check ? *check : 0;
+  return check;
 }
 
 const char* WalkEndName(WalkEnd end) {
@@ -51,28 +41,25 @@ const char* WalkEndName(WalkEnd end) {
 
 Walk WalkSections(IldaReader& reader) {
   Walk walk;
-  std::int64_t p = 1;
-  while (true) {
+  for (SectionCursor section(reader, 1);; section.Next()) {
     // A header cut short by the end of the file is the end of the data, not a section.
-    if (p + kHeaderSize - 1 > reader.Size()) {
+    if (!section.HeaderInData()) {
       walk.end = WalkEnd::EndOfData;
       return walk;
     }
-    const IldaHeader h = reader.ReadHeader(p);
-    if (CheckHeader(h) != HeaderCheck::Ok) {
+    if (section.Check() != HeaderCheck::Ok) {
       walk.end = WalkEnd::BadHeader;
       return walk;
     }
-    if (h.FormatCode > 1) {
+    if (section.Format() > 1) {
       walk.end = WalkEnd::UnsupportedFormat;
       return walk;
     }
-    if (h.PointCount == 0) {
+    if (section.Points() == 0) {
       walk.end = WalkEnd::EndSection;
       return walk;
     }
-    walk.sections.push_back({p, h.FormatCode, h.PointCount});
-    p = NextSectionPosition(p, h);
+    walk.sections.push_back({section.Position(), section.Format(), section.Points()});
   }
 }
 

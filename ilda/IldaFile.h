@@ -4,29 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
+#include "base/Result.h"
 #include "ilda/IldaReader.h"
 
 namespace vmb {
 
-// What the check of a file's first header found.
-struct FirstHeaderCheck {
-  bool ok = false;
-  std::string message;          // empty when ok
-  std::int32_t frameCount = 0;  // the total-frames field when ok, else 0
-};
-
-FirstHeaderCheck CheckFirstHeader(const std::string& path);
+// The check of a file's first header: its total-frames field, or why the file is refused.
+Result<std::int32_t> CheckFirstHeader(const std::string& path);
 
 // Quiet first-header read for the browser: sets `frameCount` to the total-frames field when
 // the first header passes the check, and leaves it alone otherwise.
 void PeekFrameCount(const std::string& path, std::int32_t& frameCount);
 
-// First-header read with messages: a failing file is reported and gives 0.
-std::int32_t CountFrames(const std::string& path, std::int32_t& frameCount, Messages& messages);
-
-// The 1-based position of the section that follows the one whose header is at `position`.
-std::int64_t NextSectionPosition(std::int64_t position, const IldaHeader& header);
+// First-header read that also sets `frameCount`: the frame total, or 0 for a refused file.
+Result<std::int32_t> CountFrames(const std::string& path, std::int32_t& frameCount);
 
 enum class WalkEnd { EndSection, UnsupportedFormat, BadHeader, EndOfData };
 const char* WalkEndName(WalkEnd end);

@@ -1,30 +1,36 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
+#include "ilda/ByteSource.h"
 #include "ilda/IldaRecords.h"
 
 namespace vmb {
 
-// A buffered, read-only view of an ILDA file addressed by 1-based byte positions.
-// Bytes past the end of the file read as zeros, so a walk that runs off the end meets what
-// looks like a 0-point header with a bad signature and stops.
+// A buffered, read-only view of ILDA data addressed by 1-based byte positions.
+// Bytes past the end of the data read as zeros, so a walk that runs off the end meets what
+// looks like a 0-point header with a bad signature and stops. A reader with no source (one
+// whose file could not be opened) holds no bytes and reads zeros everywhere.
 class IldaReader {
  public:
   IldaReader() = default;
+  explicit IldaReader(std::unique_ptr<ByteSource> source);
+  // Reads bytes held in memory.
+  explicit IldaReader(std::vector<std::uint8_t> bytes);
   IldaReader(IldaReader&&) noexcept = default;
   IldaReader& operator=(IldaReader&&) noexcept = default;
 
-  // Opens the file; on failure returns false and leaves a message in `error`.
-  bool Open(const std::string& path, std::string* error = nullptr);
+  // Opens the file; the failure says why it could not be opened, and the reader then holds
+  // no bytes.
+  Status Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
-  std::int64_t Size() const { return size_; }
+  bool IsOpen() const { return source_ != nullptr; }
+  std::int64_t Size() const { return source_ ? source_->Size() : 0; }
 
   // Copies `out.size()` bytes starting at the 1-based `position` into `out`.
   void ReadAt(std::int64_t position, std::span<std::uint8_t> out);
@@ -34,19 +40,12 @@ class IldaReader {
   IldaHeader ReadHeader(std::int64_t position);
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  void Fill(std::int64_t position);
+  void Fill(std::int64_t start);
 
-  std::unique_ptr<std::FILE, FileCloser> file_;
-  std::int64_t size_ = 0;
+  std::unique_ptr<ByteSource> source_;
   std::vector<std::uint8_t> window_;  // cached bytes starting at windowStart_ (0-based)
   std::int64_t windowStart_ = 0;
   std::vector<std::uint8_t> block_;
 };
-
-// The message for a file that cannot be opened.
-std::string OpenErrorMessage(const std::string& path, int errorNumber);
 
 }  // namespace vmb

@@ -1,20 +1,9 @@
 #include "ilda/IldaRecords.h"
 
-#include "app/Text.h"
+#include "base/ByteOrder.h"
+#include "base/Text.h"
 
 namespace vmb {
-namespace {
-
-std::uint16_t BigEndian16(std::uint8_t high, std::uint8_t low) {
-  return std::uint16_t(high * 256 + low);
-}
-
-void PutBigEndian16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = std::uint8_t(value >> 8);
-  out[1] = std::uint8_t(value & 0xFF);
-}
-
-}  // namespace
 
 IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> b) {
   IldaHeader h;
@@ -23,9 +12,9 @@ IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> b) {
   h.FormatCode = b[7];
   for (int i = 0; i < 8; ++i) h.FrameName[i] = char(b[8 + i]);
   for (int i = 0; i < 8; ++i) h.CompanyName[i] = char(b[16 + i]);
-  h.PointCount = BigEndian16(b[24], b[25]);
-  h.FrameNumber = BigEndian16(b[26], b[27]);
-  h.TotalFrames = BigEndian16(b[28], b[29]);
+  h.PointCount = GetBigEndian16(&b[24]);
+  h.FrameNumber = GetBigEndian16(&b[26]);
+  h.TotalFrames = GetBigEndian16(&b[28]);
   h.ScannerHead = b[30];
   h.Future = b[31];
   return h;

@@ -102,10 +102,7 @@ PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palett
 }
 
 PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette) {
-  const std::filesystem::path file = appDir / "pangolin.dat";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::binary | std::ios::app);
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(appDir / kPaletteFileName, std::ios::binary);
   const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
   return ParsePalette(bytes, palette);

@@ -12,6 +12,7 @@ namespace vmb {
 
 inline constexpr int kPaletteRows = 64;
 inline constexpr int kPaletteRowSize = 29;
+inline constexpr const char* kPaletteFileName = "pangolin.dat";
 
 // The screen colours of the 256 colour indices and the components read from pangolin.dat.
 struct Palette {
@@ -35,7 +36,8 @@ struct PaletteLoad {
 // Fills entries 0..63 of the palette from the bytes of pangolin.dat.
 PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palette);
 
-// Reads pangolin.dat from the program's directory (created empty when missing).
+// Reads pangolin.dat from the program's directory; a missing file reads as empty. Nothing is
+// created: making a missing file is the program's start-up's step alone.
 PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette);
 
 // A point's screen colour: black when blanked, else its palette entry.

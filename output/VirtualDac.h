@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/PortIo.h"
+#include "output/Registers.h"
 
 namespace vmb {
 
@@ -14,7 +15,7 @@ namespace vmb {
 // the PWM output never waits on a DAC that is not there.
 class VirtualDac : public PortIo {
  public:
-  static constexpr std::uint8_t kReadyStatus = 0x80;
+  static constexpr std::uint8_t kReadyStatus = kReadyBit;
 
   VirtualDac();
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <span>
 
-#include "app/Text.h"
-#include "show/ReplacingWriter.h"
+#include "base/Text.h"
+#include "base/ReplacingWriter.h"
 
 namespace vmb {
 namespace {
@@ -58,8 +58,8 @@ std::string EditListText(const ShowState& show, const LocalDateTime& now) {
   return text;
 }
 
-std::string WriteEditListFile(const ShowState& show, const std::string& path,
-                              const LocalClock& clock) {
+Status WriteEditListFile(const ShowState& show, const std::string& path,
+                         const LocalClock& clock) {
   const std::string text = EditListText(show, clock());
   return ReplaceFileContents(
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

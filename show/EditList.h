@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Result.h"
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -22,8 +23,8 @@ LocalDateTime CurrentLocalDateTime();
 std::string EditListText(const ShowState& show, const LocalDateTime& now);
 
 // Writes the edit list to `path`, replacing any file of that name once the new one is
-// complete. Returns the empty string, or the message when the file could not be written.
-std::string WriteEditListFile(const ShowState& show, const std::string& path,
-                              const LocalClock& clock = CurrentLocalDateTime);
+// complete.
+Status WriteEditListFile(const ShowState& show, const std::string& path,
+                         const LocalClock& clock = CurrentLocalDateTime);
 
 }  // namespace vmb

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/IldaFile.h"
 #include "ilda/IldaReader.h"
 #include "ilda/IldaRecords.h"
+#include "ilda/SectionCursor.h"
 
 namespace vmb {
 namespace {
@@ -52,10 +53,10 @@ std::string BadHeaderMessage(const IldaHeader& header, std::int64_t position, st
   return text;
 }
 
-void ShowUnsupported(Messages& messages, std::uint8_t formatCode) {
-  messages.Show(formatCode == 2 ? "Color tables found! Sorry, this data is not supported."
-                                : "True Color points found! Sorry, this data is not supported.",
-                kProgramName, MessageIcon::None, MessageButtons::Ok);
+Failure Unsupported(std::uint8_t formatCode) {
+  return Failure::Notice(formatCode == 2
+                             ? "Color tables found! Sorry, this data is not supported."
+                             : "True Color points found! Sorry, this data is not supported.");
 }
 
 std::string PointCountMessage(std::int32_t frame, std::uint16_t points) {
@@ -80,21 +81,6 @@ void AddFrameTime(float& sum, std::uint16_t points, std::uint8_t speed) {
   sum = float(double(sum) + double(points) / PointsPerSecond(speed));
 }
 
-// Captures the first message instead of showing it.
-class FirstMessage : public Messages {
- public:
-  MessageAnswer Show(const std::string& text, const std::string&, MessageIcon,
-                     MessageButtons) override {
-    if (!shown) {
-      shown = true;
-      this->text = text;
-    }
-    return MessageAnswer::Ok;
-  }
-  bool shown = false;
-  std::string text;
-};
-
 }  // namespace
 
 std::int32_t FrameIndex::OffsetOf(std::int32_t frame) const {
@@ -102,31 +88,21 @@ std::int32_t FrameIndex::OffsetOf(std::int32_t frame) const {
   return FrameOffsets[std::size_t(frame)];
 }
 
-bool SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int32_t& frameCount,
-                        FrameIndexView& view, Messages& messages) {
+Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request,
+                          std::int32_t& frameCount, FrameIndexView& view) {
   IldaReader reader;
-  std::string openError;
-  if (!reader.Open(request.file, &openError)) {
-    messages.Error(openError);
-    return false;
-  }
+  if (Status opened = reader.Open(request.file); !opened) return opened;
   const IldaHeader first = reader.ReadHeader(1);
-  if (CheckHeader(first) != HeaderCheck::Ok) {
-    messages.Error(BadHeaderMessage(first, 1, reader.Size(), 1, 0));
-    return false;
-  }
-  if (first.TotalFrames > kMaxFrameTotal) {
-    messages.Error("File open error. The first header announces " +
+  if (CheckHeader(first) != HeaderCheck::Ok)
+    return Failure{BadHeaderMessage(first, 1, reader.Size(), 1, 0)};
+  if (first.TotalFrames > kMaxFrameTotal)
+    return Failure{"File open error. The first header announces " +
                    std::to_string(first.TotalFrames) + " frames; at most " +
-                   std::to_string(kMaxFrameTotal) + " frames are supported.");
-    return false;
-  }
+                   std::to_string(kMaxFrameTotal) + " frames are supported."};
   const std::int32_t total = first.TotalFrames;
   frameCount = total;
-  if (total == 0) {
-    messages.Error("The first header announces 0 frames: this file holds nothing to play.");
-    return false;
-  }
+  if (total == 0)
+    return Failure{"The first header announces 0 frames: this file holds nothing to play."};
 
   if (total <= 1) {
     view.DesableMarkers();
@@ -155,64 +131,40 @@ bool SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int
   index.FrameOffsets.assign(std::size_t(total) + 1, 0);
   index.Walked = 0;
   float sum = 0;
-  std::int64_t p = 1;
-  for (std::int32_t i = 1; i <= total; ++i) {
-    if (p > kMaxStoredPosition) {
-      messages.Error("File open error. Frame " + std::to_string(i) + " starts beyond byte " +
-                     std::to_string(kMaxStoredPosition) + ", further than a show entry reaches.");
-      return false;
-    }
-    const IldaHeader header = reader.ReadHeader(p);
-    index.FrameOffsets[std::size_t(i)] = std::int32_t(p);
+  SectionCursor section(reader, 1);
+  for (std::int32_t i = 1; i <= total; ++i, section.Next()) {
+    if (section.Position() > kMaxStoredPosition)
+      return Failure{"File open error. Frame " + std::to_string(i) + " starts beyond byte " +
+                     std::to_string(kMaxStoredPosition) + ", further than a show entry reaches."};
+    index.FrameOffsets[std::size_t(i)] = std::int32_t(section.Position());
     index.Walked = i;
-    if (CheckHeader(header) != HeaderCheck::Ok) {
-      messages.Error(BadHeaderMessage(header, p, reader.Size(), i, total));
-      return false;
-    }
+    if (section.Check() != HeaderCheck::Ok)
+      return Failure{BadHeaderMessage(section.Header(), section.Position(), reader.Size(), i, total)};
     // A section of an unsupported kind is refused for that, whatever count it announces.
-    if (header.FormatCode > 1) {
-      ShowUnsupported(messages, header.FormatCode);
-      return false;
-    }
-    if (header.PointCount > kMaxPointCount) {
-      messages.Error(PointCountMessage(i, header.PointCount));
-      return false;
-    }
-    const std::int64_t next = NextSectionPosition(p, header);
+    if (section.Format() > 1) return Unsupported(section.Format());
+    if (section.Points() > kMaxPointCount) return Failure{PointCountMessage(i, section.Points())};
     // Every frame's points must be there: the previews, the export and the output read them
     // as they stand.
-    if (next - 1 > reader.Size()) {
-      messages.Error(CutPointsMessage(i, next - 1, reader.Size()));
-      return false;
-    }
-    if (index.MarkIn <= i && i <= index.MarkOut)
-      AddFrameTime(sum, header.PointCount, request.speed);
-    p = next;
+    if (!section.SectionInData())
+      return Failure{CutPointsMessage(i, section.NextPosition() - 1, reader.Size())};
+    if (index.MarkIn <= i && i <= index.MarkOut) AddFrameTime(sum, section.Points(), request.speed);
   }
   index.MarkedDuration = float(request.repeat) * sum;
-  return true;
+  return {};
 }
 
-float GetFileDuration(FrameIndex& index, const std::string& file, std::uint8_t speed,
-                      std::uint8_t repeat, Messages& messages) {
+Result<float> GetFileDuration(FrameIndex& index, const std::string& file, std::uint8_t speed,
+                              std::uint8_t repeat) {
   index.MarkedDuration = 0;
-  if (index.MarkIn < 1 || index.MarkIn > index.MarkOut || index.MarkOut > index.Walked) return 0;
-  std::int64_t p = index.OffsetOf(index.MarkIn);
+  if (index.MarkIn < 1 || index.MarkIn > index.MarkOut || index.MarkOut > index.Walked) return 0.0f;
   IldaReader reader;
-  reader.Open(file);  // a file gone since indexing reads as zeros: no points, no time
+  (void)reader.Open(file);  // a file gone since indexing reads as zeros: no points, no time
+  SectionCursor section(reader, index.OffsetOf(index.MarkIn));
   float sum = 0;
-  for (std::int32_t i = index.MarkIn; i <= index.MarkOut; ++i) {
-    const IldaHeader header = reader.ReadHeader(p);
-    if (header.FormatCode > 1) {
-      ShowUnsupported(messages, header.FormatCode);
-      return 0;
-    }
-    if (header.PointCount > kMaxPointCount) {
-      messages.Error(PointCountMessage(i, header.PointCount));
-      return 0;
-    }
-    AddFrameTime(sum, header.PointCount, speed);
-    p = NextSectionPosition(p, header);
+  for (std::int32_t i = index.MarkIn; i <= index.MarkOut; ++i, section.Next()) {
+    if (section.Format() > 1) return Unsupported(section.Format());
+    if (section.Points() > kMaxPointCount) return Failure{PointCountMessage(i, section.Points())};
+    AddFrameTime(sum, section.Points(), speed);
   }
   index.MarkedDuration = float(repeat) * sum;
   return index.MarkedDuration;
@@ -225,10 +177,10 @@ void ShowFrameProperty(const FrameIndex& index, std::int32_t frame, const std::s
   const std::int32_t p = index.OffsetOf(frame);
   if (p == 0) return;
   IldaReader reader;
-  reader.Open(filePath);
-  const IldaHeader header = reader.ReadHeader(p);
-  preview.SetPointsText("Points:" + SignedText(header.PointCount));
-  DrawPoints(reader, std::int64_t(p) + kHeaderSize, header, box, FrameScale::Preview256, palette);
+  (void)reader.Open(filePath);  // a file gone since indexing reads as zeros: no points
+  SectionCursor section(reader, p);
+  preview.SetPointsText("Points:" + SignedText(section.Points()));
+  DrawPoints(section, box, FrameScale::Preview256, palette);
 }
 
 void PressMarkIn(FrameIndex& index, std::int32_t position, FrameIndexView& view) {
@@ -264,10 +216,10 @@ IndexedFile IndexFile(const std::string& file, std::uint8_t speed, std::uint8_t 
   indexed.speed = speed;
   indexed.repeat = repeat;
   NoFrameIndexView view;
-  FirstMessage messages;
-  indexed.accepted = SeekFramesProperty(indexed.index, {file, speed, repeat, false},
-                                        indexed.frameCount, view, messages);
-  indexed.message = messages.text;
+  const Status indexing =
+      SeekFramesProperty(indexed.index, {file, speed, repeat, false}, indexed.frameCount, view);
+  indexed.accepted = indexing.ok();
+  if (!indexing) indexed.message = indexing.message();
   return indexed;
 }
 
@@ -278,11 +230,11 @@ bool MarkRange(IndexedFile& indexed, std::int32_t markIn, std::int32_t markOut) 
   NoFrameIndexView view;
   PressMarkIn(indexed.index, markIn, view);
   PressMarkOut(indexed.index, markOut, view);
-  FirstMessage messages;
-  GetFileDuration(indexed.index, indexed.file, indexed.speed, indexed.repeat, messages);
-  if (messages.shown) {
+  const Result<float> duration =
+      GetFileDuration(indexed.index, indexed.file, indexed.speed, indexed.repeat);
+  if (!duration) {
     indexed.accepted = false;
-    indexed.message = messages.text;
+    indexed.message = duration.message();
   }
   return true;
 }

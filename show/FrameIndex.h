@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Messages.h"
+#include "base/Result.h"
 #include "ilda/Canvas.h"
 #include "ilda/Palette.h"
 #include "ilda/PreviewView.h"
@@ -66,16 +66,17 @@ struct IndexRequest {
   bool edit = false;        // EditMode: MarkIn and MarkOut hold the edited entry's frames
 };
 
-// Indexes the file, sets up the markers and computes the marked range's playing time.
-// Returns false after telling the user why the file cannot be used. `frameCount` receives the
-// first header's frame total once that header has passed the check.
-bool SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int32_t& frameCount,
-                        FrameIndexView& view, Messages& messages);
+// Indexes the file, sets up the markers and computes the marked range's playing time. Fails
+// with what the user is told when the file cannot be used. `frameCount` receives the first
+// header's frame total once that header has passed the check.
+Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request,
+                          std::int32_t& frameCount, FrameIndexView& view);
 
 // The playing time of frames MarkIn to MarkOut, read from the headers of that range; also left
-// in MarkedDuration. A section of an unsupported kind is reported and gives 0.
-float GetFileDuration(FrameIndex& index, const std::string& file, std::uint8_t speed,
-                      std::uint8_t repeat, Messages& messages);
+// in MarkedDuration, which is 0 when a section of the range is of an unsupported kind (the
+// failure says which).
+Result<float> GetFileDuration(FrameIndex& index, const std::string& file, std::uint8_t speed,
+                              std::uint8_t repeat);
 
 // Draws frame `frame` of the indexed file in the preview box, which is first cleared to
 // `background`, and shows its point count.

@@ -6,32 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "show/ReplacingWriter.h"
+#include "base/ByteOrder.h"
+#include "base/FileErrors.h"
+#include "base/ReplacingWriter.h"
 
 namespace vmb {
 namespace {
-
-void PutLittle16(std::uint8_t* out, std::int16_t value) {
-  const auto bits = std::uint16_t(value);
-  out[0] = std::uint8_t(bits & 0xFF);
-  out[1] = std::uint8_t(bits >> 8);
-}
-
-void PutLittle32(std::uint8_t* out, std::uint32_t bits) {
-  out[0] = std::uint8_t(bits & 0xFF);
-  out[1] = std::uint8_t((bits >> 8) & 0xFF);
-  out[2] = std::uint8_t((bits >> 16) & 0xFF);
-  out[3] = std::uint8_t(bits >> 24);
-}
-
-std::int16_t Little16(const std::uint8_t* in) {
-  return std::int16_t(in[0] | (in[1] << 8));
-}
-
-std::uint32_t Little32(const std::uint8_t* in) {
-  return std::uint32_t(in[0]) | (std::uint32_t(in[1]) << 8) | (std::uint32_t(in[2]) << 16) |
-         (std::uint32_t(in[3]) << 24);
-}
 
 ProjectContents Damaged() {
   ProjectContents contents;
@@ -45,11 +25,11 @@ ProjectContents Damaged() {
 void EncodeShowItem(const ShowItem& item, std::span<std::uint8_t, kProjectRecordSize> out) {
   out[0] = item.Speed;
   out[1] = item.FrameRepeat;
-  PutLittle32(&out[2], std::uint32_t(item.FirstFrame));
-  PutLittle32(&out[6], std::uint32_t(item.LastFrame));
-  PutLittle32(&out[10], std::uint32_t(item.FirstFrameOffset));
-  PutLittle32(&out[14], std::uint32_t(item.LastFrameOffset));
-  PutLittle32(&out[18], std::bit_cast<std::uint32_t>(item.Duration));
+  PutLittleEndian32(&out[2], std::uint32_t(item.FirstFrame));
+  PutLittleEndian32(&out[6], std::uint32_t(item.LastFrame));
+  PutLittleEndian32(&out[10], std::uint32_t(item.FirstFrameOffset));
+  PutLittleEndian32(&out[14], std::uint32_t(item.LastFrameOffset));
+  PutLittleEndian32(&out[18], std::bit_cast<std::uint32_t>(item.Duration));
   // The path field is always 256 bytes, blank-filled; FixedPath guards against a short one.
   const std::string path = FixedPath(item.FilePath);
   for (std::size_t i = 0; i < kFilePathLength; ++i) out[22 + i] = std::uint8_t(path[i]);
@@ -59,11 +39,11 @@ ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> in) {
   ShowItem item;
   item.Speed = in[0];
   item.FrameRepeat = in[1];
-  item.FirstFrame = std::int32_t(Little32(&in[2]));
-  item.LastFrame = std::int32_t(Little32(&in[6]));
-  item.FirstFrameOffset = std::int32_t(Little32(&in[10]));
-  item.LastFrameOffset = std::int32_t(Little32(&in[14]));
-  item.Duration = std::bit_cast<float>(Little32(&in[18]));
+  item.FirstFrame = std::int32_t(GetLittleEndian32(&in[2]));
+  item.LastFrame = std::int32_t(GetLittleEndian32(&in[6]));
+  item.FirstFrameOffset = std::int32_t(GetLittleEndian32(&in[10]));
+  item.LastFrameOffset = std::int32_t(GetLittleEndian32(&in[14]));
+  item.Duration = std::bit_cast<float>(GetLittleEndian32(&in[18]));
   for (std::size_t i = 0; i < kFilePathLength; ++i) item.FilePath[i] = char(in[22 + i]);
   return item;
 }
@@ -73,7 +53,7 @@ std::vector<std::uint8_t> EncodeProject(const ShowState& show) {
   std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * std::size_t(count));
   for (std::size_t i = 0; i < kProjectSignatureSize; ++i)
     bytes[i] = std::uint8_t(kProjectSignature[i]);
-  PutLittle16(&bytes[kProjectSignatureSize], show.ShowCount);
+  PutLittleEndian16(&bytes[kProjectSignatureSize], std::uint16_t(show.ShowCount));
   for (int i = 1; i <= count; ++i) {
     const std::size_t at = kProjectHeaderSize + kProjectRecordSize * std::size_t(i - 1);
     EncodeShowItem(show.ShowItems[std::size_t(i)],
@@ -88,7 +68,7 @@ ProjectContents DecodeProject(std::span<const std::uint8_t> bytes) {
     return Damaged();
   // The signature alone, without a count, is as damaged as a wrong one.
   if (bytes.size() < kProjectHeaderSize) return Damaged();
-  const std::int16_t count = Little16(&bytes[kProjectSignatureSize]);
+  const auto count = std::int16_t(GetLittleEndian16(&bytes[kProjectSignatureSize]));
   if (count > kMaxShowCount) return Damaged();
   ProjectContents contents;
   contents.status = ProjectStatus::Ok;
@@ -112,7 +92,7 @@ ProjectContents ReadProjectFile(const std::string& path) {
   if (!file) {
     ProjectContents contents = Damaged();
     contents.status = ProjectStatus::CannotOpen;
-    contents.openError = "File open error. Cannot open " + path + ": " + std::strerror(errno);
+    contents.openError = OpenErrorMessage(path, errno);
     return contents;
   }
   // Nothing after the last announced record is read, so at most a full show's worth.
@@ -121,7 +101,7 @@ ProjectContents ReadProjectFile(const std::string& path) {
   if (std::ferror(file.get())) {
     ProjectContents contents = Damaged();
     contents.status = ProjectStatus::CannotOpen;
-    contents.openError = "File open error. Cannot read " + path + ": " + std::strerror(errno);
+    contents.openError = ReadErrorMessage(path, errno);
     return contents;
   }
   bytes.resize(got);
@@ -143,7 +123,7 @@ ProjectContents OpenProjectFile(ShowState& show, const std::string& path) {
   return contents;
 }
 
-std::string SaveProjectFile(const ShowState& show, const std::string& path) {
+Status SaveProjectFile(const ShowState& show, const std::string& path) {
   return ReplaceFileContents(path, EncodeProject(show));
 }
 

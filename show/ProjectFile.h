@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -50,8 +51,7 @@ void ApplyProject(ShowState& show, const ProjectContents& contents);
 ProjectContents OpenProjectFile(ShowState& show, const std::string& path);
 
 // Writes entries 1 to ShowCount to `path`, replacing any file of that name only once the new
-// one is complete. Returns the empty string, or the message when the file could not be
-// written (the old file then is as it was).
-std::string SaveProjectFile(const ShowState& show, const std::string& path);
+// one is complete; when the file could not be written the old file is as it was.
+Status SaveProjectFile(const ShowState& show, const std::string& path);
 
 }  // namespace vmb

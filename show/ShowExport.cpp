@@ -5,19 +5,15 @@
 #include <span>
 #include <vector>
 
+#include "base/ReplacingWriter.h"
 #include "ilda/IldaReader.h"
 #include "ilda/IldaRecords.h"
-#include "show/ReplacingWriter.h"
+#include "ilda/SectionCursor.h"
 
 namespace vmb {
 namespace {
 
 constexpr const char* kNotExported = "The show was not exported. ";
-
-void PutBigEndian16(std::uint8_t* out, std::int64_t value) {
-  out[0] = std::uint8_t((value >> 8) & 0xFF);
-  out[1] = std::uint8_t(value & 0xFF);
-}
 
 std::int64_t MarkedFrames(const ShowItem& item) {
   return std::max<std::int64_t>(0, std::int64_t(item.LastFrame) - item.FirstFrame + 1);
@@ -31,12 +27,12 @@ std::int64_t FrameTotal(std::span<const ShowItem> items) {
 
 class Exporter {
  public:
-  Exporter(const AppState& state, const std::string& path, ExportProgressView& view,
-           EventPump& pump)
-      : state_(state), writer_(path), view_(view), pump_(pump) {
+  Exporter(const ShowState& show, const std::string& path, ExportProgressView& view,
+           EventPump& pump, const bool& stop)
+      : stop_(stop), writer_(path), view_(view), pump_(pump) {
     // A snapshot: the main window stays usable during the export and may change the show.
-    const int count = std::clamp<int>(state.Show.ShowCount, 0, kMaxShowCount);
-    items_.assign(state.Show.ShowItems.begin() + 1, state.Show.ShowItems.begin() + 1 + count);
+    const int count = std::clamp<int>(show.ShowCount, 0, kMaxShowCount);
+    items_.assign(show.ShowItems.begin() + 1, show.ShowItems.begin() + 1 + count);
   }
 
   ExportResult Run() {
@@ -58,10 +54,10 @@ class Exporter {
   }
 
  private:
-  // False once the main window has closed: the export then ends here.
+  // False once the stop flag is set: the export then ends here.
   bool Pump() {
     pump_.DoEvents();
-    return !state_.WindowClosed;
+    return !stop_;
   }
 
   ExportResult Fail(const std::string& reason) {
@@ -85,36 +81,35 @@ class Exporter {
 
   bool WriteItem(int index, const ShowItem& item) {
     IldaReader reader;
-    std::string openError;
-    if (!reader.Open(item.Path(), &openError)) return ItemFailed(index, item, openError);
-    std::int64_t position = item.FirstFrameOffset;
-    for (std::int64_t frame = item.FirstFrame; frame <= item.LastFrame; ++frame) {
-      std::array<std::uint8_t, kHeaderSize> header;
-      reader.ReadAt(position, header);
-      const IldaHeader decoded = DecodeHeader(header);
-      const int recordSize = PointRecordSize(decoded.FormatCode);
-      const std::int64_t recordBytes = std::int64_t(decoded.PointCount) * recordSize;
-      if (CheckHeader(decoded) != HeaderCheck::Ok || recordSize == 0)
-        return ItemFailed(index, item,
-                          "the file has changed since the entry was made: frame " +
-                              std::to_string(frame) + " at byte position " +
-                              std::to_string(position) + " is no frame of format 0 or 1.");
-      if (position < 1 || position - 1 + kHeaderSize + recordBytes > reader.Size())
-        return ItemFailed(index, item,
-                          "the file has changed since the entry was made: frame " +
-                              std::to_string(frame) + " at byte position " +
-                              std::to_string(position) + " runs past the end of the file.");
-      if (item.FrameRepeat > 0) {
-        PutBigEndian16(&header[28], total_);
-        const auto records = reader.ReadBlock(position + kHeaderSize, std::size_t(recordBytes));
-        for (int r = 0; r < item.FrameRepeat; ++r) {
-          PutBigEndian16(&header[26], ++result_.frames);
-          writer_.Write(header);
-          if (!writer_.Write(records)) return WriteFailed();
-          result_.bytes += kHeaderSize + recordBytes;
-        }
-      }
-      position += kHeaderSize + recordBytes;
+    if (const Status opened = reader.Open(item.Path()); !opened)
+      return ItemFailed(index, item, opened.message());
+    SectionCursor section(reader, item.FirstFrameOffset);
+    for (std::int64_t frame = item.FirstFrame; frame <= item.LastFrame; ++frame, section.Next()) {
+      const std::string changed = "the file has changed since the entry was made: frame " +
+                                  std::to_string(frame) + " at byte position " +
+                                  std::to_string(section.Position());
+      if (section.Check() != HeaderCheck::Ok || section.RecordSize() == 0)
+        return ItemFailed(index, item, changed + " is no frame of format 0 or 1.");
+      if (!section.SectionInData())
+        return ItemFailed(index, item, changed + " runs past the end of the file.");
+      if (item.FrameRepeat > 0 && !WriteFrame(section, item.FrameRepeat)) return WriteFailed();
+    }
+    return true;
+  }
+
+  // The section `repeat` times, each copy numbered on from the last frame written, all with
+  // the show's total. Every other header byte is copied as it stands.
+  bool WriteFrame(SectionCursor& section, int repeat) {
+    IldaHeader header = section.Header();
+    header.TotalFrames = std::uint16_t(total_);
+    const auto records = section.ReadRecords();
+    std::array<std::uint8_t, kHeaderSize> headerBytes;
+    for (int r = 0; r < repeat; ++r) {
+      header.FrameNumber = std::uint16_t(++result_.frames);
+      EncodeHeader(header, headerBytes);
+      writer_.Write(headerBytes);
+      if (!writer_.Write(records)) return false;
+      result_.bytes += kHeaderSize + section.RecordBytes();
     }
     return true;
   }
@@ -124,7 +119,7 @@ class Exporter {
     return false;
   }
 
-  const AppState& state_;
+  const bool& stop_;
   ReplacingWriter writer_;
   ExportProgressView& view_;
   EventPump& pump_;
@@ -140,9 +135,9 @@ std::int64_t ExportFrameTotal(const ShowState& show) {
   return FrameTotal(std::span(show.ShowItems).subspan(1, std::size_t(count)));
 }
 
-ExportResult ExportShow(const AppState& state, const std::string& path, ExportProgressView& view,
-                        EventPump& pump) {
-  return Exporter(state, path, view, pump).Run();
+ExportResult ExportShow(const ShowState& show, const std::string& path, ExportProgressView& view,
+                        EventPump& pump, const bool& stop) {
+  return Exporter(show, path, view, pump, stop).Run();
 }
 
 }  // namespace vmb

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/EventPump.h"
+#include "base/EventPump.h"
+#include "show/ShowList.h"
 
 namespace vmb {
 
@@ -52,8 +52,9 @@ std::int64_t ExportFrameTotal(const ShowState& show);
 // says, renumbered 1..T with total T, as one ILDA file at `path` with no closing section. The
 // file appears under `path` only when it is complete; an existing file of that name is
 // replaced then, and left as it was when the export fails. The entries are taken from the show
-// as it stands when the export starts.
-ExportResult ExportShow(const AppState& state, const std::string& path, ExportProgressView& view,
-                        EventPump& pump);
+// as it stands when the export starts. The export is abandoned at its next event pump once
+// `stop` is set (the main window closed).
+ExportResult ExportShow(const ShowState& show, const std::string& path, ExportProgressView& view,
+                        EventPump& pump, const bool& stop);
 
 }  // namespace vmb

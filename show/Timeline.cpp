@@ -49,11 +49,4 @@ void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette
   view.SetTotalTimeText(format.TwoDecimals(double(show.PageTime)));
 }
 
-int BrowserFileToAdd(const BrowserState& browser, int slot, int scrollPosition) {
-  if (slot < 0 || slot >= kBrowserSlots || !browser.SlotHasFile[std::size_t(slot)]) return -1;
-  const int i = slot + kBrowserColumns * scrollPosition;
-  if (i < 0 || i > browser.LastFileIndex || i >= int(browser.BrowserFiles.size())) return -1;
-  return i;
-}
-
 }  // namespace vmb

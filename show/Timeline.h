@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Text.h"
+#include "base/Text.h"
 #include "ilda/Canvas.h"
 #include "ilda/Palette.h"
 #include "show/ShowList.h"
@@ -12,9 +11,6 @@ namespace vmb {
 
 // Each step of HScroll1 moves the ten slots on by five entries.
 inline constexpr int kTimelineStep = 5;
-// A browser double-click opens the item dialog only while the show has at most this many
-// entries.
-inline constexpr int kMaxCountForAddition = 253;
 
 // The timeline panel's controls as the core sees them; slots are numbered 0..9 from the left.
 class TimelineView {
@@ -41,9 +37,5 @@ std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format);
 // Redraws the ten slots and the page time for the show's scroll position (TimelineValue).
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format);
-
-// The index in BrowserFiles of the file that a double-click on browser thumbnail `slot` adds,
-// with the browser scrolled to row `scrollPosition`; -1 when nothing is to be added.
-int BrowserFileToAdd(const BrowserState& browser, int slot, int scrollPosition);
 
 }  // namespace vmb

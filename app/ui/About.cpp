@@ -5,7 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/ui/Icons.h"
+#include "base/Version.h"
+#include "base/ui/Icons.h"
 
 namespace vmb {
 
@@ -31,9 +32,10 @@ About::About(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(head);
   // The version, then the author, contact, and place-and-year lines.
-  for (const char* line :
-       {"Ver: 0.10", "Written by the Vortimundelbrasque developers",
-        "Questions and bug reports: the project's issue tracker", "Made on Linux, 2026"}) {
+  for (const QString& line :
+       {QString("Ver: ") + kVersion, QString("Written by the Vortimundelbrasque developers"),
+        QString("Questions and bug reports: the project's issue tracker"),
+        QString("Made on Linux, 2026")}) {
     auto* label = new QLabel(line, this);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);

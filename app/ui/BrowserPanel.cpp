@@ -5,14 +5,10 @@
 #include <QVBoxLayout>
 
 #include "app/ui/NewPath.h"
-#include "app/ui/QtServices.h"
+#include "base/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
-namespace {
-constexpr int kThumbnailPixels = 96;
-}  // namespace
-
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
   setObjectName("Frame2");
   LblDirectory = new QLabel(this);

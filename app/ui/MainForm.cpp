@@ -10,10 +10,11 @@
 
 #include "app/Wheel.h"
 #include "app/ui/About.h"
-#include "app/ui/Icons.h"
-#include "ilda/Preview.h"
-#include "ilda/ui/Options.h"
+#include "base/ui/Icons.h"
+#include "app/ui/Options.h"
+#include "show/Preview.h"
 #include "output/PortAccess.h"
+#include "show/ItemEditing.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/ShowFileCommands.h"
 
@@ -67,7 +68,8 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   BuildMenus();
   ConnectBrowserAndPreview();
   ConnectTimeline();
-  showFiles_ = new ShowFileCommands(this, state_, messages_, pump_, [this] { RedrawTimeline(); });
+  showFiles_ = new ShowFileCommands(this, state_.Show, state_.WindowClosed, messages_, pump_,
+                                    [this] { RedrawTimeline(); });
   connect(mnuNew, &QAction::triggered, showFiles_, &ShowFileCommands::NewProject);
   connect(mnuOpen, &QAction::triggered, showFiles_, &ShowFileCommands::OpenProject);
   connect(mnuSave, &QAction::triggered, showFiles_, &ShowFileCommands::SaveProject);
@@ -155,30 +157,34 @@ void MainForm::ConnectBrowserAndPreview() {
     connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::clicked, this,
             [this, k] { ClickThumbnail(state_, k, *frame1, messages_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
-          [this] { ClickPlay(state_, *frame1, pump_); });
-  connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_); });
-  connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_); });
+          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_); });
+  connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
+  connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
   connect(mnuPreview, &QAction::triggered, this,
-          [this] { ClickShowPreview(state_, *frame1, pump_); });
+          [this] { ClickShowPreview(PreviewSourcesOf(state_), *frame1, pump_); });
   connect(mnuOptions, &QAction::triggered, this, [this] {
     Options options(state_, this);
     options.exec();
   });
 }
 
-void MainForm::RunDirectoryPass() {
+Status MainForm::RunDirectoryPass() {
   frame2->RunStartupPass(state_);
+  return {};
 }
 
-void MainForm::ClearFramesLabel() {
+Status MainForm::ClearFramesLabel() {
   frame1->SetFramesText("");
+  return {};
 }
-void MainForm::ClearPointsLabel() {
+Status MainForm::ClearPointsLabel() {
   frame1->SetPointsText("");
+  return {};
 }
 
-void MainForm::RefreshTimeline() {
+Status MainForm::RefreshTimeline() {
   RedrawTimeline();
+  return {};
 }
 
 void MainForm::RedrawTimeline() {
@@ -205,37 +211,34 @@ void MainForm::ConnectTimeline() {
   });
 }
 
+PlayProperties::Session MainForm::ItemSession() {
+  return {state_.Show, state_.ItemIndex, state_.FrameCount, state_.Colors};
+}
+
 void MainForm::EditTimelineEntry(int slot) {
   // A running animation in the preview box stops before the dialog draws there.
   state_.Preview.StopRequested = true;
   pump_.DoEvents();
   if (state_.WindowClosed) return;
-  ShowState& show = state_.Show;
-  const int n = EntryInSlot(show, slot);
-  if (n == 0) return;
-  show.EditIndex = std::int16_t(n);
-  show.ItemFile = show.ShowItems[std::size_t(n)].Path();
-  show.EditMode = true;
-  PlayProperties dialog(state_, state_.ItemIndex, *frame1, messages_, decimalFormat_, this);
+  if (BeginEdit(state_.Show, slot) == 0) return;
+  PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
   dialog.Open();
   RedrawTimeline();
-  show.EditMode = false;
+  EndEdit(state_.Show);
 }
 
 void MainForm::AddBrowserFile(int slot) {
   const int i = BrowserFileToAdd(state_.Browser, slot, frame2->VScroll1->value());
   if (i < 0) return;
-  ShowState& show = state_.Show;
-  show.ItemFile = state_.Browser.BrowserFiles[std::size_t(i)];
-  if (show.ShowCount <= kMaxCountForAddition) {
-    PlayProperties dialog(state_, state_.ItemIndex, *frame1, messages_, decimalFormat_, this);
+  if (BeginAddition(state_.Show, state_.Browser.BrowserFiles[std::size_t(i)])) {
+    PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
     dialog.Open();
   }
-  if (show.ItemAdded) RedrawTimeline();
+  if (state_.Show.ItemAdded) RedrawTimeline();
 }
 
-void MainForm::LoadPreviewRate() {
-  state_.Preview.PreviewRate = vmb::LoadPreviewRate(state_.AppDir);
+Status MainForm::LoadPreviewRate() {
+  return StartPreviewRate(state_);
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

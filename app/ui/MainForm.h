@@ -8,7 +8,8 @@
 #include "app/Lifecycle.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PreviewPanel.h"
-#include "app/ui/QtServices.h"
+#include "base/ui/QtServices.h"
+#include "show/ui/PlayProperties.h"
 #include "show/ui/TimelinePanel.h"
 
 namespace vmb {
@@ -61,6 +62,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   void ShowAbout();
   void ConnectBrowserAndPreview();
   void ConnectTimeline();
+  PlayProperties::Session ItemSession();
   void EditTimelineEntry(int slot);
   void AddBrowserFile(int slot);
 
@@ -68,13 +70,13 @@ class MainForm : public QMainWindow, private StartupSteps {
   void HookWheel() override;
   void ReportPaletteProblem(const std::string& message) override;
   void LoadTtlTable() override {}
-  void RunDirectoryPass() override;
-  void ClearFramesLabel() override;
-  void ClearPointsLabel() override;
-  void RefreshTimeline() override;
-  void LoadDacSettings() override {}
-  void ParkLaser() override {}
-  void LoadPreviewRate() override;
+  Status RunDirectoryPass() override;
+  Status ClearFramesLabel() override;
+  Status ClearPointsLabel() override;
+  Status RefreshTimeline() override;
+  Status LoadDacSettings() override { return {}; }
+  Status ParkLaser() override { return {}; }
+  Status LoadPreviewRate() override;
 
   void UnhookWheel();
   bool HandleWheel(QWheelEvent* event);

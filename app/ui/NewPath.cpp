@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/ui/DialogButtons.h"
+#include "base/ui/DialogButtons.h"
 
 namespace vmb {
 namespace {
@@ -151,9 +151,9 @@ void NewPath::DriveChanged(int index) {
   const std::string drive = ToBytes(Drive1->itemText(index));
   const auto known = driveDirectories_.find(drive);
   const std::string target = known == driveDirectories_.end() ? drive : known->second;
-  if (const std::string error = DirectoryReadError(target); !error.empty()) {
+  if (const Status readable = CheckDirectoryReadable(target); !readable) {
     // Dir1 stays where it was; Drive1 keeps the new selection.
-    messages_.Show(error, "Ошибка!", MessageIcon::Critical);
+    messages_.Show(readable.message(), "Ошибка!", MessageIcon::Critical);
     return;
   }
   OpenDirectory(target);

@@ -12,7 +12,7 @@
 
 #include "app/AppState.h"
 #include "app/Browser.h"
-#include "app/ui/QtServices.h"
+#include "base/ui/QtServices.h"
 
 namespace vmb {
 

@@ -3,7 +3,7 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-#include "app/ui/QtServices.h"
+#include "base/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
@@ -23,7 +23,7 @@ QPushButton* BoldButton(const QString& caption, const QString& name, QWidget* pa
 
 PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
   setObjectName("Frame1");
-  picPreview = new DrawingBox(kPreviewRange, 300, this);
+  picPreview = new DrawingBox(kPreviewRange, kPreviewPixels, this);
   picPreview->setObjectName("PicPreview");
   // The preview's background is the menu-text colour of the system, normally black.
   background_ = ToRgb(palette().color(QPalette::WindowText));

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ilda/PreviewView.h"
+#include "show/PlaybackView.h"
 #include "ilda/ui/DrawingBox.h"
 
 namespace vmb {

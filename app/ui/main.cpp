@@ -2,13 +2,14 @@
 
 #include "app/AppState.h"
 #include "app/ui/MainForm.h"
+#include "base/Version.h"
 #include "output/PortAccess.h"
 #include "output/ieee1284/Ieee1284Port.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vortimundelbrasque");
-  QApplication::setApplicationVersion("0.10");
+  QApplication::setApplicationVersion(vmb::kVersion);
 
   vmb::AppState state;
   state.AppDir = QCoreApplication::applicationDirPath().toStdString();

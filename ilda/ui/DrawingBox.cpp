@@ -14,36 +14,23 @@ Rgb ToRgb(const QColor& c) {
 }
 
 DrawingBox::DrawingBox(int range, int pixels, QWidget* parent)
-    : QWidget(parent), range_(range), image_(pixels, pixels, QImage::Format_RGB32) {
+    : QWidget(parent), canvas_(range, pixels) {
   setFixedSize(pixels, pixels);
-  image_.fill(Qt::black);
-}
-
-QPoint DrawingBox::ToPixel(int x, int y) const {
-  const int last = image_.width() - 1;
-  return {(x * last + range_ / 2) / range_, (y * last + range_ / 2) / range_};
 }
 
 void DrawingBox::Clear(Rgb background) {
-  image_.fill(ToQColor(background));
+  canvas_.Clear(background);
   update();
 }
 
 void DrawingBox::Line(int x0, int y0, int x1, int y1, Rgb colour) {
-  QPainter painter(&image_);
-  painter.setPen(QPen(ToQColor(colour), 0));
-  const QPoint a = ToPixel(x0, y0);
-  const QPoint b = ToPixel(x1, y1);
-  if (a == b)
-    painter.drawPoint(a);
-  else
-    painter.drawLine(a, b);
+  canvas_.Line(x0, y0, x1, y1, colour);
   update();  // repaints coalesce: one paint per frame, not per line
 }
 
 void DrawingBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  painter.drawImage(0, 0, canvas_.image());
 }
 
 void DrawingBox::mousePressEvent(QMouseEvent* event) {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "ilda/Canvas.h"
+#include "ilda/ui/ImageCanvas.h"
 
 namespace vmb {
 
@@ -17,8 +18,8 @@ class DrawingBox : public QWidget, public Canvas {
   void Clear(Rgb background) override;
   void Line(int x0, int y0, int x1, int y1, Rgb colour) override;
 
-  const QImage& image() const { return image_; }
-  int range() const { return range_; }
+  const QImage& image() const { return canvas_.image(); }
+  int range() const { return canvas_.range(); }
 
  signals:
   void clicked();
@@ -30,10 +31,7 @@ class DrawingBox : public QWidget, public Canvas {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  QPoint ToPixel(int x, int y) const;
-
-  int range_;
-  QImage image_;
+  ImageCanvas canvas_;
 };
 
 QColor ToQColor(Rgb colour);

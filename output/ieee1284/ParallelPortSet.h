@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/PortIo.h"
+#include "output/Registers.h"
 
 namespace vmb {
 
@@ -30,15 +31,6 @@ class LinePort {
   // One byte in an EPP data cycle; false when the peripheral did not take it.
   virtual bool WriteEppData(std::uint8_t value) = 0;
 };
-
-// A PC parallel port occupies eight I/O addresses from its base.
-inline constexpr unsigned long kPortRegisterCount = 8;
-
-// The PC register offsets from the base address.
-inline constexpr std::uint16_t kDataOffset = 0;
-inline constexpr std::uint16_t kStatusOffset = 1;
-inline constexpr std::uint16_t kControlOffset = 2;
-inline constexpr std::uint16_t kEppDataOffset = 4;
 
 // The control lines that a PC control register value drives: Strobe, Auto Feed and Select In
 // are inverted on their pins, Init is not; bits 4 to 7 drive no line.

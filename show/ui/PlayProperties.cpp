@@ -5,14 +5,12 @@
 #include <QHBoxLayout>
 #include <algorithm>
 
-#include "app/ui/QtServices.h"
+#include "base/ui/QtServices.h"
 #include "ilda/ui/DrawingBox.h"
+#include "show/ItemEditing.h"
 
 namespace vmb {
 namespace {
-
-constexpr int kMinSpeed = 1, kMaxSpeed = 30;
-constexpr int kMinRepeat = 1, kMaxRepeat = 100;
 
 QSlider* StepSlider(int min, int max, const QString& name, QSlider* slider) {
   slider->setObjectName(name);
@@ -50,12 +48,14 @@ Rgb PreviewBackground() {
 
 }  // namespace
 
-PlayProperties::PlayProperties(AppState& state, FrameIndex& index, PreviewView& preview,
-                               Messages& messages, const DecimalFormat& format, QWidget* parent)
+PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Messages& messages,
+                               const DecimalFormat& format, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint),
-      state_(state),
-      index_(index),
+      show_(session.show),
+      index_(session.index),
+      frameCount_(session.frameCount),
+      colors_(session.colors),
       preview_(preview),
       messages_(messages),
       format_(format) {
@@ -63,8 +63,8 @@ PlayProperties::PlayProperties(AppState& state, FrameIndex& index, PreviewView& 
   setWindowTitle("Add file");
   setModal(true);
 
-  Slider1 = StepSlider(kMinSpeed, kMaxSpeed, "Slider1", new QSlider(Qt::Horizontal, this));
-  Slider2 = StepSlider(kMinRepeat, kMaxRepeat, "Slider2", new QSlider(Qt::Horizontal, this));
+  Slider1 = StepSlider(kMinItemSpeed, kMaxItemSpeed, "Slider1", new QSlider(Qt::Horizontal, this));
+  Slider2 = StepSlider(kMinItemRepeat, kMaxItemRepeat, "Slider2", new QSlider(Qt::Horizontal, this));
   Slider3 = new SelectionSlider(this);
   StepSlider(1, 2, "Slider3", Slider3);
   Slider3->setMinimumWidth(260);
@@ -120,30 +120,14 @@ PlayProperties::PlayProperties(AppState& state, FrameIndex& index, PreviewView& 
 }
 
 bool PlayProperties::Load() {
-  ShowState& show = state_.Show;
-  if (show.EditMode) {
-    if (show.EditIndex < 1 || show.EditIndex >= kShowSlots) return false;
-    const ShowItem& item = show.ShowItems[std::size_t(show.EditIndex)];
-    index_.MarkIn = item.FirstFrame;
-    index_.MarkOut = item.LastFrame;
-    show.ItemSpeed = item.Speed;
-    show.ItemRepeat = item.FrameRepeat;
-    index_.MarkedDuration = 0;
-    setWindowTitle(QString::fromUtf8("Редактировать файл"));
-  } else {
-    index_.MarkedDuration = 0;
-    index_.MarkIn = 1;
-  }
-  // Entries from project files are not checked; the sliders' ranges hold whatever is timed.
-  show.ItemSpeed = std::uint8_t(std::clamp<int>(show.ItemSpeed, kMinSpeed, kMaxSpeed));
-  show.ItemRepeat = std::uint8_t(std::clamp<int>(show.ItemRepeat, kMinRepeat, kMaxRepeat));
-
+  if (!LoadItemValues(show_, index_)) return false;
+  if (show_.EditMode) setWindowTitle(QString::fromUtf8("Редактировать файл"));
   if (!SeekFramesProperty()) return false;
 
-  Slider1->setValue(show.ItemSpeed);
-  LblPPS->setText(QString::fromStdString(SignedText(show.ItemSpeed) + "K"));
-  Slider2->setValue(show.ItemRepeat);
-  LblDelay->setText(QString::fromStdString(SignedText(show.ItemRepeat) + "X"));
+  Slider1->setValue(show_.ItemSpeed);
+  LblPPS->setText(QString::fromStdString(SignedText(show_.ItemSpeed) + "K"));
+  Slider2->setValue(show_.ItemRepeat);
+  LblDelay->setText(QString::fromStdString(SignedText(show_.ItemRepeat) + "X"));
   ShowDuration(index_.MarkedDuration);
   Slider3->setValue(index_.MarkIn);
   return true;
@@ -156,19 +140,22 @@ int PlayProperties::Open() {
 }
 
 bool PlayProperties::SeekFramesProperty() {
-  const ShowState& show = state_.Show;
-  return vmb::SeekFramesProperty(index_,
-                                 {show.ItemFile, show.ItemSpeed, show.ItemRepeat, show.EditMode},
-                                 state_.FrameCount, *this, messages_);
+  const Status indexed = vmb::SeekFramesProperty(
+      index_, {show_.ItemFile, show_.ItemSpeed, show_.ItemRepeat, show_.EditMode}, frameCount_,
+      *this);
+  if (!indexed) messages_.Tell(indexed.failure());
+  return indexed.ok();
 }
 
 float PlayProperties::GetFileDuration() {
-  const ShowState& show = state_.Show;
-  return vmb::GetFileDuration(index_, show.ItemFile, show.ItemSpeed, show.ItemRepeat, messages_);
+  const Result<float> duration =
+      vmb::GetFileDuration(index_, show_.ItemFile, show_.ItemSpeed, show_.ItemRepeat);
+  if (!duration) messages_.Tell(duration.failure());
+  return index_.MarkedDuration;
 }
 
 void PlayProperties::ShowFrameProperty(std::int32_t FrmNumber, const std::string& FilePath) {
-  vmb::ShowFrameProperty(index_, FrmNumber, FilePath, preview_, PreviewBackground(), state_.Colors);
+  vmb::ShowFrameProperty(index_, FrmNumber, FilePath, preview_, PreviewBackground(), colors_);
 }
 
 void PlayProperties::DesableMarkers() {
@@ -198,20 +185,20 @@ void PlayProperties::ShowDuration(float seconds) {
 }
 
 void PlayProperties::SpeedChanged(int value) {
-  state_.Show.ItemSpeed = std::uint8_t(value);
+  show_.ItemSpeed = std::uint8_t(value);
   LblPPS->setText(QString::fromStdString(SignedText(value) + "K"));
   ShowDuration(GetFileDuration());
 }
 
 void PlayProperties::RepeatChanged(int value) {
-  state_.Show.ItemRepeat = std::uint8_t(value);
+  show_.ItemRepeat = std::uint8_t(value);
   LblDelay->setText(QString::fromStdString(SignedText(value) + "X"));
   ShowDuration(GetFileDuration());
 }
 
 void PlayProperties::FrameChanged(int value) {
   preview_.SetFramesText("Frame" + SignedText(value) + "/" + SignedText(Slider3->maximum()));
-  ShowFrameProperty(value, state_.Show.ItemFile);
+  ShowFrameProperty(value, show_.ItemFile);
 }
 
 void PlayProperties::NextFrame() {
@@ -233,17 +220,12 @@ void PlayProperties::MarkOut() {
 }
 
 void PlayProperties::Ok() {
-  ShowState& show = state_.Show;
-  const ShowItemValues values = EntryValues(index_, show.ItemSpeed, show.ItemRepeat, show.ItemFile);
-  if (show.EditMode)
-    ReplaceShowItem(show, show.EditIndex, values);
-  else
-    AddShowItem(show, values);
+  StoreItem(show_, index_);
   accept();
 }
 
 void PlayProperties::Cancel() {
-  state_.Show.ItemAdded = false;
+  CancelItem(show_);
   reject();
 }
 

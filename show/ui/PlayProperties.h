@@ -6,11 +6,12 @@
 #include <QSlider>
 #include <string>
 
-#include "app/AppState.h"
-#include "app/Messages.h"
-#include "app/Text.h"
+#include "base/Messages.h"
+#include "base/Text.h"
+#include "ilda/Palette.h"
 #include "ilda/PreviewView.h"
 #include "show/FrameIndex.h"
+#include "show/ShowList.h"
 #include "show/ui/SelectionSlider.h"
 
 namespace vmb {
@@ -21,9 +22,16 @@ namespace vmb {
 class PlayProperties : public QDialog, public FrameIndexView {
   Q_OBJECT
  public:
-  // `index` holds the frame index and marks between openings; `preview` is the main window's
-  // preview box with its frame and point labels.
-  PlayProperties(AppState& state, FrameIndex& index, PreviewView& preview, Messages& messages,
+  // What the dialog works on, all of it owned by the program's state.
+  struct Session {
+    ShowState& show;        // the show list and the working values ItemFile, ItemSpeed, ...
+    FrameIndex& index;      // the frame index and marks, kept between openings
+    std::int32_t& frameCount;  // FrameCount, the frame total of the last file checked
+    const Palette& colors;
+  };
+
+  // `preview` is the main window's preview box with its frame and point labels.
+  PlayProperties(const Session& session, PreviewView& preview, Messages& messages,
                  const DecimalFormat& format, QWidget* parent = nullptr);
 
   // Loads the controls for ItemFile, as an edit of entry EditIndex when EditMode is set.
@@ -70,8 +78,10 @@ class PlayProperties : public QDialog, public FrameIndexView {
   void Cancel();
   void ShowDuration(float seconds);
 
-  AppState& state_;
+  ShowState& show_;
   FrameIndex& index_;
+  std::int32_t& frameCount_;
+  const Palette& colors_;
   PreviewView& preview_;
   Messages& messages_;
   const DecimalFormat& format_;

@@ -1,6 +1,6 @@
 #include "show/ui/ShowFileCommands.h"
 
-#include "app/ui/QtServices.h"
+#include "base/ui/QtServices.h"
 #include "show/ProjectFile.h"
 #include "show/ShowExport.h"
 #include "show/ui/SaveShow.h"
@@ -24,12 +24,13 @@ QFileDialog* MakeDialog(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-ShowFileCommands::ShowFileCommands(QWidget* window, AppState& state, Messages& messages,
-                                   EventPump& pump, std::function<void()> redrawTimeline,
-                                   LocalClock clock)
+ShowFileCommands::ShowFileCommands(QWidget* window, ShowState& show, const bool& windowClosed,
+                                   Messages& messages, EventPump& pump,
+                                   std::function<void()> redrawTimeline, LocalClock clock)
     : QObject(window),
       window_(window),
-      state_(state),
+      show_(show),
+      windowClosed_(windowClosed),
       messages_(messages),
       pump_(pump),
       redrawTimeline_(std::move(redrawTimeline)),
@@ -52,18 +53,18 @@ std::string ShowFileCommands::ChooseFile(QFileDialog::AcceptMode mode, const QSt
 }
 
 void ShowFileCommands::NewProject() {
-  if (state_.Show.ShowCount > 0 &&
+  if (show_.ShowCount > 0 &&
       messages_.Show("Создать новый проект?", "Новый проект", MessageIcon::None,
                      MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
-  ClearShow(state_.Show);
+  ClearShow(show_);
   redrawTimeline_();
 }
 
 void ShowFileCommands::OpenProject() {
   const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter);
   if (path.empty()) return;
-  const ProjectContents opened = OpenProjectFile(state_.Show, path);
+  const ProjectContents opened = OpenProjectFile(show_, path);
   if (!opened.ok()) {
     messages_.Error(opened.message);
     return;
@@ -72,24 +73,23 @@ void ShowFileCommands::OpenProject() {
 }
 
 void ShowFileCommands::SaveProject() {
-  if (state_.Show.ShowCount <= 0) return;
+  if (show_.ShowCount <= 0) return;
   const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter);
   if (path.empty()) return;
-  const std::string error = SaveProjectFile(state_.Show, path);
-  if (!error.empty()) messages_.Error(error);
+  if (const Status saved = SaveProjectFile(show_, path); !saved) messages_.Tell(saved.failure());
 }
 
 void ShowFileCommands::WriteEditList() {
-  if (state_.Show.ShowCount < 1) return;
+  if (show_.ShowCount < 1) return;
   const std::string path = ChooseFile(QFileDialog::AcceptSave, kEditListFilter);
   if (path.empty()) return;
-  const std::string error = WriteEditListFile(state_.Show, path, clock_);
-  if (!error.empty()) messages_.Error(error);
+  if (const Status written = WriteEditListFile(show_, path, clock_); !written)
+    messages_.Tell(written.failure());
 }
 
 void ShowFileCommands::ExportIlda() {
   // The progress window leaves the main window usable; one export at a time.
-  if (exporting_ || state_.Show.ShowCount < 1) return;
+  if (exporting_ || show_.ShowCount < 1) return;
   QFileDialog* dialog = CommonDialog2;
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
@@ -100,7 +100,7 @@ void ShowFileCommands::ExportIlda() {
   ExportResult result;
   {
     SaveShow progress(window_);
-    result = ExportShow(state_, path, progress, pump_);
+    result = ExportShow(show_, path, progress, pump_, windowClosed_);
   }
   exporting_ = false;
   if (result.status == ExportStatus::Saved)

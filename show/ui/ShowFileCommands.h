@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/AppState.h"
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "base/EventPump.h"
+#include "base/Messages.h"
 #include "show/EditList.h"
+#include "show/ShowList.h"
 
 namespace vmb {
 
@@ -18,8 +18,10 @@ namespace vmb {
 class ShowFileCommands : public QObject {
   Q_OBJECT
  public:
-  ShowFileCommands(QWidget* window, AppState& state, Messages& messages, EventPump& pump,
-                   std::function<void()> redrawTimeline, LocalClock clock = CurrentLocalDateTime);
+  // `windowClosed` is set when the main window closes; a running export then ends.
+  ShowFileCommands(QWidget* window, ShowState& show, const bool& windowClosed, Messages& messages,
+                   EventPump& pump, std::function<void()> redrawTimeline,
+                   LocalClock clock = CurrentLocalDateTime);
 
   void NewProject();
   void OpenProject();
@@ -35,7 +37,8 @@ class ShowFileCommands : public QObject {
   std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter);
 
   QWidget* window_;
-  AppState& state_;
+  ShowState& show_;
+  const bool& windowClosed_;
   Messages& messages_;
   EventPump& pump_;
   std::function<void()> redrawTimeline_;

@@ -6,14 +6,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/ui/Icons.h"
-#include "app/ui/QtServices.h"
+#include "base/ui/Icons.h"
+#include "base/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
-namespace {
-constexpr int kSlotPixels = 80;
-}
 
 TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", parent) {
   setObjectName("Frame3");
@@ -23,15 +20,15 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
     LblFileNumber[k] = new QLabel(this);
     LblFileNumber[k]->setObjectName("LblFileNumber_" + index);
     LblFileNumber[k]->setAlignment(Qt::AlignCenter);
-    PicFile[k] = new DrawingBox(kThumbnailRange, kSlotPixels, this);
+    PicFile[k] = new DrawingBox(kThumbnailRange, kTimelinePixels, this);
     PicFile[k]->setObjectName("PicFile_" + index);
     PicFile[k]->Clear(ButtonFace());
     LblName2[k] = new QLabel(this);
     LblName2[k]->setObjectName("LblName2_" + index);
-    LblName2[k]->setFixedWidth(kSlotPixels + 12);
+    LblName2[k]->setFixedWidth(kTimelinePixels + 12);
     LblPlayProperty[k] = new QLabel(this);
     LblPlayProperty[k]->setObjectName("LblPlayProperty_" + index);
-    LblPlayProperty[k]->setFixedSize(kSlotPixels + 12, 2 * fontMetrics().height() + 2);
+    LblPlayProperty[k]->setFixedSize(kTimelinePixels + 12, 2 * fontMetrics().height() + 2);
     LblPlayProperty[k]->setWordWrap(true);
     LblPlayProperty[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(LblFileNumber[k], 0, k);

@@ -98,7 +98,7 @@ TEST_F(RenderCommandTest, RefusesFilesAndFramesItCannotDraw) {
 }
 
 TEST_F(RenderCommandTest, DrawsRealFiles) {
-  const std::string barney = std::string(VMB_CORPUS_DIR) + "/dim13/testdata/barney.ild";
+  const std::string barney = std::string(VMB_REAL_DATA_DIR) + "/dim13/testdata/barney.ild";
   const CliResult r = RunVmb({"render", "--frame", "19", barney, Out("barney.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_GT(LitPixels(QImage(QString::fromStdString(Out("barney.png")))), 500);

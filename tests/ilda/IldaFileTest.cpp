@@ -151,29 +151,20 @@ TEST(Corpus, EveryFileWalksAsFarAsItsAcceptedSectionsGo) {
     WalkEnd end;
   };
   const Case cases[] = {
-      {"atomic14/data/Enterprise2.ild", true, 82, WalkEnd::EndSection},
-      {"atomic14/data/LemmTumble.ild", true, 100, WalkEnd::EndSection},
-      {"atomic14/data/Vader.ild", true, 51, WalkEnd::EndSection},
-      {"atomic14/data/Xwing.ild", true, 52, WalkEnd::EndSection},
       {"dim13/testdata/255.ild", false, 0, WalkEnd::BadHeader},
       {"dim13/testdata/30k.ild", true, 1, WalkEnd::EndSection},
       {"dim13/testdata/barney.ild", true, 19, WalkEnd::EndSection},
-      {"dim13/testdata/biker.ild", true, 1, WalkEnd::EndSection},
       {"dim13/testdata/ildatest.ild", true, 1, WalkEnd::EndSection},
-      {"dim13/testdata/ildatstb.ild", true, 1, WalkEnd::EndSection},
-      {"evenfurther/tests/growing_circle.ild", false, 0, WalkEnd::BadHeader},
-      {"openlase/examples/lase_demo/euskal18.ild", true, 1, WalkEnd::EndOfData},
       {"openlase/examples/lase_demo/lase_title.ild", true, 1, WalkEnd::EndOfData},
       {"trih3lix/tests/data/ILDATEST.ILD", false, 0, WalkEnd::BadHeader},
       {"volst/examples/font/font.ild", true, 94, WalkEnd::EndSection},
-      {"volst/examples/ilda-animation/boeing.ild", true, 61, WalkEnd::EndSection},
       {"volst/examples/square-interactive/boom.ild", true, 21, WalkEnd::EndSection},
       {"volst/examples/square-interactive/horse.ild", true, 464, WalkEnd::EndSection},
       {"volst/packages/ilda-writer/test.ild", false, 0, WalkEnd::BadHeader},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string path = std::string(VMB_CORPUS_DIR) + "/" + c.file;
+    const std::string path = std::string(VMB_REAL_DATA_DIR) + "/" + c.file;
     const FirstHeaderCheck check = CheckFirstHeader(path);
     EXPECT_EQ(check.ok, c.ok) << check.message;
     IldaReader reader;

@@ -441,7 +441,7 @@ TEST(FrameIndexTool, IndexesAndMarksLikeTheDialog) {
 
 TEST(FrameIndexCorpus, RealFilesAreIndexedOrRefusedWithAReason) {
   int accepted = 0;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(VMB_CORPUS_DIR)) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(VMB_REAL_DATA_DIR)) {
     const std::string ext = entry.path().extension().string();
     if (ext != ".ild" && ext != ".ILD") continue;
     SCOPED_TRACE(entry.path().string());
@@ -459,14 +459,24 @@ TEST(FrameIndexCorpus, RealFilesAreIndexedOrRefusedWithAReason) {
     EXPECT_LE(f.index.FrameOffsets.back() + kHeaderSize - 1, size);
     EXPECT_GT(f.index.MarkedDuration, 0.0f);
   }
-  EXPECT_GE(accepted, 10);
-  const IndexedFile horse =
-      IndexFile(std::string(VMB_CORPUS_DIR) + "/volst/examples/square-interactive/horse.ild", 9, 1);
+  // Of the ten files in tests/data/real, the seven of formats 0 and 1 with clean headers play.
+  EXPECT_EQ(accepted, 7);
+  const std::string real = VMB_REAL_DATA_DIR;
+  const IndexedFile horse = IndexFile(real + "/volst/examples/square-interactive/horse.ild", 9, 1);
   EXPECT_TRUE(horse.accepted);
   EXPECT_EQ(horse.frameCount, 464);
-  const IndexedFile truecolour =
-      IndexFile(std::string(VMB_CORPUS_DIR) + "/dim13/testdata/255.ild", 9, 1);
+  const IndexedFile truecolour = IndexFile(real + "/dim13/testdata/255.ild", 9, 1);
   EXPECT_EQ(truecolour.message, "File open error. Bad Format Code: 0 0 0 5");
+  // Its headers announce 56 frames where 57 follow: the format refuses it before the count.
+  const IndexedFile miscounted = IndexFile(real + "/volst/packages/ilda-writer/test.ild", 9, 1);
+  EXPECT_EQ(miscounted.message, "File open error. Bad Format Code: 0 0 0 5");
+  const IndexedFile reserved = IndexFile(real + "/trih3lix/tests/data/ILDATEST.ILD", 9, 1);
+  EXPECT_EQ(reserved.message, "File open error. Bad Format Code: 139 32 0 0");
+  // 2D points and no end section: the one frame of 1049 points ends where the file does.
+  const IndexedFile title = IndexFile(real + "/openlase/examples/lase_demo/lase_title.ild", 9, 1);
+  ASSERT_TRUE(title.accepted) << title.message;
+  EXPECT_EQ(title.frameCount, 1);
+  EXPECT_FLOAT_EQ(title.index.MarkedDuration, 1049.0f / 9000.0f);
 }
 
 }  // namespace

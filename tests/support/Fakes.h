@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/EventPump.h"
-#include "app/Messages.h"
+#include "base/EventPump.h"
+#include "base/Messages.h"
 #include "ilda/Canvas.h"
 #include "ilda/PreviewView.h"
 

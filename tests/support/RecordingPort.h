@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "output/PortIo.h"
+#include "output/Registers.h"
 
 namespace vmb::test {
 
@@ -34,7 +35,7 @@ class RecordingPort : public PortIo {
   std::vector<std::uint16_t> readAddresses;
   std::map<std::uint16_t, std::uint8_t> reads;
   std::map<std::uint16_t, std::deque<std::uint8_t>> queuedReads;
-  std::uint8_t defaultRead = 0x80;
+  std::uint8_t defaultRead = kReadyBit;
   // When set, the operations fail and record nothing, as a port that cannot be reached.
   bool failWrites = false;
   bool failReads = false;

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ilda/ui/Options.h"
+#include "app/ui/Options.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {

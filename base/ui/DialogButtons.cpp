@@ -1,0 +1,24 @@
+#include "base/ui/DialogButtons.h"
+
+namespace vmb {
+namespace {
+
+QPushButton* DialogButton(const QString& caption, const QString& name, QWidget* dialog) {
+  auto* button = new QPushButton(caption, dialog);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
+CancelOkRow MakeCancelOkRow(QWidget* dialog) {
+  CancelOkRow row{DialogButton("Cancel", "CmdCancel", dialog), DialogButton("OK", "CmdOK", dialog),
+                  new QHBoxLayout};
+  row.layout->addWidget(row.cancel);
+  row.layout->addStretch();
+  row.layout->addWidget(row.ok);
+  return row;
+}
+
+}  // namespace vmb

@@ -1,0 +1,56 @@
+#include "base/ui/QtServices.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace vmb {
+
+QString FromBytes(const std::string& text) {
+  return QString::fromLocal8Bit(text);
+}
+std::string ToBytes(const QString& text) {
+  return text.toLocal8Bit().toStdString();
+}
+
+MessageAnswer QtMessages::Show(const std::string& text, const std::string& title, MessageIcon icon,
+                               MessageButtons buttons) {
+  QMessageBox box(parent_);
+  box.setText(QString::fromStdString(text));
+  box.setWindowTitle(QString::fromStdString(title));
+  switch (icon) {
+    case MessageIcon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case MessageIcon::Error:
+    case MessageIcon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MessageIcon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MessageIcon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+  }
+  if (buttons == MessageButtons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+  }
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+  return MessageAnswer::Ok;
+}
+
+void QtEventPump::DoEvents() {
+  QCoreApplication::processEvents();
+}
+
+void QtEventPump::WaitForEvents() {
+  QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+std::string LocaleDecimalFormat::TwoDecimals(double value) const {
+  return QLocale::system().toString(value, 'f', 2).toStdString();
+}
+
+}  // namespace vmb

@@ -1,0 +1,18 @@
+#include "ilda/SectionCursor.h"
+
+namespace vmb {
+
+SectionCursor::SectionCursor(IldaReader& reader, std::int64_t position) : reader_(&reader) {
+  MoveTo(position);
+}
+
+void SectionCursor::MoveTo(std::int64_t position) {
+  position_ = position;
+  header_ = reader_->ReadHeader(position);
+}
+
+std::span<const std::uint8_t> SectionCursor::ReadRecords() {
+  return reader_->ReadBlock(PointsPosition(), std::size_t(RecordBytes()));
+}
+
+}  // namespace vmb

@@ -1,0 +1,57 @@
+#include "show/ItemEditing.h"
+
+#include <algorithm>
+
+#include "show/Timeline.h"
+
+namespace vmb {
+
+int BeginEdit(ShowState& show, int slot) {
+  const int n = EntryInSlot(show, slot);
+  if (n == 0) return 0;
+  show.EditIndex = std::int16_t(n);
+  show.ItemFile = show.ShowItems[std::size_t(n)].Path();
+  show.EditMode = true;
+  return n;
+}
+
+void EndEdit(ShowState& show) {
+  show.EditMode = false;
+}
+
+bool BeginAddition(ShowState& show, const std::string& file) {
+  show.ItemFile = file;
+  return show.ShowCount <= kMaxCountForAddition;
+}
+
+bool LoadItemValues(ShowState& show, FrameIndex& index) {
+  if (show.EditMode) {
+    if (show.EditIndex < 1 || show.EditIndex >= kShowSlots) return false;
+    const ShowItem& item = show.ShowItems[std::size_t(show.EditIndex)];
+    index.MarkIn = item.FirstFrame;
+    index.MarkOut = item.LastFrame;
+    show.ItemSpeed = item.Speed;
+    show.ItemRepeat = item.FrameRepeat;
+  } else {
+    index.MarkIn = 1;
+  }
+  index.MarkedDuration = 0;
+  show.ItemSpeed = std::uint8_t(std::clamp<int>(show.ItemSpeed, kMinItemSpeed, kMaxItemSpeed));
+  show.ItemRepeat =
+      std::uint8_t(std::clamp<int>(show.ItemRepeat, kMinItemRepeat, kMaxItemRepeat));
+  return true;
+}
+
+void StoreItem(ShowState& show, const FrameIndex& index) {
+  const ShowItemValues values = EntryValues(index, show.ItemSpeed, show.ItemRepeat, show.ItemFile);
+  if (show.EditMode)
+    ReplaceShowItem(show, show.EditIndex, values);
+  else
+    AddShowItem(show, values);
+}
+
+void CancelItem(ShowState& show) {
+  show.ItemAdded = false;
+}
+
+}  // namespace vmb

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "show/FrameIndex.h"
+#include "show/ShowList.h"
+
+namespace vmb {
+
+// The item dialog's sliders: scan speed in thousands of points a second, and frame repeat.
+inline constexpr int kMinItemSpeed = 1, kMaxItemSpeed = 30;
+inline constexpr int kMinItemRepeat = 1, kMaxItemRepeat = 100;
+
+// An addition opens the item dialog only while the show has at most this many entries.
+inline constexpr int kMaxCountForAddition = 253;
+
+// A double-click on timeline slot `slot`: the entry it shows becomes the one the dialog edits
+// (EditIndex, ItemFile, EditMode). Gives the entry's number, or 0 when the slot shows none and
+// nothing changed.
+int BeginEdit(ShowState& show, int slot);
+// The dialog has closed: the working values no longer edit an entry.
+void EndEdit(ShowState& show);
+
+// A double-click that adds `file`: it becomes ItemFile. False when the show holds too many
+// entries for the dialog to open.
+bool BeginAddition(ShowState& show, const std::string& file);
+
+// The dialog's load, before the file is indexed: for an edit, the marks, speed and repeat of
+// entry EditIndex; for an addition, MarkIn 1. Speed and repeat are then held within the
+// sliders' ranges, since entries from project files are not checked. False when EditIndex
+// names no slot.
+bool LoadItemValues(ShowState& show, FrameIndex& index);
+
+// The dialog's OK: the entry EditIndex takes the dialog's values, or they are appended.
+void StoreItem(ShowState& show, const FrameIndex& index);
+// The dialog's Cancel.
+void CancelItem(ShowState& show);
+
+}  // namespace vmb

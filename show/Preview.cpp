@@ -1,0 +1,220 @@
+#include "show/Preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Text.h"
+#include "ilda/FrameDrawing.h"
+#include "ilda/IldaReader.h"
+#include "ilda/SectionCursor.h"
+
+namespace vmb {
+namespace {
+
+std::string FramesText(std::int64_t frame, std::int64_t total) {
+  return "Frame" + SignedText(frame) + "/" + SignedText(total);
+}
+
+// Lets pending events run once; false when the window closed meanwhile, after which a loop
+// draws nothing more.
+bool DoEvents(const PreviewSources& sources, EventPump& pump) {
+  pump.DoEvents();
+  return !sources.windowClosed;
+}
+
+// Blocks in the event loop until the timer's next tick (no spinning). Stop, the closed
+// window or a timer that no longer runs end the wait early, since no tick would come.
+void WaitForTick(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  const PreviewState& playback = sources.preview;
+  while (playback.TickPending && !playback.StopRequested && !sources.windowClosed &&
+         view.TimerActive())
+    pump.WaitForEvents();
+}
+
+// After each drawn frame: with "Use delay" ticked, the next frame waits for a tick.
+bool WaitForFrameRate(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  sources.preview.TickPending = true;
+  if (view.DelayTicked()) WaitForTick(sources, view, pump);
+  return !sources.windowClosed;
+}
+
+enum class PassEnd { Drew, DrewNothing, Unsupported, Switch, Closed };
+
+// One pass over the first `total` frames of the open file.
+PassEnd PlayPass(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+                 IldaReader& reader, std::int64_t total) {
+  const PreviewState& playback = sources.preview;
+  SectionCursor section(reader, 1);
+  bool drew = false;
+  for (std::int64_t frame = 1; frame <= total; ++frame, section.Next()) {
+    if (section.Format() > 1) return PassEnd::Unsupported;
+    if (section.Points() == 0) break;
+    view.ClearPreview();
+    view.SetFramesText(FramesText(frame, total));
+    view.SetPointsText("Points" + SignedText(section.Points()));
+    DrawPoints(section, view.PicPreview(), FrameScale::Preview256, sources.colors);
+    drew = true;
+    if (!WaitForFrameRate(sources, view, pump) || !DoEvents(sources, pump)) return PassEnd::Closed;
+    if (playback.StopRequested) break;
+    if (playback.FileSwitchPending) return PassEnd::Switch;
+  }
+  return drew ? PassEnd::Drew : PassEnd::DrewNothing;
+}
+
+void EnterPlaying(const PreviewSources& sources, PlaybackView& view) {
+  view.StartTimer(PreviewTimerInterval(sources.preview.PreviewRate));
+  view.SetPlayEnabled(false);
+  view.SetStopEnabled(true);
+}
+
+void ReturnToIdle(const PreviewSources& sources, PlaybackView& view) {
+  sources.preview.Running = PreviewKind::None;
+  view.SetPlayEnabled(true);
+  view.SetStopEnabled(false);
+  view.StopTimer();
+}
+
+void RunFilePreview(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  sources.preview.Running = PreviewKind::File;
+  EnterPlaying(sources, view);
+  sources.preview.StopRequested = false;
+  PlayFile(sources, view, pump);
+  ReturnToIdle(sources, view);
+}
+
+void RunShowPreview(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  PreviewState& playback = sources.preview;
+  playback.Running = PreviewKind::Show;
+  playback.StopRequested = false;
+  view.StartTimer(PreviewTimerInterval(playback.PreviewRate));
+  if (DoEvents(sources, pump)) {
+    view.SetPlayEnabled(false);
+    view.SetStopEnabled(true);
+    PlayShow(sources, view, pump);
+  }
+  ReturnToIdle(sources, view);
+}
+
+bool CanStart(const PreviewSources& sources, PreviewKind kind) {
+  if (sources.windowClosed) return false;
+  if (kind == PreviewKind::File) return !sources.selectedFile.empty();
+  if (kind == PreviewKind::Show) return sources.show.ShowCount > 0;
+  return false;
+}
+
+// Starts a preview. While another one runs (this is then called from inside its event pump),
+// that one is asked to stop and this one starts once it has ended, so that the two loops never
+// run one inside the other.
+void StartPreview(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+                  PreviewKind kind) {
+  PreviewState& playback = sources.preview;
+  if (!CanStart(sources, kind)) return;
+  if (playback.Running != PreviewKind::None) {
+    playback.StopRequested = true;
+    playback.Queued = kind;
+    return;
+  }
+  while (CanStart(sources, kind)) {
+    if (kind == PreviewKind::File)
+      RunFilePreview(sources, view, pump);
+    else
+      RunShowPreview(sources, view, pump);
+    kind = playback.Queued;
+    playback.Queued = PreviewKind::None;
+  }
+}
+
+}  // namespace
+
+std::uint8_t UsablePreviewRate(std::uint8_t rate) {
+  return rate >= kMinPreviewRate && rate <= kMaxPreviewRate ? rate : kFallbackPreviewRate;
+}
+
+int PreviewTimerInterval(std::uint8_t rate) {
+  return int(std::nearbyint(1000.0 / UsablePreviewRate(rate)));
+}
+
+void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  StartPreview(sources, view, pump, PreviewKind::File);
+}
+
+void ClickStop(PreviewState& preview) {
+  preview.StopRequested = true;
+  preview.Queued = PreviewKind::None;
+}
+
+void TimerTick(PreviewState& preview) {
+  preview.TickPending = false;
+}
+
+void ClickShowPreview(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  StartPreview(sources, view, pump, PreviewKind::Show);
+}
+
+void PlayFile(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  PreviewState& playback = sources.preview;
+  playback.FilePlaying = true;
+  IldaReader reader;
+  bool playing = true;
+  while (playing) {
+    // A file that cannot be opened reads as zeros: no frames.
+    (void)reader.Open(sources.selectedFile);
+    const std::int64_t total = reader.ReadHeader(1).TotalFrames;
+    bool switched = false;
+    while (playing && !switched) {
+      const PassEnd end = PlayPass(sources, view, pump, reader, total);
+      if (end == PassEnd::Unsupported || end == PassEnd::Closed) {
+        playing = false;
+      } else if (end == PassEnd::Switch) {
+        switched = true;
+      } else if (!view.LoopTicked() || playback.StopRequested) {
+        playing = false;
+      } else if (end == PassEnd::DrewNothing) {
+        // Nothing to show: wait for a tick between passes instead of spinning, so that the
+        // window stays responsive and Stop or another thumbnail can end the wait.
+        playback.TickPending = true;
+        if (view.TimerActive())
+          WaitForTick(sources, view, pump);
+        else
+          pump.WaitForEvents();
+        if (!DoEvents(sources, pump)) playing = false;
+        switched = playback.FileSwitchPending;
+      }
+    }
+    reader.Close();
+    if (switched) playback.FileSwitchPending = false;
+  }
+  playback.FilePlaying = false;
+}
+
+void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  const PreviewState& playback = sources.preview;
+  const int count = std::min<int>(sources.show.ShowCount, kMaxShowCount);
+  for (int slot = 1; slot <= count; ++slot) {
+    const ShowItem item = sources.show.ShowItems[std::size_t(slot)];
+    IldaReader reader;
+    (void)reader.Open(item.Path());  // a file that is gone reads as zeros: nothing to draw
+    SectionCursor section(reader, item.FirstFrameOffset);
+    const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
+    for (std::int64_t frame = 1; frame <= frames; ++frame, section.Next()) {
+      if (!DoEvents(sources, pump)) return;
+      if (section.Format() > 1) break;
+      view.SetFramesText(FramesText(frame, frames));
+      view.SetPointsText("Points" + SignedText(section.Points()));
+      if (section.Points() == 0) {
+        // An end section ends the entry, once it has a repeat to be shown in.
+        if (item.FrameRepeat > 0) break;
+      } else {
+        for (int repeat = 0; repeat < item.FrameRepeat; ++repeat) {
+          view.ClearPreview();
+          DrawPoints(section, view.PicPreview(), FrameScale::Preview256, sources.colors);
+          if (!DoEvents(sources, pump)) return;
+        }
+      }
+      if (playback.StopRequested) return;
+      if (!WaitForFrameRate(sources, view, pump)) return;
+    }
+  }
+}
+
+}  // namespace vmb

@@ -1,0 +1,137 @@
+#include "base/ReplacingWriter.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "FileSizeLimit.h"
+#include "support/IldaBuilder.h"
+
+namespace vmb {
+namespace {
+
+using test::ReadAllBytes;
+using test::TempDir;
+using test::WriteAllBytes;
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> Pattern(std::size_t size) {
+  std::vector<std::uint8_t> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t(i * 7 + i / 251);
+  return bytes;
+}
+
+std::vector<fs::path> Entries(const fs::path& dir) {
+  std::vector<fs::path> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplacingWriterTest, WritesManyPiecesOfAllSizesInOrder) {
+  TempDir dir;
+  const auto target = dir / "out.bin";
+  // Small pieces that fill the buffer, one larger than the buffer, then small ones again.
+  std::vector<std::vector<std::uint8_t>> pieces;
+  for (int i = 0; i < 300; ++i) pieces.push_back(Pattern(std::size_t(4000 + i)));
+  pieces.push_back(Pattern(3 << 20));
+  pieces.push_back(Pattern(5));
+  std::vector<std::uint8_t> expected;
+  ReplacingWriter writer(target);
+  ASSERT_TRUE(writer.Open());
+  for (const auto& p : pieces) {
+    ASSERT_TRUE(writer.Write(p));
+    expected.insert(expected.end(), p.begin(), p.end());
+  }
+  EXPECT_FALSE(fs::exists(target)) << "the target appears only on commit";
+  ASSERT_TRUE(writer.Commit()) << writer.error();
+  EXPECT_EQ(ReadAllBytes(target), expected);
+  EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"out.bin"});
+}
+
+TEST(ReplacingWriterTest, ReplacesALongerFileWholeAndKeepsItsPermissions) {
+  TempDir dir;
+  const auto target = dir / "old.lsp";
+  WriteAllBytes(target, Pattern(10000));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  EXPECT_EQ(ReplaceFileContents(target, Pattern(10)), "");
+  EXPECT_EQ(ReadAllBytes(target), Pattern(10));
+  struct stat st {};
+  ASSERT_EQ(::stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(ReplacingWriterTest, WritingThroughASymbolicLinkReplacesTheFileItNames) {
+  TempDir dir;
+  WriteAllBytes(dir / "real.txt", Pattern(100));
+  fs::create_symlink("real.txt", dir / "link.txt");
+  EXPECT_EQ(ReplaceFileContents(dir / "link.txt", Pattern(3)), "");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(ReadAllBytes(dir / "real.txt"), Pattern(3));
+}
+
+TEST(ReplacingWriterTest, AbandonedOrDestroyedWritersLeaveNothingBehind) {
+  TempDir dir;
+  WriteAllBytes(dir / "keep.ild", Pattern(50));
+  {
+    ReplacingWriter writer(dir / "keep.ild");
+    ASSERT_TRUE(writer.Open());
+    writer.Write(Pattern(20));
+    EXPECT_TRUE(fs::exists(writer.temporaryPath()));
+    EXPECT_EQ(writer.temporaryPath().parent_path(), dir.path());
+  }
+  ReplacingWriter writer(dir / "keep.ild");
+  ASSERT_TRUE(writer.Open());
+  writer.Write(Pattern(20));
+  writer.Abandon();
+  EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"keep.ild"});
+  EXPECT_EQ(ReadAllBytes(dir / "keep.ild"), Pattern(50));
+}
+
+TEST(ReplacingWriterTest, FailuresAreReportedAndKeepTheOldFile) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  WriteAllBytes(dir / "plain", Pattern(8));
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  struct Case {
+    fs::path target;
+    const char* expected;  // the start of the message
+  };
+  for (const Case& c : {Case{dir / "missing" / "x.lsp", "File write error. Cannot create "},
+                        Case{dir / "plain" / "x.lsp", "File write error. Cannot create "},
+                        Case{dir / "folder", "File write error. Cannot replace "},
+                        Case{dir / "pipe", "File write error. Cannot replace "}}) {
+    SCOPED_TRACE(c.target.string());
+    const std::string message = ReplaceFileContents(c.target, Pattern(100));
+    EXPECT_EQ(message.rfind(c.expected, 0), 0u) << message;
+    EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  EXPECT_EQ(ReadAllBytes(dir / "plain"), Pattern(8));
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<fs::path>{"folder", "pipe", "plain"}));
+}
+
+TEST(ReplacingWriterTest, AFullDiskIsReportedAndTheOldFileStays) {
+  TempDir dir;
+  const auto target = dir / "show.ild";
+  WriteAllBytes(target, Pattern(1000));
+  // Both a write the buffer takes whole and one that fails only when flushed on commit.
+  for (const std::size_t size : {std::size_t(5000), std::size_t(3 << 20)}) {
+    SCOPED_TRACE(size);
+    std::string message;
+    {
+      test::FileSizeLimit limit(4096);
+      message = ReplaceFileContents(target, Pattern(size));
+    }
+    EXPECT_EQ(message.rfind("File write error. Cannot write " + target.string() + ": ", 0), 0u)
+        << message;
+    EXPECT_EQ(ReadAllBytes(target), Pattern(1000));
+    EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"show.ild"});
+  }
+}
+
+}  // namespace
+}  // namespace vmb

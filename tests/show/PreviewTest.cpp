@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/Browser.h"
+#include "show/Preview.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+#include "tests/ilda/PreviewFakes.h"
+
+namespace vmb {
+namespace {
+
+using test::IldaBuilder;
+using Strings = std::vector<std::string>;
+
+TEST(PreviewTimerInterval, IsAThousandOverTheRateWithHalvesToEven) {
+  struct Case {
+    int rate;
+    int interval;
+  };
+  for (const Case& c : {Case{16, 62}, Case{6, 167}, Case{20, 50}, Case{10, 100}, Case{5, 200},
+                        Case{7, 143}, Case{0, 100}, Case{4, 100}, Case{21, 100}, Case{255, 100}}) {
+    SCOPED_TRACE(c.rate);
+    EXPECT_EQ(PreviewTimerInterval(std::uint8_t(c.rate)), c.interval);
+  }
+}
+
+TEST(PreviewRateFile, LoadsTheFirstByteAndFallsBackToTen) {
+  struct Case {
+    const char* name;
+    bool exists;
+    std::vector<std::uint8_t> bytes;
+    int rate;
+  };
+  for (const Case& c : {Case{"missing", false, {}, 10}, Case{"empty", true, {}, 10},
+                        Case{"sixteen", true, {16}, 16}, Case{"five and more", true, {5, 99}, 5},
+                        Case{"twenty", true, {20}, 20}, Case{"zero", true, {0}, 10},
+                        Case{"four", true, {4}, 10}, Case{"twenty-five", true, {25}, 10}}) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    if (c.exists) test::WriteAllBytes(dir / "general.dat", c.bytes);
+    EXPECT_EQ(LoadPreviewRate(dir.path()), c.rate);
+    // A missing file is created empty; an existing one is left as it was.
+    ASSERT_TRUE(std::filesystem::exists(dir / "general.dat"));
+    EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), c.bytes);
+  }
+}
+
+TEST(PreviewRateFile, SavingOverwritesTheFirstByteInPlace) {
+  test::TempDir dir;
+  test::WriteAllBytes(dir / "general.dat", {7, 1, 2});
+  std::string error;
+  EXPECT_TRUE(SavePreviewRate(dir.path(), 15, &error)) << error;
+  EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), (std::vector<std::uint8_t>{15, 1, 2}));
+  EXPECT_EQ(LoadPreviewRate(dir.path()), 15);
+
+  std::filesystem::remove(dir / "general.dat");
+  EXPECT_TRUE(SavePreviewRate(dir.path(), 20, &error)) << error;
+  EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), (std::vector<std::uint8_t>{20}));
+
+  EXPECT_FALSE(SavePreviewRate(dir / "no such dir", 20, &error));
+  EXPECT_NE(error.find("general.dat"), std::string::npos) << error;
+}
+
+// The preview panel, the event pump and a browser over a temporary directory. The pump stands
+// in for the timer: every wait for events brings one tick unless a test says otherwise.
+class PreviewTest : public testing::Test {
+ protected:
+  PreviewTest() {
+    state.Preview.PreviewRate = 10;
+    pump.onWait = [this] { TimerTick(state); };
+    // A loop that never ends would hang the test; this ends it and fails the test instead.
+    pump.At(5000, [this] {
+      ADD_FAILURE() << "the preview did not end";
+      state.Preview.StopRequested = true;
+      state.WindowClosed = true;
+    });
+  }
+
+  // Lists the directory and selects the file in `slot` as a click would.
+  void Select(int slot) {
+    ListDirectory(state.Browser, ListIldaFiles(dir.path().string()));
+    ClickThumbnail(state, slot, view, messages);
+    view.framesShown.clear();
+    view.pointsShown.clear();
+    view.previewClears = 0;
+  }
+
+  std::string Write(const IldaBuilder& file, const std::string& name) {
+    return file.WriteTo(dir / name);
+  }
+
+  void ExpectIdle() {
+    EXPECT_TRUE(view.playEnabled);
+    EXPECT_FALSE(view.stopEnabled);
+    EXPECT_FALSE(view.timerActive);
+    EXPECT_FALSE(state.Preview.FilePlaying);
+    EXPECT_EQ(state.Preview.Running, PreviewKind::None);
+  }
+
+  test::TempDir dir;
+  AppState state;
+  test::FakePlayback view;
+  test::ScriptedEventPump pump;
+  test::RecordingMessages messages;
+};
+
+IldaBuilder Frames(std::initializer_list<int> points, std::uint8_t format = 0) {
+  IldaBuilder file;
+  for (int n : points) file.FrameOf(format, n);
+  return file;
+}
+
+TEST_F(PreviewTest, PlayWithoutAChosenFileDoesNothing) {
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.timerStarts, 0);
+  EXPECT_FALSE(view.playEnabled);
+  EXPECT_FALSE(view.stopEnabled);
+  EXPECT_EQ(pump.calls, 0);
+}
+
+TEST_F(PreviewTest, PlaysEachFrameOnceAndReturnsToIdle) {
+  Write(Frames({2, 3, 4}).End(), "a.ild");
+  Select(0);
+  state.Preview.StopRequested = true;  // left from the click; Play withdraws it
+  pump.At(1, [this] {
+    EXPECT_FALSE(view.playEnabled);
+    EXPECT_TRUE(view.stopEnabled);
+    EXPECT_TRUE(view.timerActive);
+    EXPECT_TRUE(state.Preview.FilePlaying);
+  });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3", "Frame 3/ 3"}));
+  EXPECT_EQ(view.pointsShown, (Strings{"Points 2", "Points 3", "Points 4"}));
+  EXPECT_EQ(view.previewClears, 3);
+  EXPECT_EQ(view.canvas.lines.size(), 4u);  // the last frame stays in the box
+  EXPECT_EQ(view.interval, 100);
+  EXPECT_EQ(pump.waits, 0);  // without "Use delay" nothing waits for the timer
+  EXPECT_EQ(pump.calls, 3);
+  ExpectIdle();
+}
+
+TEST_F(PreviewTest, TheFirstHeadersTotalDecidesHowManyFramesAPassPlays) {
+  struct Case {
+    const char* name;
+    IldaBuilder file;
+    bool loop;
+    int stopAtCall;
+    Strings frames;
+  };
+  const std::vector<Case> cases = {
+      {"more frames announced than present: the end section ends the pass",
+       Frames({1, 1}).Total(5).End(),
+       false,
+       0,
+       {"Frame 1/ 5", "Frame 2/ 5"}},
+      {"looping starts again from frame 1 after the end section",
+       Frames({1, 1}).Total(5).End(),
+       true,
+       5,
+       {"Frame 1/ 5", "Frame 2/ 5", "Frame 1/ 5", "Frame 2/ 5", "Frame 1/ 5"}},
+      {"fewer frames announced than present",
+       Frames({1, 1, 1, 1}).Total(2).End(),
+       false,
+       0,
+       {"Frame 1/ 2", "Frame 2/ 2"}},
+      {"an unsupported section ends the preview even when looping",
+       Frames({3}).Header(2, 0).Total(4),
+       true,
+       0,
+       {"Frame 1/ 4"}},
+      {"a true-colour section too",
+       Frames({3, 3}).Header(4, 2).Total(4),
+       true,
+       0,
+       {"Frame 1/ 4", "Frame 2/ 4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state = AppState{};
+    state.Preview.PreviewRate = 10;
+    view = test::FakePlayback{};
+    view.loop = c.loop;
+    pump.calls = 0;
+    pump.actions.erase(pump.actions.begin(), pump.actions.lower_bound(4999));
+    if (c.stopAtCall > 0) pump.At(c.stopAtCall, [this] { ClickStop(state); });
+    Write(c.file, "a.ild");
+    Select(0);
+    ClickPlay(state, view, pump);
+    EXPECT_EQ(view.framesShown, c.frames);
+    ExpectIdle();
+  }
+}
+
+TEST_F(PreviewTest, APassWithoutFramesWaitsForTicksWhileLoopingUntilStop) {
+  struct Case {
+    const char* name;
+    IldaBuilder file;
+  };
+  const std::vector<Case> cases = {{"total of 0", Frames({3, 3}).Total(0).End()},
+                                   {"first section empty", IldaBuilder().End().Total(3)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write(c.file, "a.ild");
+    Select(0);
+    view.loop = false;
+    pump.calls = pump.waits = 0;
+    ClickPlay(state, view, pump);
+    EXPECT_EQ(pump.calls, 0);  // ends at once
+    EXPECT_TRUE(view.framesShown.empty());
+    ExpectIdle();
+
+    view.loop = true;
+    pump.At(6, [this] { ClickStop(state); });
+    ClickPlay(state, view, pump);
+    EXPECT_TRUE(view.framesShown.empty());
+    EXPECT_EQ(view.previewClears, 0);
+    // Each empty pass waited for a tick in the event loop instead of spinning.
+    EXPECT_EQ(pump.calls, 6);
+    EXPECT_EQ(pump.waits, 3);
+    ExpectIdle();
+    pump.actions.erase(6);
+  }
+}
+
+TEST_F(PreviewTest, AnEmptyLoopingPassTakesAnotherThumbnail) {
+  Write(IldaBuilder().End().Total(3), "a.ild");
+  Write(Frames({2, 2}).End(), "b.ild");
+  Select(0);
+  view.loop = true;
+  pump.At(4, [this] { ClickThumbnail(state, 1, view, messages); });
+  pump.At(8, [this] { ClickStop(state); });
+  ClickPlay(state, view, pump);
+  // The click shows b.ild's first frame; the preview then plays it, looping, until Stop.
+  EXPECT_EQ(view.framesShown,
+            (Strings{"Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
+  ExpectIdle();
+}
+
+TEST_F(PreviewTest, UseDelayHoldsEachFrameUntilTheNextTick) {
+  Write(Frames({1, 1, 1, 1}).End(), "a.ild");
+  Select(0);
+  view.delay = true;
+  std::vector<std::size_t> framesAtWait;
+  int waits = 0;
+  pump.onWait = [&] {
+    framesAtWait.push_back(view.framesShown.size());
+    if (++waits % 2 == 0) TimerTick(state);  // a tick at every second wait
+  };
+  // Unticking "Use delay" after the second frame lets the rest run without waiting.
+  pump.At(6, [this] { view.delay = false; });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.framesShown.size(), 4u);
+  EXPECT_EQ(framesAtWait, (std::vector<std::size_t>{1, 1, 2, 2}));
+  EXPECT_EQ(pump.calls, 8);
+  ExpectIdle();
+}
+
+TEST_F(PreviewTest, StopDuringTheWaitEndsTheFilePreviewAfterThatWait) {
+  Write(Frames({1, 1, 1}).End(), "a.ild");
+  Select(0);
+  view.delay = true;
+  view.loop = true;
+  pump.onWait = [] {};  // no tick comes: only Stop ends the wait
+  pump.At(3, [this] { ClickStop(state); });
+  pump.At(1, [this] { TimerTick(state); });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3"}));
+  EXPECT_EQ(pump.calls, 4);
+  ExpectIdle();
+}
+
+TEST_F(PreviewTest, AnotherThumbnailSwitchesTheRunningFilePreview) {
+  Write(Frames({1, 1, 1}).End(), "a.ild");
+  Write(Frames({2, 2}, 1).End(), "b.ild");
+  Select(0);
+  pump.At(2, [this] { ClickThumbnail(state, 1, view, messages); });
+  pump.At(3, [this] {
+    EXPECT_FALSE(view.playEnabled);
+    EXPECT_TRUE(state.Preview.FilePlaying);
+    EXPECT_FALSE(state.Preview.FileSwitchPending);
+  });
+  ClickPlay(state, view, pump);
+  // The click shows b.ild's first frame, then the preview goes on with b.ild from frame 1.
+  EXPECT_EQ(view.framesShown,
+            (Strings{"Frame 1/ 3", "Frame 2/ 3", "Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
+  EXPECT_EQ(view.pointsShown,
+            (Strings{"Points 1", "Points 1", "Points 2", "Points 2", "Points 2"}));
+  EXPECT_EQ(view.caption, "Preview: b.ild");
+  ExpectIdle();
+}
+
+TEST_F(PreviewTest, AnEmptyThumbnailStopsTheFilePreview) {
+  Write(Frames({1, 1, 1}).End(), "a.ild");
+  Select(0);
+  view.loop = true;
+  pump.At(1, [this] { ClickThumbnail(state, 7, view, messages); });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3"}));
+  EXPECT_TRUE(state.Preview.StopRequested);
+  ExpectIdle();
+}
+
+class ShowPreviewTest : public PreviewTest {
+ protected:
+  // Four 3D frames of 1, 2, 3 and 4 points; their headers lie at 1, 41, 89 and 145.
+  ShowPreviewTest() { show = Write(Frames({1, 2, 3, 4}).End(), "show.ild"); }
+
+  void Add(std::int32_t first, std::int32_t last, std::int32_t offset, std::uint8_t repeat,
+           const std::string& path) {
+    AddShowItem(state.Show, {9, repeat, first, last, offset, offset, 1.0f, path});
+  }
+
+  std::string show;
+};
+
+TEST_F(ShowPreviewTest, PlaysTheMarkedFramesOfEachItemWithTheirRepeats) {
+  Add(2, 3, 41, 2, show);
+  Add(4, 4, 145, 3, show);  // first and last frame the same: one frame, three times
+  // The number of items is fixed when the preview starts.
+  pump.At(2, [this] { Add(1, 1, 1, 1, show); });
+  ClickShowPreview(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 1"}));
+  EXPECT_EQ(view.pointsShown, (Strings{"Points 2", "Points 3", "Points 4"}));
+  EXPECT_EQ(view.previewClears, 2 + 2 + 3);
+  EXPECT_EQ(view.canvas.lines.size(), 4u);
+  // Once before playing, then once per header and once per repetition.
+  EXPECT_EQ(pump.calls, 1 + 3 + 3 + 4);
+  EXPECT_EQ(view.interval, 100);
+  EXPECT_FALSE(state.Preview.FilePlaying);
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, SkipsTheRestOfAnItemAtAnUnsupportedOrEmptySection) {
+  const std::string table = Write(Frames({1}).Header(2, 0).FrameOf(0, 5), "table.ild");
+  const std::string shortFile = Write(Frames({2}).End(), "short.ild");
+  Add(1, 3, 1, 1, table);
+  Add(1, 3, 1, 2, shortFile);
+  Add(4, 4, 145, 1, show);
+  ClickShowPreview(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 1/ 3", "Frame 2/ 3", "Frame 1/ 1"}));
+  EXPECT_EQ(view.pointsShown, (Strings{"Points 1", "Points 2", "Points 0", "Points 4"}));
+  EXPECT_EQ(view.previewClears, 1 + 2 + 1);
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, StopDuringTheWaitLetsOneMoreFrameBeDrawn) {
+  Add(1, 3, 1, 2, show);
+  view.delay = true;
+  pump.onWait = [] {};
+  pump.At(5, [this] { ClickStop(state); });  // the first wait for a tick
+  ClickShowPreview(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3"}));
+  EXPECT_EQ(view.previewClears, 4);  // the second frame with both its repetitions
+  EXPECT_EQ(pump.waits, 1);
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, AnEmptyShowDoesNothing) {
+  ClickShowPreview(state, view, pump);
+  EXPECT_EQ(view.timerStarts, 0);
+  EXPECT_EQ(pump.calls, 0);
+}
+
+TEST_F(ShowPreviewTest, TheShowPreviewAskedForDuringTheFilePreviewStartsAfterIt) {
+  Add(1, 2, 1, 1, show);
+  Write(Frames({7, 7}).End(), "a.ild");
+  Select(0);  // a.ild
+  view.loop = true;
+  pump.At(3, [this] {
+    ClickShowPreview(state, view, pump);
+    EXPECT_EQ(view.timerStarts, 1);  // nothing started inside the running loop
+  });
+  pump.At(5, [this] {
+    EXPECT_FALSE(state.Preview.FilePlaying);
+    EXPECT_EQ(state.Preview.Running, PreviewKind::Show);
+    EXPECT_TRUE(view.stopEnabled);
+  });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.framesShown,
+            (Strings{"Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
+  EXPECT_EQ(view.pointsShown,
+            (Strings{"Points 7", "Points 7", "Points 7", "Points 1", "Points 2"}));
+  EXPECT_EQ(view.timerStarts, 2);
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, PlayDuringTheShowPreviewStartsTheFileAfterIt) {
+  Add(1, 4, 1, 1, show);
+  Write(Frames({7}).End(), "a.ild");
+  ListDirectory(state.Browser, ListIldaFiles(dir.path().string()));
+  pump.At(3, [this] {
+    // A click on a thumbnail stops the show and enables Play, which is then pressed.
+    ClickThumbnail(state, 0, view, messages);
+    ClickPlay(state, view, pump);
+  });
+  ClickShowPreview(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 4", "Frame 1/ 1", "Frame 1/ 1"}));
+  EXPECT_EQ(view.pointsShown, (Strings{"Points 1", "Points 7", "Points 7"}));
+  EXPECT_EQ(view.timerStarts, 2);
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, StopAlsoDropsAPreviewAskedForMeanwhile) {
+  Add(1, 2, 1, 1, show);
+  Write(Frames({7, 7}).End(), "a.ild");
+  Select(0);
+  view.loop = true;
+  pump.At(2, [this] {
+    ClickShowPreview(state, view, pump);
+    ClickStop(state);
+  });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 2", "Frame 2/ 2"}));
+  EXPECT_EQ(view.timerStarts, 1);
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, ClosingTheWindowEndsEitherPreviewWithoutDrawingMore) {
+  Add(1, 3, 1, 3, show);
+  pump.At(3, [this] { state.WindowClosed = true; });  // during the first frame's repetitions
+  ClickShowPreview(state, view, pump);
+  EXPECT_EQ(view.previewClears, 1);
+  EXPECT_EQ(view.framesShown.size(), 1u);
+
+  state.WindowClosed = false;
+  pump.actions.erase(3);
+  Write(Frames({7, 7}).End(), "a.ild");
+  Select(0);
+  view.loop = true;
+  pump.calls = 0;
+  pump.At(2, [this] { state.WindowClosed = true; });
+  ClickPlay(state, view, pump);
+  EXPECT_EQ(view.previewClears, 2);
+  EXPECT_FALSE(state.Preview.FilePlaying);
+
+  view.previewClears = 0;
+  ClickPlay(state, view, pump);  // nothing starts once the window has closed
+  EXPECT_EQ(view.previewClears, 0);
+}
+
+}  // namespace
+}  // namespace vmb
