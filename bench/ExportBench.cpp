@@ -38,20 +38,21 @@ void BM_ExportOfAShowOf320MB(benchmark::State& state) {
   vmb::test::IldaBuilder builder;
   for (int i = 0; i < 2000; ++i) builder.FrameOf(0, 1000, std::uint8_t(i % 64));
   const std::string source = builder.End().WriteTo(dir / "source.ild");
-  auto app = std::make_unique<vmb::AppState>();
+  vmb::ShowState show;
   for (int i = 0; i < 4; ++i)
-    vmb::AddShowItem(app->Show, {9, 5, 1, 2000, 1, 1 + 1999 * 8032, 0, source});
+    vmb::AddShowItem(show, {9, 5, 1, 2000, 1, 1 + 1999 * 8032, 0, source});
   const std::string exported = (dir / "show.ild").string();
   const std::string copied = (dir / "copy.ild").string();
 
   vmb::NullExportProgress progress;
   vmb::NullEventPump pump;
+  const bool neverStopped = false;
   double exportSeconds = 0, copySeconds = 0, copyFileSeconds = 0;
   std::int64_t bytes = 0;
   for (auto _ : state) {
     vmb::ExportResult result;
     const double seconds =
-        SecondsOf([&] { result = vmb::ExportShow(*app, exported, progress, pump); });
+        SecondsOf([&] { result = vmb::ExportShow(show, exported, progress, pump, neverStopped); });
     if (!result.ok()) {
       state.SkipWithError(result.message.c_str());
       break;

@@ -16,7 +16,7 @@ using vmb::bench::SecondsOf;
 // The floor for any index: every header's 32 bytes read, nothing decoded or checked.
 std::uint64_t ReadHeadersAlone(const std::string& path, const std::vector<std::int32_t>& at) {
   vmb::IldaReader reader;
-  reader.Open(path);
+  (void)reader.Open(path);
   std::array<std::uint8_t, vmb::kHeaderSize> header;
   std::uint64_t sum = 0;
   for (std::size_t i = 1; i < at.size(); ++i) {

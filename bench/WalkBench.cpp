@@ -34,7 +34,7 @@ void BM_WalkOf32767Frames(benchmark::State& state) {
     std::size_t sections = 0;
     const double walk = SecondsOf([&] {
       vmb::IldaReader reader;
-      reader.Open(path);
+      (void)reader.Open(path);
       sections = vmb::WalkSections(reader).sections.size();
     });
     std::uint64_t sum = 0;

@@ -7,7 +7,7 @@
 #include "app/Browser.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
-#include "tests/ilda/PreviewFakes.h"
+#include "support/FakePlayback.h"
 
 namespace vmb {
 namespace {
@@ -311,6 +311,7 @@ TEST_F(ClickThumbnailTest, ABadFileIsReportedByTheFirstFramePreview) {
 }
 
 TEST(MountedFileSystems, KeepsRealFileSystemsAndDecodesBlanks) {
+  TempDir dir;
   const std::string mounts =
       "proc /proc proc rw 0 0\n"
       "sysfs /sys sysfs rw 0 0\n"
@@ -326,8 +327,10 @@ TEST(MountedFileSystems, KeepsRealFileSystemsAndDecodesBlanks) {
       "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
       "/dev/loop3 /snap/core/1 squashfs ro 0 0\n"
       "broken line\n";
-  EXPECT_EQ(ParseMountedFileSystems(mounts),
+  test::WriteAllBytes(dir / "mounts", std::vector<std::uint8_t>(mounts.begin(), mounts.end()));
+  EXPECT_EQ(MountedFileSystems((dir / "mounts").string()),
             (std::vector<std::string>{"/", "/boot/efi", "/media/me/USB STICK", "/tmp"}));
+  EXPECT_EQ(MountedFileSystems((dir / "none").string()), std::vector<std::string>{"/"});
   const std::vector<std::string> here = MountedFileSystems();
   EXPECT_NE(std::find(here.begin(), here.end(), "/"), here.end());
 }
@@ -341,12 +344,29 @@ TEST(DriveOf, IsTheLongestMountPointHoldingTheDirectory) {
   EXPECT_EQ(DriveOf("/media/usb/inner/x", drives), "/media/usb/inner");
 }
 
-TEST(DirectoryReadError, GivesTheErrorNumberAndTheSystemsDescription) {
+TEST(CheckDirectoryReadable, GivesTheErrorNumberAndTheSystemsDescription) {
   TempDir dir;
-  EXPECT_EQ(DirectoryReadError(dir.path().string()), "");
-  EXPECT_EQ(DirectoryReadError((dir / "gone").string()),
+  EXPECT_EQ(test::MessageOf(CheckDirectoryReadable(dir.path().string())), "");
+  EXPECT_EQ(test::MessageOf(CheckDirectoryReadable((dir / "gone").string())),
             "Error " + std::to_string(ENOENT) + " " + std::strerror(ENOENT));
 }
+
+TEST(BrowserFileToAdd, ADoubleClickAddsTheFileOnViewOrNothing) {
+  BrowserState browser;
+  for (int i = 0; i < 20; ++i) browser.BrowserFiles.push_back("/f" + std::to_string(i) + ".ild");
+  browser.LastFileIndex = 19;
+  browser.SlotHasFile.fill(true);
+  browser.SlotHasFile[3] = false;
+  struct Case {
+    int slot, scroll, expected;
+  };
+  for (const Case& c : {Case{0, 0, 0}, Case{11, 0, 11}, Case{2, 2, 14}, Case{3, 0, -1},
+                        Case{8, 2, -1}, Case{12, 0, -1}, Case{-1, 0, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.slot << " " << c.scroll);
+    EXPECT_EQ(BrowserFileToAdd(browser, c.slot, c.scroll), c.expected);
+  }
+}
+
 
 }  // namespace
 }  // namespace vmb

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 #include "app/Lifecycle.h"
 #include "output/PortAccess.h"
@@ -10,27 +9,29 @@
 namespace vmb {
 namespace {
 
-// Records the order of the steps; the named step throws, as a failing step would.
+// Records the order of the steps; the named step fails.
 class RecordingSteps : public StartupSteps {
  public:
   explicit RecordingSteps(AppState& state) : state_(state) {}
-  void HookWheel() override { Step("HookWheel"); }
-  void ReportPaletteProblem(const std::string& m) override { Step("Palette:" + m.substr(0, 12)); }
-  void LoadTtlTable() override { Step("LoadTtlTable"); }
-  void RunDirectoryPass() override {
-    Step("RunDirectoryPass");
+  void HookWheel() override { (void)Step("HookWheel"); }
+  void ReportPaletteProblem(const std::string& m) override {
+    (void)Step("Palette:" + m.substr(0, 12));
+  }
+  void LoadTtlTable() override { (void)Step("LoadTtlTable"); }
+  Status RunDirectoryPass() override {
     seenStartupPass = state_.Browser.StartupPass;
     seenSpeed = state_.Show.ItemSpeed;
+    return Step("RunDirectoryPass");
   }
-  void ClearFramesLabel() override { Step("ClearFramesLabel"); }
-  void ClearPointsLabel() override { Step("ClearPointsLabel"); }
-  void RefreshTimeline() override { Step("RefreshTimeline"); }
-  void LoadDacSettings() override {
-    Step("LoadDacSettings");
+  Status ClearFramesLabel() override { return Step("ClearFramesLabel"); }
+  Status ClearPointsLabel() override { return Step("ClearPointsLabel"); }
+  Status RefreshTimeline() override { return Step("RefreshTimeline"); }
+  Status LoadDacSettings() override {
     seenPortReady = state_.PortReady;
+    return Step("LoadDacSettings");
   }
-  void ParkLaser() override { Step("ParkLaser"); }
-  void LoadPreviewRate() override { Step("LoadPreviewRate"); }
+  Status ParkLaser() override { return Step("ParkLaser"); }
+  Status LoadPreviewRate() override { return Step("LoadPreviewRate"); }
 
   std::vector<std::string> steps;
   std::string failing;
@@ -39,9 +40,10 @@ class RecordingSteps : public StartupSteps {
   int seenSpeed = 0;
 
  private:
-  void Step(const std::string& name) {
+  Status Step(const std::string& name) {
     steps.push_back(name);
-    if (name == failing) throw std::runtime_error(name);
+    if (name == failing) return Failure{name + " failed"};
+    return {};
   }
   AppState& state_;
 };
@@ -83,7 +85,7 @@ TEST(Startup, AFailingLaterStepIsPassedOverSilently) {
     Fixture f;
     f.steps.failing = failing;
     PortAccess port;
-    EXPECT_NO_THROW(RunStartup(f.state, port, f.steps));
+    RunStartup(f.state, port, f.steps);
     EXPECT_EQ(f.steps.steps, kAllSteps);
   }
 }
@@ -96,7 +98,7 @@ TEST(Startup, WithoutARealPortAccessIsNotReadyButEverythingStillRuns) {
   EXPECT_EQ(f.steps.steps, kAllSteps);
 }
 
-TEST(Startup, APaletteProblemIsReportedOnceAndStartUpGoesOn) {
+TEST(Startup, AMissingPaletteIsCreatedEmptyReportedOnceAndStartUpGoesOn) {
   Fixture f;
   std::filesystem::remove(f.dir / "pangolin.dat");
   PortAccess port;
@@ -104,6 +106,24 @@ TEST(Startup, APaletteProblemIsReportedOnceAndStartUpGoesOn) {
   ASSERT_EQ(f.steps.steps.size(), kAllSteps.size() + 1);
   EXPECT_EQ(f.steps.steps[1].rfind("Palette:", 0), 0u);
   EXPECT_EQ(f.state.Show.ItemSpeed, 9);
+  ASSERT_TRUE(std::filesystem::exists(f.dir / "pangolin.dat"));
+  EXPECT_EQ(std::filesystem::file_size(f.dir / "pangolin.dat"), 0u);
+}
+
+TEST(Startup, ThePreviewRateStepCreatesAMissingGeneralDatAndFallsBackToTen) {
+  test::TempDir dir;
+  AppState state;
+  state.AppDir = dir.path();
+  EXPECT_TRUE(StartPreviewRate(state));
+  EXPECT_EQ(state.Preview.PreviewRate, 10);
+  ASSERT_TRUE(std::filesystem::exists(dir / "general.dat"));
+  test::WriteAllBytes(dir / "general.dat", {17});
+  EXPECT_TRUE(StartPreviewRate(state));
+  EXPECT_EQ(state.Preview.PreviewRate, 17);
+
+  state.AppDir = dir / "no such folder";
+  EXPECT_FALSE(StartPreviewRate(state));
+  EXPECT_EQ(state.Preview.PreviewRate, 10);
 }
 
 TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 
-#include "FileSizeLimit.h"
+#include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 #include "support/IldaBuilder.h"
 
 namespace vmb {
 namespace {
 
+using test::MessageOf;
 using test::ReadAllBytes;
 using test::TempDir;
 using test::WriteAllBytes;
@@ -55,7 +57,7 @@ TEST(ReplacingWriterTest, ReplacesALongerFileWholeAndKeepsItsPermissions) {
   const auto target = dir / "old.lsp";
   WriteAllBytes(target, Pattern(10000));
   ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  EXPECT_EQ(ReplaceFileContents(target, Pattern(10)), "");
+  EXPECT_EQ(MessageOf(ReplaceFileContents(target, Pattern(10))), "");
   EXPECT_EQ(ReadAllBytes(target), Pattern(10));
   struct stat st {};
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
@@ -66,7 +68,7 @@ TEST(ReplacingWriterTest, WritingThroughASymbolicLinkReplacesTheFileItNames) {
   TempDir dir;
   WriteAllBytes(dir / "real.txt", Pattern(100));
   fs::create_symlink("real.txt", dir / "link.txt");
-  EXPECT_EQ(ReplaceFileContents(dir / "link.txt", Pattern(3)), "");
+  EXPECT_EQ(MessageOf(ReplaceFileContents(dir / "link.txt", Pattern(3))), "");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
   EXPECT_EQ(ReadAllBytes(dir / "real.txt"), Pattern(3));
 }
@@ -103,7 +105,7 @@ TEST(ReplacingWriterTest, FailuresAreReportedAndKeepTheOldFile) {
                         Case{dir / "folder", "File write error. Cannot replace "},
                         Case{dir / "pipe", "File write error. Cannot replace "}}) {
     SCOPED_TRACE(c.target.string());
-    const std::string message = ReplaceFileContents(c.target, Pattern(100));
+    const std::string message = MessageOf(ReplaceFileContents(c.target, Pattern(100)));
     EXPECT_EQ(message.rfind(c.expected, 0), 0u) << message;
     EXPECT_NE(message.find(c.target.string()), std::string::npos) << message;
   }
@@ -124,7 +126,7 @@ TEST(ReplacingWriterTest, AFullDiskIsReportedAndTheOldFileStays) {
     std::string message;
     {
       test::FileSizeLimit limit(4096);
-      message = ReplaceFileContents(target, Pattern(size));
+      message = MessageOf(ReplaceFileContents(target, Pattern(size)));
     }
     EXPECT_EQ(message.rfind("File write error. Cannot write " + target.string() + ": ", 0), 0u)
         << message;

@@ -183,7 +183,7 @@ TEST_F(VmbAdd, ARefusedFileOrADamagedProjectLeavesTheProjectUnchanged) {
 TEST_F(VmbAdd, AShowOf254EntriesTakesNoMore) {
   ShowState show;
   for (int i = 0; i < 253; ++i) AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, ilda});
-  ASSERT_EQ(SaveProjectFile(show, project), "");
+  ASSERT_TRUE(SaveProjectFile(show, project));
   ASSERT_EQ(RunVmb({"add", project, ilda}).exitCode, 0);
   const Bytes full = ReadAllBytes(project);
   EXPECT_EQ(full.size(), 20u + 254u * 278u);
@@ -199,7 +199,7 @@ TEST(VmbList, PrintsEveryFieldOfEveryEntry) {
   ShowState show;
   AddShowItem(show, {9, 2, 3, 12, 100, 2000, 0.25f, "/shows/intro.ild"});
   AddShowItem(show, {30, 100, 1, 1, 1, 1, 1.5f, "/shows/b.ild"});
-  ASSERT_EQ(SaveProjectFile(show, project), "");
+  ASSERT_TRUE(SaveProjectFile(show, project));
 
   const CliResult json = RunVmb({"list", "--json", project});
   ASSERT_EQ(json.exitCode, 0) << json.err;
@@ -233,7 +233,7 @@ TEST(VmbList, PrintsEveryFieldOfEveryEntry) {
 TEST(VmbList, AnEmptyShowAndTheErrors) {
   TempDir dir;
   const std::string project = (dir / "empty.lsp").string();
-  ASSERT_EQ(SaveProjectFile(ShowState{}, project), "");
+  ASSERT_TRUE(SaveProjectFile(ShowState{}, project));
   const CliResult empty = RunVmb({"list", "--json", project});
   EXPECT_EQ(empty.exitCode, 0);
   EXPECT_NE(empty.out.find("\"count\":0,\"entries\":[]"), std::string::npos) << empty.out;

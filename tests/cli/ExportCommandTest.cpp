@@ -23,7 +23,7 @@ class VmbShowFiles : public testing::Test {
     ilda = source.End().WriteTo(dir / "clip.ild");
     AddShowItem(show, {9, 2, 2, 3, 1 + 32 + 16, 1 + 32 + 16 + 32, 0.5f, ilda});
     AddShowItem(show, {12, 1, 1, 1, 1, 1, 0.25f, ilda});
-    ASSERT_EQ(SaveProjectFile(show, project), "");
+    ASSERT_TRUE(SaveProjectFile(show, project));
   }
 
   TempDir dir;
@@ -98,7 +98,7 @@ TEST_F(VmbShowFiles, EditListWritesTheListWithTheCurrentDate) {
 
 TEST_F(VmbShowFiles, AnEmptyShowOrADamagedProjectWritesNothing) {
   const std::string empty = (dir / "empty.lsp").string();
-  ASSERT_EQ(SaveProjectFile(ShowState{}, empty), "");
+  ASSERT_TRUE(SaveProjectFile(ShowState{}, empty));
   WriteAllBytes(dir / "bad.lsp", Bytes(30, 'x'));
   for (const std::string command : {"export", "editlist"}) {
     SCOPED_TRACE(command);

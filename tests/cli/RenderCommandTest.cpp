@@ -45,25 +45,40 @@ TEST_F(RenderCommandTest, DrawsTheFirstFrameOnThePreviewScale) {
   const CliResult r = RunVmb({"render", file, Out("one.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QImage image(QString::fromStdString(Out("one.png")));
-  ASSERT_EQ(image.size(), QSize(258, 258));
-  // Coordinate 0 is column 127, row 129; 32767 is column 255, row 1.
-  EXPECT_EQ(image.pixel(127, 129), PaletteColour(2));
-  EXPECT_EQ(image.pixel(191, 65), PaletteColour(2));
-  EXPECT_EQ(image.pixel(255, 1), PaletteColour(2));
-  EXPECT_EQ(LitPixels(image), 129);  // the diagonal, both ends included; the blanked move is dark
+  ASSERT_EQ(image.size(), QSize(300, 300));  // the preview box's pixels
+  // Coordinate 0 is unit 127 across and 129 down, pixel 147, 150; 32767 is unit 255, 1, pixel
+  // 296, 1.
+  EXPECT_EQ(image.pixel(147, 150), PaletteColour(2));
+  EXPECT_EQ(image.pixel(221, 76), PaletteColour(2));
+  EXPECT_EQ(image.pixel(296, 1), PaletteColour(2));
+  EXPECT_EQ(LitPixels(image), 150);  // the diagonal, both ends included; the blanked move is dark
 }
 
 TEST_F(RenderCommandTest, DrawsTheChosenFrameOnTheThumbnailScale) {
   const CliResult r = RunVmb({"render", "--frame", "2", "--scale", "64", file, Out("two.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QImage image(QString::fromStdString(Out("two.png")));
-  ASSERT_EQ(image.size(), QSize(67, 67));
-  EXPECT_EQ(image.pixel(0, 64), PaletteColour(3));
+  ASSERT_EQ(image.size(), QSize(96, 96));  // a browser thumbnail's pixels
+  EXPECT_EQ(image.pixel(0, 91), PaletteColour(3));  // unit 0, 64
   EXPECT_EQ(LitPixels(image), 1);
 
   const CliResult preview = RunVmb({"render", "--frame=2", file, Out("two-256.png")});
   ASSERT_EQ(preview.exitCode, 0) << preview.err;
-  EXPECT_EQ(QImage(QString::fromStdString(Out("two-256.png"))).pixel(0, 256), PaletteColour(3));
+  // Unit 0, 256 of the preview's range of 258.
+  EXPECT_EQ(QImage(QString::fromStdString(Out("two-256.png"))).pixel(0, 297), PaletteColour(3));
+}
+
+TEST_F(RenderCommandTest, AMissingPaletteIsToldOnceAndNotCreated) {
+  // A copy of vmb in a folder without pangolin.dat draws with a black palette.
+  const std::filesystem::path copy = dir / "bin" / "vmb";
+  std::filesystem::create_directory(dir / "bin");
+  std::filesystem::copy_file(VmbPath(), copy);
+  const CliResult r = RunProgram(copy.string(), {"render", file, Out("dark.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "vmb render: pangolin.dat is missing or empty; every colour is drawn in black.\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "bin" / "pangolin.dat"));
+  EXPECT_EQ(LitPixels(QImage(QString::fromStdString(Out("dark.png")))), 0);
 }
 
 TEST_F(RenderCommandTest, RefusesFilesAndFramesItCannotDraw) {

@@ -43,12 +43,10 @@ TEST(DrawSection, FollowsTheDrawingRule) {
        {{0, 0, 0, 1}, {100, 100, 0xC0, 1}, {200, 200, 0x40, 1}},
        {{127, 129, 127, 129, c1}}},
   };
-  test::TempDir dir;
   for (std::uint8_t format : {0, 1}) {
     for (const DrawCase& c : cases) {
       SCOPED_TRACE(testing::Message() << c.name << ", format " << int(format));
-      IldaReader reader;
-      ASSERT_TRUE(reader.Open(IldaBuilder().Frame(format, c.points).WriteTo(dir / "d.ild")));
+      IldaReader reader(IldaBuilder().Frame(format, c.points).Bytes());
       RecordingCanvas canvas;
       const DrawnSection drawn =
           DrawSection(reader, 1, canvas, FrameScale::Preview256, TestPalette());

@@ -45,9 +45,23 @@ TEST(IldaReader, ReadsAcrossItsBufferWindow) {
 
 TEST(IldaReader, ReportsAFileThatCannotBeOpened) {
   IldaReader reader;
-  std::string error;
-  EXPECT_FALSE(reader.Open("/nonexistent/dir/x.ild", &error));
-  EXPECT_NE(error.find("/nonexistent/dir/x.ild"), std::string::npos);
+  const Status opened = reader.Open("/nonexistent/dir/x.ild");
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.message(),
+            "File open error. Cannot open /nonexistent/dir/x.ild: No such file or directory");
+  EXPECT_EQ(reader.Size(), 0);
+  EXPECT_EQ(reader.ReadHeader(1).PointCount, 0);
+}
+
+TEST(IldaReader, ReadsBytesHeldInMemoryAsItReadsAFile) {
+  const std::vector<std::uint8_t> bytes = IldaBuilder().FrameOf(0, 3).FrameOf(1, 2).End().Bytes();
+  IldaReader reader(bytes);
+  EXPECT_EQ(reader.Size(), std::int64_t(bytes.size()));
+  const Walk walk = WalkSections(reader);
+  ASSERT_EQ(walk.sections.size(), 2u);
+  EXPECT_EQ(walk.sections[1].position, 1 + 32 + 3 * 8);
+  EXPECT_EQ(walk.sections[1].format, 1);
+  EXPECT_EQ(walk.end, WalkEnd::EndSection);
 }
 
 TEST(FrameCounting, CountFramesReportsBadFilesAndPeekStaysQuiet) {
@@ -62,20 +76,22 @@ TEST(FrameCounting, CountFramesReportsBadFilesAndPeekStaysQuiet) {
   const std::string badFormat =
       IldaBuilder().Header(4, 1).Raw(std::vector<std::uint8_t>(8)).WriteTo(dir / "f.ild");
 
-  test::RecordingMessages messages;
   std::int32_t frameCount = 99;
-  EXPECT_EQ(CountFrames(good, frameCount, messages), 2);
+  const Result<std::int32_t> counted = CountFrames(good, frameCount);
+  ASSERT_TRUE(counted);
+  EXPECT_EQ(*counted, 2);
   EXPECT_EQ(frameCount, 2);
-  EXPECT_TRUE(messages.shown.empty());
 
-  EXPECT_EQ(CountFrames(badSig, frameCount, messages), 0);
+  const Result<std::int32_t> badSignature = CountFrames(badSig, frameCount);
+  ASSERT_FALSE(badSignature);
   EXPECT_EQ(frameCount, 0);
-  EXPECT_EQ(CountFrames(badFormat, frameCount, messages), 0);
-  ASSERT_EQ(messages.shown.size(), 2u);
-  EXPECT_EQ(messages.shown[0].text, "File open error. Bad ILDA identificator:ILDB");
-  EXPECT_EQ(messages.shown[0].title, "Error");
-  EXPECT_EQ(messages.shown[0].icon, MessageIcon::Error);
-  EXPECT_EQ(messages.shown[1].text, "File open error. Bad Format Code: 0 0 0 4");
+  EXPECT_EQ(badSignature.message(), "File open error. Bad ILDA identificator:ILDB");
+  EXPECT_EQ(badSignature.failure().kind, Failure::Kind::Error);
+  frameCount = 3;
+  const Result<std::int32_t> badCode = CountFrames(badFormat, frameCount);
+  ASSERT_FALSE(badCode);
+  EXPECT_EQ(frameCount, 0);
+  EXPECT_EQ(badCode.message(), "File open error. Bad Format Code: 0 0 0 4");
 
   frameCount = 7;
   PeekFrameCount(badSig, frameCount);
@@ -87,12 +103,11 @@ TEST(FrameCounting, CountFramesReportsBadFilesAndPeekStaysQuiet) {
 }
 
 TEST(FrameCounting, AFileThatCannotBeOpenedGivesAMessageNotACrash) {
-  test::RecordingMessages messages;
   std::int32_t frameCount = 5;
-  EXPECT_EQ(CountFrames("/nonexistent/x.ild", frameCount, messages), 0);
+  const Result<std::int32_t> counted = CountFrames("/nonexistent/x.ild", frameCount);
+  ASSERT_FALSE(counted);
   EXPECT_EQ(frameCount, 0);
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].title, "Error");
+  EXPECT_EQ(counted.message().rfind("File open error. Cannot open /nonexistent/x.ild", 0), 0u);
 }
 
 TEST(WalkSections, StopsAtEachKindOfEnd) {
@@ -119,8 +134,7 @@ TEST(WalkSections, StopsAtEachKindOfEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    IldaReader reader;
-    ASSERT_TRUE(reader.Open(c.file.WriteTo(dir / "w.ild")));
+    IldaReader reader(c.file.Bytes());
     const Walk walk = WalkSections(reader);
     EXPECT_EQ(walk.sections.size(), c.sections);
     EXPECT_EQ(walk.end, c.end);
@@ -165,8 +179,8 @@ TEST(Corpus, EveryFileWalksAsFarAsItsAcceptedSectionsGo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string path = std::string(VMB_REAL_DATA_DIR) + "/" + c.file;
-    const FirstHeaderCheck check = CheckFirstHeader(path);
-    EXPECT_EQ(check.ok, c.ok) << check.message;
+    const Result<std::int32_t> check = CheckFirstHeader(path);
+    EXPECT_EQ(check.ok(), c.ok) << (check ? "" : check.message());
     IldaReader reader;
     ASSERT_TRUE(reader.Open(path));
     const Walk walk = WalkSections(reader);

@@ -76,11 +76,11 @@ TEST(ParsePalette, AShortFileReadsItsMissingRowsAsBlack) {
   EXPECT_NE(load.Message().find("too short"), std::string::npos);
 }
 
-TEST(LoadPalette, CreatesAMissingFileAndReadsTheShippedOne) {
+TEST(LoadPalette, ReadsAMissingFileAsEmptyWithoutCreatingItAndReadsTheShippedOne) {
   test::TempDir dir;
   Palette palette;
   const PaletteLoad missing = LoadPalette(dir.path(), palette);
-  EXPECT_TRUE(std::filesystem::exists(dir / "pangolin.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "pangolin.dat"));
   EXPECT_EQ(missing.shortRows.size(), 64u);
   EXPECT_NE(missing.Message().find("missing or empty"), std::string::npos);
 

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
 namespace vmb {
 namespace {
 
+using test::MessageOf;
 using test::ReadAllBytes;
 using test::TempDir;
 using test::WriteAllBytes;
@@ -113,10 +115,10 @@ TEST(EditListTest, WritingReplacesAnExistingFileAndUsesTheClock) {
   ShowState show;
   AddShowItem(show, {9, 1, 1, 2, 1, 1, 0, "/a.ild"});
   int reads = 0;
-  const std::string message = WriteEditListFile(show, path.string(), [&] {
+  const std::string message = MessageOf(WriteEditListFile(show, path.string(), [&] {
     ++reads;
     return kMorning;
-  });
+  }));
   EXPECT_EQ(message, "");
   EXPECT_EQ(reads, 1);
   const auto bytes = ReadAllBytes(path);
@@ -128,7 +130,7 @@ TEST(EditListTest, AFileThatCannotBeCreatedIsReported) {
   ShowState show;
   AddShowItem(show, {9, 1, 1, 2, 1, 1, 0, "/a.ild"});
   const std::string path = (dir / "missing" / "list.txt").string();
-  const std::string message = WriteEditListFile(show, path, [] { return kMorning; });
+  const std::string message = MessageOf(WriteEditListFile(show, path, [] { return kMorning; }));
   EXPECT_EQ(message.rfind("File write error. Cannot create " + path + ": ", 0), 0u) << message;
   EXPECT_FALSE(std::filesystem::exists(path));
 }

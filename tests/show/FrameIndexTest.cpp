@@ -57,9 +57,21 @@ struct Seek {
   bool ok = false;
 };
 
+// Indexes as the dialog does, which tells a refusal through its message boxes.
 void RunSeek(Seek& s, const std::string& file, int speed, int repeat, bool edit = false) {
-  s.ok = SeekFramesProperty(s.index, {file, std::uint8_t(speed), std::uint8_t(repeat), edit},
-                            s.frameCount, s.view, s.messages);
+  const Status indexed = SeekFramesProperty(
+      s.index, {file, std::uint8_t(speed), std::uint8_t(repeat), edit}, s.frameCount, s.view);
+  s.ok = indexed.ok();
+  if (!indexed) s.messages.Tell(indexed.failure());
+}
+
+// Recomputes the marked range's time as the dialog does; gives what the dialog shows.
+float Duration(Seek& s, const std::string& file, int speed, int repeat) {
+  const Result<float> duration =
+      GetFileDuration(s.index, file, std::uint8_t(speed), std::uint8_t(repeat));
+  if (!duration) s.messages.Tell(duration.failure());
+  EXPECT_EQ(duration.ok() ? *duration : 0.0f, s.index.MarkedDuration);
+  return s.index.MarkedDuration;
 }
 
 TEST(FrameIndexWalk, AnAdditionMarksEveryFrameAndSumsTheirPoints) {
@@ -339,7 +351,7 @@ TEST(FrameIndexMarks, MarkButtonsKeepInBeforeOut) {
     EXPECT_EQ(s.view.selectionLength, c.expectedOut - c.expectedIn);
     EXPECT_EQ(s.view.markInText, std::to_string(c.expectedIn));
     EXPECT_EQ(s.view.markOutText, std::to_string(c.expectedOut));
-    const float d = GetFileDuration(s.index, file, 1, 3, s.messages);
+    const float d = Duration(s, file, 1, 3);
     EXPECT_EQ(d, ReferenceDuration(counts, c.expectedIn, c.expectedOut, 1, 3));
     EXPECT_EQ(s.index.MarkedDuration, d);
     const ShowItemValues v = EntryValues(s.index, 1, 3, file);
@@ -362,13 +374,13 @@ TEST(FrameIndexMarks, ARecomputationMeetingAnUnsupportedSectionGivesZero) {
   bytes[header2 + 24] = 0x9C;  // 40000
   bytes[header2 + 25] = 0x40;
   WriteAllBytes(file, bytes);
-  EXPECT_EQ(GetFileDuration(s.index, file, 1, 1, s.messages), 0.0f);
+  EXPECT_EQ(Duration(s, file, 1, 1), 0.0f);
   EXPECT_EQ(s.index.MarkedDuration, 0.0f);
   ASSERT_EQ(s.messages.shown.size(), 1u);
   EXPECT_EQ(s.messages.shown[0].text, "Color tables found! Sorry, this data is not supported.");
   // Marks outside the index read nothing.
   s.index.MarkOut = 9;
-  EXPECT_EQ(GetFileDuration(s.index, file, 1, 1, s.messages), 0.0f);
+  EXPECT_EQ(Duration(s, file, 1, 1), 0.0f);
   EXPECT_EQ(s.messages.shown.size(), 1u);
 }
 

@@ -82,11 +82,13 @@ void CheckIndexAndExport(const std::string& path, std::int64_t size, const TempD
     EXPECT_LE(std::int64_t(indexed.index.OffsetOf(f)) + kHeaderSize - 1, size) << f;
   EXPECT_GE(indexed.index.MarkedDuration, 0.0f);
 
-  auto state = std::make_unique<AppState>();
-  AddShowItem(state->Show, indexed.Values());
+  ShowState show;
+  AddShowItem(show, indexed.Values());
   NoProgress progress;
   NullEventPump pump;
-  const ExportResult result = ExportShow(*state, (dir / "out.ild").string(), progress, pump);
+  const bool neverStopped = false;
+  const ExportResult result =
+      ExportShow(show, (dir / "out.ild").string(), progress, pump, neverStopped);
   EXPECT_TRUE(result.ok()) << result.message;
   EXPECT_EQ(result.frames, std::int64_t(indexed.frameCount) * 2);
 }
@@ -102,7 +104,7 @@ TEST(HostileInput, DamagedIldaFilesAreReadSafelyEverywhere) {
     WriteAllBytes(dir / "in.ild", bytes);
     const std::string path = (dir / "in.ild").string();
     const auto size = std::int64_t(bytes.size());
-    CheckFirstHeader(path);
+    (void)CheckFirstHeader(path);
     CheckWalkStaysInside(path, size);
     CheckDrawingStaysInTheBox(path, palette);
     CheckIndexAndExport(path, size, dir);

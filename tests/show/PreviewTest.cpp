@@ -6,7 +6,7 @@
 #include "show/Preview.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
-#include "tests/ilda/PreviewFakes.h"
+#include "support/FakePlayback.h"
 
 namespace vmb {
 namespace {
@@ -26,50 +26,13 @@ TEST(PreviewTimerInterval, IsAThousandOverTheRateWithHalvesToEven) {
   }
 }
 
-TEST(PreviewRateFile, LoadsTheFirstByteAndFallsBackToTen) {
-  struct Case {
-    const char* name;
-    bool exists;
-    std::vector<std::uint8_t> bytes;
-    int rate;
-  };
-  for (const Case& c : {Case{"missing", false, {}, 10}, Case{"empty", true, {}, 10},
-                        Case{"sixteen", true, {16}, 16}, Case{"five and more", true, {5, 99}, 5},
-                        Case{"twenty", true, {20}, 20}, Case{"zero", true, {0}, 10},
-                        Case{"four", true, {4}, 10}, Case{"twenty-five", true, {25}, 10}}) {
-    SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    if (c.exists) test::WriteAllBytes(dir / "general.dat", c.bytes);
-    EXPECT_EQ(LoadPreviewRate(dir.path()), c.rate);
-    // A missing file is created empty; an existing one is left as it was.
-    ASSERT_TRUE(std::filesystem::exists(dir / "general.dat"));
-    EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), c.bytes);
-  }
-}
-
-TEST(PreviewRateFile, SavingOverwritesTheFirstByteInPlace) {
-  test::TempDir dir;
-  test::WriteAllBytes(dir / "general.dat", {7, 1, 2});
-  std::string error;
-  EXPECT_TRUE(SavePreviewRate(dir.path(), 15, &error)) << error;
-  EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), (std::vector<std::uint8_t>{15, 1, 2}));
-  EXPECT_EQ(LoadPreviewRate(dir.path()), 15);
-
-  std::filesystem::remove(dir / "general.dat");
-  EXPECT_TRUE(SavePreviewRate(dir.path(), 20, &error)) << error;
-  EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), (std::vector<std::uint8_t>{20}));
-
-  EXPECT_FALSE(SavePreviewRate(dir / "no such dir", 20, &error));
-  EXPECT_NE(error.find("general.dat"), std::string::npos) << error;
-}
-
 // The preview panel, the event pump and a browser over a temporary directory. The pump stands
 // in for the timer: every wait for events brings one tick unless a test says otherwise.
 class PreviewTest : public testing::Test {
  protected:
   PreviewTest() {
     state.Preview.PreviewRate = 10;
-    pump.onWait = [this] { TimerTick(state); };
+    pump.onWait = [this] { TimerTick(state.Preview); };
     // A loop that never ends would hang the test; this ends it and fails the test instead.
     pump.At(5000, [this] {
       ADD_FAILURE() << "the preview did not end";
@@ -113,7 +76,7 @@ IldaBuilder Frames(std::initializer_list<int> points, std::uint8_t format = 0) {
 }
 
 TEST_F(PreviewTest, PlayWithoutAChosenFileDoesNothing) {
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.timerStarts, 0);
   EXPECT_FALSE(view.playEnabled);
   EXPECT_FALSE(view.stopEnabled);
@@ -130,7 +93,7 @@ TEST_F(PreviewTest, PlaysEachFrameOnceAndReturnsToIdle) {
     EXPECT_TRUE(view.timerActive);
     EXPECT_TRUE(state.Preview.FilePlaying);
   });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3", "Frame 3/ 3"}));
   EXPECT_EQ(view.pointsShown, (Strings{"Points 2", "Points 3", "Points 4"}));
   EXPECT_EQ(view.previewClears, 3);
@@ -184,10 +147,10 @@ TEST_F(PreviewTest, TheFirstHeadersTotalDecidesHowManyFramesAPassPlays) {
     view.loop = c.loop;
     pump.calls = 0;
     pump.actions.erase(pump.actions.begin(), pump.actions.lower_bound(4999));
-    if (c.stopAtCall > 0) pump.At(c.stopAtCall, [this] { ClickStop(state); });
+    if (c.stopAtCall > 0) pump.At(c.stopAtCall, [this] { ClickStop(state.Preview); });
     Write(c.file, "a.ild");
     Select(0);
-    ClickPlay(state, view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump);
     EXPECT_EQ(view.framesShown, c.frames);
     ExpectIdle();
   }
@@ -206,14 +169,14 @@ TEST_F(PreviewTest, APassWithoutFramesWaitsForTicksWhileLoopingUntilStop) {
     Select(0);
     view.loop = false;
     pump.calls = pump.waits = 0;
-    ClickPlay(state, view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump);
     EXPECT_EQ(pump.calls, 0);  // ends at once
     EXPECT_TRUE(view.framesShown.empty());
     ExpectIdle();
 
     view.loop = true;
-    pump.At(6, [this] { ClickStop(state); });
-    ClickPlay(state, view, pump);
+    pump.At(6, [this] { ClickStop(state.Preview); });
+    ClickPlay(PreviewSourcesOf(state), view, pump);
     EXPECT_TRUE(view.framesShown.empty());
     EXPECT_EQ(view.previewClears, 0);
     // Each empty pass waited for a tick in the event loop instead of spinning.
@@ -230,8 +193,8 @@ TEST_F(PreviewTest, AnEmptyLoopingPassTakesAnotherThumbnail) {
   Select(0);
   view.loop = true;
   pump.At(4, [this] { ClickThumbnail(state, 1, view, messages); });
-  pump.At(8, [this] { ClickStop(state); });
-  ClickPlay(state, view, pump);
+  pump.At(8, [this] { ClickStop(state.Preview); });
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   // The click shows b.ild's first frame; the preview then plays it, looping, until Stop.
   EXPECT_EQ(view.framesShown,
             (Strings{"Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
@@ -246,11 +209,11 @@ TEST_F(PreviewTest, UseDelayHoldsEachFrameUntilTheNextTick) {
   int waits = 0;
   pump.onWait = [&] {
     framesAtWait.push_back(view.framesShown.size());
-    if (++waits % 2 == 0) TimerTick(state);  // a tick at every second wait
+    if (++waits % 2 == 0) TimerTick(state.Preview);  // a tick at every second wait
   };
   // Unticking "Use delay" after the second frame lets the rest run without waiting.
   pump.At(6, [this] { view.delay = false; });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown.size(), 4u);
   EXPECT_EQ(framesAtWait, (std::vector<std::size_t>{1, 1, 2, 2}));
   EXPECT_EQ(pump.calls, 8);
@@ -263,9 +226,9 @@ TEST_F(PreviewTest, StopDuringTheWaitEndsTheFilePreviewAfterThatWait) {
   view.delay = true;
   view.loop = true;
   pump.onWait = [] {};  // no tick comes: only Stop ends the wait
-  pump.At(3, [this] { ClickStop(state); });
-  pump.At(1, [this] { TimerTick(state); });
-  ClickPlay(state, view, pump);
+  pump.At(3, [this] { ClickStop(state.Preview); });
+  pump.At(1, [this] { TimerTick(state.Preview); });
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3"}));
   EXPECT_EQ(pump.calls, 4);
   ExpectIdle();
@@ -281,7 +244,7 @@ TEST_F(PreviewTest, AnotherThumbnailSwitchesTheRunningFilePreview) {
     EXPECT_TRUE(state.Preview.FilePlaying);
     EXPECT_FALSE(state.Preview.FileSwitchPending);
   });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   // The click shows b.ild's first frame, then the preview goes on with b.ild from frame 1.
   EXPECT_EQ(view.framesShown,
             (Strings{"Frame 1/ 3", "Frame 2/ 3", "Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
@@ -296,7 +259,7 @@ TEST_F(PreviewTest, AnEmptyThumbnailStopsTheFilePreview) {
   Select(0);
   view.loop = true;
   pump.At(1, [this] { ClickThumbnail(state, 7, view, messages); });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3"}));
   EXPECT_TRUE(state.Preview.StopRequested);
   ExpectIdle();
@@ -320,7 +283,7 @@ TEST_F(ShowPreviewTest, PlaysTheMarkedFramesOfEachItemWithTheirRepeats) {
   Add(4, 4, 145, 3, show);  // first and last frame the same: one frame, three times
   // The number of items is fixed when the preview starts.
   pump.At(2, [this] { Add(1, 1, 1, 1, show); });
-  ClickShowPreview(state, view, pump);
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 1"}));
   EXPECT_EQ(view.pointsShown, (Strings{"Points 2", "Points 3", "Points 4"}));
   EXPECT_EQ(view.previewClears, 2 + 2 + 3);
@@ -338,7 +301,7 @@ TEST_F(ShowPreviewTest, SkipsTheRestOfAnItemAtAnUnsupportedOrEmptySection) {
   Add(1, 3, 1, 1, table);
   Add(1, 3, 1, 2, shortFile);
   Add(4, 4, 145, 1, show);
-  ClickShowPreview(state, view, pump);
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 1/ 3", "Frame 2/ 3", "Frame 1/ 1"}));
   EXPECT_EQ(view.pointsShown, (Strings{"Points 1", "Points 2", "Points 0", "Points 4"}));
   EXPECT_EQ(view.previewClears, 1 + 2 + 1);
@@ -349,8 +312,8 @@ TEST_F(ShowPreviewTest, StopDuringTheWaitLetsOneMoreFrameBeDrawn) {
   Add(1, 3, 1, 2, show);
   view.delay = true;
   pump.onWait = [] {};
-  pump.At(5, [this] { ClickStop(state); });  // the first wait for a tick
-  ClickShowPreview(state, view, pump);
+  pump.At(5, [this] { ClickStop(state.Preview); });  // the first wait for a tick
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3"}));
   EXPECT_EQ(view.previewClears, 4);  // the second frame with both its repetitions
   EXPECT_EQ(pump.waits, 1);
@@ -358,7 +321,7 @@ TEST_F(ShowPreviewTest, StopDuringTheWaitLetsOneMoreFrameBeDrawn) {
 }
 
 TEST_F(ShowPreviewTest, AnEmptyShowDoesNothing) {
-  ClickShowPreview(state, view, pump);
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.timerStarts, 0);
   EXPECT_EQ(pump.calls, 0);
 }
@@ -369,7 +332,7 @@ TEST_F(ShowPreviewTest, TheShowPreviewAskedForDuringTheFilePreviewStartsAfterIt)
   Select(0);  // a.ild
   view.loop = true;
   pump.At(3, [this] {
-    ClickShowPreview(state, view, pump);
+    ClickShowPreview(PreviewSourcesOf(state), view, pump);
     EXPECT_EQ(view.timerStarts, 1);  // nothing started inside the running loop
   });
   pump.At(5, [this] {
@@ -377,7 +340,7 @@ TEST_F(ShowPreviewTest, TheShowPreviewAskedForDuringTheFilePreviewStartsAfterIt)
     EXPECT_EQ(state.Preview.Running, PreviewKind::Show);
     EXPECT_TRUE(view.stopEnabled);
   });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown,
             (Strings{"Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
   EXPECT_EQ(view.pointsShown,
@@ -393,9 +356,9 @@ TEST_F(ShowPreviewTest, PlayDuringTheShowPreviewStartsTheFileAfterIt) {
   pump.At(3, [this] {
     // A click on a thumbnail stops the show and enables Play, which is then pressed.
     ClickThumbnail(state, 0, view, messages);
-    ClickPlay(state, view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump);
   });
-  ClickShowPreview(state, view, pump);
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 4", "Frame 1/ 1", "Frame 1/ 1"}));
   EXPECT_EQ(view.pointsShown, (Strings{"Points 1", "Points 7", "Points 7"}));
   EXPECT_EQ(view.timerStarts, 2);
@@ -408,10 +371,10 @@ TEST_F(ShowPreviewTest, StopAlsoDropsAPreviewAskedForMeanwhile) {
   Select(0);
   view.loop = true;
   pump.At(2, [this] {
-    ClickShowPreview(state, view, pump);
-    ClickStop(state);
+    ClickShowPreview(PreviewSourcesOf(state), view, pump);
+    ClickStop(state.Preview);
   });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 2", "Frame 2/ 2"}));
   EXPECT_EQ(view.timerStarts, 1);
   ExpectIdle();
@@ -420,7 +383,7 @@ TEST_F(ShowPreviewTest, StopAlsoDropsAPreviewAskedForMeanwhile) {
 TEST_F(ShowPreviewTest, ClosingTheWindowEndsEitherPreviewWithoutDrawingMore) {
   Add(1, 3, 1, 3, show);
   pump.At(3, [this] { state.WindowClosed = true; });  // during the first frame's repetitions
-  ClickShowPreview(state, view, pump);
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.previewClears, 1);
   EXPECT_EQ(view.framesShown.size(), 1u);
 
@@ -431,12 +394,12 @@ TEST_F(ShowPreviewTest, ClosingTheWindowEndsEitherPreviewWithoutDrawingMore) {
   view.loop = true;
   pump.calls = 0;
   pump.At(2, [this] { state.WindowClosed = true; });
-  ClickPlay(state, view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.previewClears, 2);
   EXPECT_FALSE(state.Preview.FilePlaying);
 
   view.previewClears = 0;
-  ClickPlay(state, view, pump);  // nothing starts once the window has closed
+  ClickPlay(PreviewSourcesOf(state), view, pump);  // nothing starts once the window has closed
   EXPECT_EQ(view.previewClears, 0);
 }
 

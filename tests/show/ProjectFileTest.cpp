@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <limits>
 
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
+#include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
 namespace vmb {
 namespace {
 
+using test::MessageOf;
 using test::ReadAllBytes;
 using test::TempDir;
 using test::WriteAllBytes;
@@ -79,7 +81,7 @@ void ExpectSameShow(const ShowState& a, const ShowState& b) {
 TEST(ProjectFileSaveTest, ThreeEntriesGiveTheExactLayout) {
   TempDir dir;
   const ShowState show = ShowOf(3);
-  ASSERT_EQ(SaveProjectFile(show, (dir / "a.lsp").string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(show, (dir / "a.lsp").string())), "");
   ProjectBytes expected;
   expected.Text("Vortimundelbrasque").I16(3);
   for (int i = 1; i <= 3; ++i)
@@ -108,28 +110,28 @@ TEST(ProjectFileSaveTest, FieldsAreLittleEndianWithoutGaps) {
 TEST(ProjectFileSaveTest, ReplacesALongerFileWithExactlyTheNewBytes) {
   TempDir dir;
   const auto path = dir / "a.lsp";
-  ASSERT_EQ(SaveProjectFile(ShowOf(5), path.string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(ShowOf(5), path.string())), "");
   const ShowState smaller = ShowOf(1);
-  ASSERT_EQ(SaveProjectFile(smaller, path.string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(smaller, path.string())), "");
   EXPECT_EQ(ReadAllBytes(path), EncodeProject(smaller));
 }
 
 TEST(ProjectFileSaveTest, AFailedWriteIsReportedAndLeavesTheOldProject) {
   TempDir dir;
   const auto path = dir / "a.lsp";
-  ASSERT_EQ(SaveProjectFile(ShowOf(1), path.string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(ShowOf(1), path.string())), "");
   const Bytes old = ReadAllBytes(path);
   std::string message;
   {
     test::FileSizeLimit limit(1000);  // the old file has 298 bytes, the new one 20 + 10 * 278
-    message = SaveProjectFile(ShowOf(10), path.string());
+    message = MessageOf(SaveProjectFile(ShowOf(10), path.string()));
   }
   EXPECT_EQ(message.rfind("File write error. Cannot write " + path.string(), 0), 0u) << message;
   EXPECT_EQ(ReadAllBytes(path), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
   const std::string missing = (dir / "no" / "a.lsp").string();
-  message = SaveProjectFile(ShowOf(1), missing);
+  message = MessageOf(SaveProjectFile(ShowOf(1), missing));
   EXPECT_EQ(message.rfind("File write error. Cannot create " + missing, 0), 0u) << message;
 }
 
@@ -142,7 +144,7 @@ TEST(ProjectFileOpenTest, SaveNewAndOpenRestoreEveryFieldBitForBit) {
   show.ShowItems[3].Duration = -0.0f;
   show.ShowItems[4].FilePath = FixedPath(std::string(300, 'p'));
   const ShowState saved = show;
-  ASSERT_EQ(SaveProjectFile(show, (dir / "s.lsp").string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(show, (dir / "s.lsp").string())), "");
   ClearShow(show);
   const ProjectContents opened = OpenProjectFile(show, (dir / "s.lsp").string());
   ASSERT_TRUE(opened.ok()) << opened.message;
@@ -152,7 +154,7 @@ TEST(ProjectFileOpenTest, SaveNewAndOpenRestoreEveryFieldBitForBit) {
 
 TEST(ProjectFileOpenTest, OpeningFortyEntriesLetsTheTimelineScrollToEight) {
   TempDir dir;
-  ASSERT_EQ(SaveProjectFile(ShowOf(40), (dir / "s.lsp").string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(ShowOf(40), (dir / "s.lsp").string())), "");
   ShowState show;
   ASSERT_TRUE(OpenProjectFile(show, (dir / "s.lsp").string()).ok());
   EXPECT_EQ(show.ShowCount, 40);
@@ -161,7 +163,7 @@ TEST(ProjectFileOpenTest, OpeningFortyEntriesLetsTheTimelineScrollToEight) {
 
 TEST(ProjectFileOpenTest, SlotsAboveTheCountKeepTheirContents) {
   TempDir dir;
-  ASSERT_EQ(SaveProjectFile(ShowOf(2), (dir / "s.lsp").string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(ShowOf(2), (dir / "s.lsp").string())), "");
   ShowState show = ShowOf(6);
   const ShowItem fifth = show.ShowItems[5];
   ASSERT_TRUE(OpenProjectFile(show, (dir / "s.lsp").string()).ok());
@@ -264,7 +266,7 @@ TEST(ProjectFileOpenTest, TheFullestShowRoundTrips) {
   }
   show.ShowCount = 255;
   const ShowState saved = show;
-  ASSERT_EQ(SaveProjectFile(show, (dir / "full.lsp").string()), "");
+  ASSERT_EQ(MessageOf(SaveProjectFile(show, (dir / "full.lsp").string())), "");
   EXPECT_EQ(std::filesystem::file_size(dir / "full.lsp"), 20u + 255u * 278u);
   ShowState opened;
   ASSERT_TRUE(OpenProjectFile(opened, (dir / "full.lsp").string()).ok());

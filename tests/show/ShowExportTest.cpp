@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
@@ -92,11 +92,11 @@ class ShowExportTest : public testing::Test {
 
   void Add(const std::string& path, const std::vector<SourceFrame>& frames, int first, int last,
            int repeat) {
-    AddShowItem(state.Show, {9, std::uint8_t(repeat), first, last, Offset(frames, first),
+    AddShowItem(show, {9, std::uint8_t(repeat), first, last, Offset(frames, first),
                              Offset(frames, last), 0.5f, path});
   }
 
-  ExportResult Export() { return ExportShow(state, out.string(), view, pump); }
+  ExportResult Export() { return ExportShow(show, out.string(), view, pump, windowClosed); }
 
   std::vector<fs::path> Entries() const {
     std::vector<fs::path> names;
@@ -109,7 +109,8 @@ class ShowExportTest : public testing::Test {
   std::vector<SourceFrame> a, b;
   std::string pathA, pathB;
   fs::path out = dir / "show.ild";
-  AppState state;
+  ShowState show;
+  bool windowClosed = false;
   RecordingProgress view;
   ScriptedEventPump pump;
 };
@@ -159,7 +160,7 @@ TEST_F(ShowExportTest, AnItemRepeatedZeroTimesContributesNothing) {
   const ExportResult r = Export();
   ASSERT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(ReadAllBytes(out), Expected({&b[1]}, 1));
-  EXPECT_EQ(ExportFrameTotal(state.Show), 1);
+  EXPECT_EQ(ExportFrameTotal(show), 1);
 }
 
 TEST_F(ShowExportTest, ALongerExistingFileIsReplacedWhole) {
@@ -186,7 +187,7 @@ TEST_F(ShowExportTest, TheShowAsItWasAtTheStartIsExported) {
   Add(pathB, b, 1, 1, 1);
   // The main window stays usable while the export runs: File, New and a new entry.
   pump.At(2, [&] {
-    ClearShow(state.Show);
+    ClearShow(show);
     Add(pathA, a, 4, 4, 5);
   });
   ASSERT_TRUE(Export().ok());
@@ -195,7 +196,7 @@ TEST_F(ShowExportTest, TheShowAsItWasAtTheStartIsExported) {
 
 TEST_F(ShowExportTest, ClosingTheMainWindowEndsTheExportWithoutAFile) {
   for (int i = 0; i < 3; ++i) Add(pathA, a, 1, 4, 1);
-  pump.At(3, [&] { state.WindowClosed = true; });
+  pump.At(3, [&] { windowClosed = true; });
   const ExportResult r = Export();
   EXPECT_EQ(r.status, ExportStatus::Abandoned);
   EXPECT_EQ(pump.calls, 3);
@@ -244,14 +245,14 @@ TEST_F(ShowExportTest, FailuresAreReportedAndLeaveTheOldFileAlone) {
       {"entry with a position of 0",
        [&] {
          Add(pathA, a, 1, 1, 1);
-         state.Show.ShowItems[1].FirstFrameOffset = 0;
+         show.ShowItems[1].FirstFrameOffset = 0;
        },
        "frame 1 at byte position 0 is no frame of format 0 or 1."},
       {"more than 65535 frames",
        [&] {
          Add(pathA, a, 1, 4, 1);
-         state.Show.ShowItems[1].LastFrame = 65535;
-         state.Show.ShowItems[1].FrameRepeat = 1;
+         show.ShowItems[1].LastFrame = 65535;
+         show.ShowItems[1].FrameRepeat = 1;
          Add(pathA, a, 1, 1, 1);
        },
        "The show was not exported. The show has 65536 frames; an ILDA file holds at most "
@@ -260,15 +261,15 @@ TEST_F(ShowExportTest, FailuresAreReportedAndLeaveTheOldFileAlone) {
        [&] {
          for (int i = 0; i < 3; ++i) {
            Add(pathA, a, 1, 1, 255);
-           state.Show.ShowItems[std::size_t(i + 1)].FirstFrame = -2147483647 - 1;
-           state.Show.ShowItems[std::size_t(i + 1)].LastFrame = 2147483647;
+           show.ShowItems[std::size_t(i + 1)].FirstFrame = -2147483647 - 1;
+           show.ShowItems[std::size_t(i + 1)].LastFrame = 2147483647;
          }
        },
        "The show has 3285649981440 frames"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClearShow(state.Show);
+    ClearShow(show);
     view.events.clear();
     WriteAllBytes(changed, ReadAllBytes(pathA));
     WriteAllBytes(out, Bytes{'o', 'l', 'd'});

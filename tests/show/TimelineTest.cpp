@@ -157,21 +157,5 @@ TEST_F(TimelineTest, SlotsMapToEntriesByFivesAndNeverPastTheTable) {
   EXPECT_EQ(view.names[9], "");
 }
 
-TEST(TimelineBrowser, ADoubleClickAddsTheFileOnViewOrNothing) {
-  BrowserState browser;
-  for (int i = 0; i < 20; ++i) browser.BrowserFiles.push_back("/f" + std::to_string(i) + ".ild");
-  browser.LastFileIndex = 19;
-  browser.SlotHasFile.fill(true);
-  browser.SlotHasFile[3] = false;
-  struct Case {
-    int slot, scroll, expected;
-  };
-  for (const Case& c : {Case{0, 0, 0}, Case{11, 0, 11}, Case{2, 2, 14}, Case{3, 0, -1},
-                        Case{8, 2, -1}, Case{12, 0, -1}, Case{-1, 0, -1}}) {
-    SCOPED_TRACE(testing::Message() << c.slot << " " << c.scroll);
-    EXPECT_EQ(BrowserFileToAdd(browser, c.slot, c.scroll), c.expected);
-  }
-}
-
 }  // namespace
 }  // namespace vmb::test

@@ -6,11 +6,18 @@
 #include <vector>
 
 #include "base/EventPump.h"
+#include "base/Result.h"
 #include "base/Messages.h"
 #include "ilda/Canvas.h"
 #include "ilda/PreviewView.h"
 
 namespace vmb::test {
+
+// A result's failure text, or "" when it succeeded.
+template <typename T>
+std::string MessageOf(const Result<T>& result) {
+  return result ? std::string() : result.message();
+}
 
 // Records every call so that a test can compare what was drawn.
 class RecordingCanvas : public Canvas {

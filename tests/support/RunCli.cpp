@@ -25,12 +25,20 @@ std::string Slurp(const std::filesystem::path& path) {
 
 }  // namespace
 
+std::string VmbPath() {
+  return VMB_CLI_PATH;
+}
+
 CliResult RunVmb(const std::vector<std::string>& arguments) {
+  return RunProgram(VMB_CLI_PATH, arguments);
+}
+
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
   const auto base = std::filesystem::temp_directory_path() /
                     ("vmb-cli-" + std::to_string(std::random_device{}()));
   const std::string outPath = base.string() + ".out";
   const std::string errPath = base.string() + ".err";
-  std::vector<std::string> argv = {VMB_CLI_PATH};
+  std::vector<std::string> argv = {program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> raw;
   for (std::string& a : argv) raw.push_back(a.data());

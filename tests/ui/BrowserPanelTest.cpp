@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/ui/NewPath.h"
+#include "support/RunCli.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {
@@ -119,6 +120,33 @@ TEST_F(BrowserPanelTest, TheWheelAndTheScrollBarMoveOneRowAtATime) {
   Bar()->setSliderDown(false);
   EXPECT_EQ(Text("LblNumber_0"), "f13.ild");
   EXPECT_EQ(state.Browser.ScrollValue, 2);
+}
+
+TEST_F(BrowserPanelTest, VmbRenderDrawsThePixelsOfThePreviewBoxAndOfAThumbnail) {
+  // Lines in every direction, a blanked move and a point at a corner.
+  IldaBuilder()
+      .Frame(0, {{-20000, 30000, 0, 1},
+                 {25000, -31000, 0, 2},
+                 {30000, 12000, 0, 24},
+                 {-5000, -5000, 0x40, 3},
+                 {-32768, -32768, 0, 40},
+                 {32767, 32767, 0, 56}})
+      .End()
+      .WriteTo(work / "a.ild");
+  StartForm(work.path());
+  QTest::mouseClick(Icon(0), Qt::LeftButton);
+  const std::string preview = (work / "preview.png").string();
+  const std::string thumbnail = (work / "thumbnail.png").string();
+  const std::string file = (work / "a.ild").string();
+  ASSERT_EQ(RunVmb({"render", file, preview}).exitCode, 0);
+  ASSERT_EQ(RunVmb({"render", "--scale", "64", file, thumbnail}).exitCode, 0);
+  // Both boxes are cleared to the system's text colour, black here, as vmb's images are.
+  ASSERT_EQ(form->frame1->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 0));
+  const auto rgb = [](const std::string& path) {
+    return QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+  };
+  EXPECT_EQ(form->frame1->picPreview->image(), rgb(preview));
+  EXPECT_EQ(Icon(0)->image(), rgb(thumbnail));
 }
 
 TEST_F(BrowserPanelTest, AClickSelectsTheFileAndShowsItsFirstFrame) {

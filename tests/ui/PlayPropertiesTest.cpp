@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/AppState.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
@@ -38,11 +39,14 @@ class PlayPropertiesTest : public testing::Test {
   // A fresh dialog, loaded for `file` (an addition unless EditMode is set).
   PlayProperties& Open(const std::string& file) {
     state.Show.ItemFile = file;
-    dialog = std::make_unique<PlayProperties>(state, index, preview, messages, format);
+    dialog = std::make_unique<PlayProperties>(Session(), preview, messages, format);
     loaded = dialog->Load();
     return *dialog;
   }
 
+  PlayProperties::Session Session() {
+    return {state.Show, index, state.FrameCount, state.Colors};
+  }
   std::string Duration(float seconds) const { return format.TwoDecimals(seconds) + " Sec"; }
   std::string Text(const QLabel* label) const { return label->text().toStdString(); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -334,7 +338,7 @@ TEST_F(PlayPropertiesTest, ARefusedFileClosesTheDialogAfterItsMessage) {
     }
   });
   guard.start(0);
-  PlayProperties d(state, index, preview, messages, format);
+  PlayProperties d(Session(), preview, messages, format);
   EXPECT_EQ(d.Open(), QDialog::Rejected);
   EXPECT_FALSE(opened);
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -354,7 +358,7 @@ TEST_F(PlayPropertiesTest, RunsModallyUntilOk) {
     title = modal->windowTitle();
     QTest::mouseClick(modal->CmdOK, Qt::LeftButton);
   });
-  PlayProperties d(state, index, preview, messages, format);
+  PlayProperties d(Session(), preview, messages, format);
   EXPECT_EQ(d.Open(), QDialog::Accepted);
   EXPECT_EQ(title, "Add file");
   EXPECT_EQ(state.Show.ShowCount, 1);

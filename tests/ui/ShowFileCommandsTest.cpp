@@ -86,7 +86,8 @@ class ShowFileCommandsTest : public testing::Test {
   ScriptedEventPump pump;
   int redraws = 0;
   ShowFileCommands commands{
-      &window, state, messages, pump, [this] { ++redraws; }, [] { return kNoon; }};
+      &window, state.Show, state.WindowClosed, messages, pump, [this] { ++redraws; },
+      [] { return kNoon; }};
   std::string clip;
 };
 
