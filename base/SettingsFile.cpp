@@ -88,8 +88,7 @@ Status CreateIfMissing(const std::filesystem::path& path) {
     return {};
   }
   if (errno == EEXIST) return {};
-  return Failure{"File write error. Cannot create " + path.string() + ": " +
-                 std::strerror(errno)};
+  return Failure{"File write error. Cannot create " + path.string() + ": " + std::strerror(errno)};
 }
 
 Status WriteSettingsFile(const std::filesystem::path& path, const SettingsRecord& record) {

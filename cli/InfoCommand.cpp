@@ -41,7 +41,8 @@ QJsonObject ToJson(const QString& path, const FileReport& r) {
   return QJsonObject{
       {"path", path},
       {"ok", r.check.ok()},
-      {"message", r.check.ok() ? QJsonValue() : QJsonValue(QString::fromStdString(r.check.message()))},
+      {"message",
+       r.check.ok() ? QJsonValue() : QJsonValue(QString::fromStdString(r.check.message()))},
       {"frameCount", r.totalFrames},
       {"sections", sections},
       {"end", WalkEndName(r.walk.end)}};

@@ -24,7 +24,8 @@ constexpr char kDescription[] =
 Status FindFrame(SectionCursor& section, std::int64_t wanted) {
   for (std::int64_t frame = 1;; ++frame, section.Next()) {
     if (section.Check() != HeaderCheck::Ok)
-      return Failure{"frame " + std::to_string(frame) + ": " + HeaderCheckMessage(section.Header())};
+      return Failure{"frame " + std::to_string(frame) + ": " +
+                     HeaderCheckMessage(section.Header())};
     if (section.Format() > 1)
       return Failure{"frame " + std::to_string(frame) + " has the unsupported format code " +
                      std::to_string(section.Format())};
@@ -82,8 +83,8 @@ int RunRender(const QStringList& arguments) {
     PrintError("render", "cannot write " + PathBytes(image));
     return kExitFailed;
   }
-  QTextStream(stdout) << image << ": frame " << *frame << " of " << file << ", "
-                      << section.Points() << " points\n";
+  QTextStream(stdout) << image << ": frame " << *frame << " of " << file << ", " << section.Points()
+                      << " points\n";
   return kExitOk;
 }
 

@@ -5,8 +5,8 @@
 #include <ctime>
 #include <span>
 
-#include "base/Text.h"
 #include "base/ReplacingWriter.h"
+#include "base/Text.h"
 
 namespace vmb {
 namespace {
@@ -58,8 +58,7 @@ std::string EditListText(const ShowState& show, const LocalDateTime& now) {
   return text;
 }
 
-Status WriteEditListFile(const ShowState& show, const std::string& path,
-                         const LocalClock& clock) {
+Status WriteEditListFile(const ShowState& show, const std::string& path, const LocalClock& clock) {
   const std::string text = EditListText(show, clock());
   return ReplaceFileContents(
       path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -88,8 +88,8 @@ std::int32_t FrameIndex::OffsetOf(std::int32_t frame) const {
   return FrameOffsets[std::size_t(frame)];
 }
 
-Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request,
-                          std::int32_t& frameCount, FrameIndexView& view) {
+Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int32_t& frameCount,
+                          FrameIndexView& view) {
   IldaReader reader;
   if (Status opened = reader.Open(request.file); !opened) return opened;
   const IldaHeader first = reader.ReadHeader(1);
@@ -139,7 +139,8 @@ Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request,
     index.FrameOffsets[std::size_t(i)] = std::int32_t(section.Position());
     index.Walked = i;
     if (section.Check() != HeaderCheck::Ok)
-      return Failure{BadHeaderMessage(section.Header(), section.Position(), reader.Size(), i, total)};
+      return Failure{
+          BadHeaderMessage(section.Header(), section.Position(), reader.Size(), i, total)};
     // A section of an unsupported kind is refused for that, whatever count it announces.
     if (section.Format() > 1) return Unsupported(section.Format());
     if (section.Points() > kMaxPointCount) return Failure{PointCountMessage(i, section.Points())};

@@ -69,8 +69,8 @@ struct IndexRequest {
 // Indexes the file, sets up the markers and computes the marked range's playing time. Fails
 // with what the user is told when the file cannot be used. `frameCount` receives the first
 // header's frame total once that header has passed the check.
-Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request,
-                          std::int32_t& frameCount, FrameIndexView& view);
+Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int32_t& frameCount,
+                          FrameIndexView& view);
 
 // The playing time of frames MarkIn to MarkOut, read from the headers of that range; also left
 // in MarkedDuration, which is 0 when a section of the range is of an unsupported kind (the

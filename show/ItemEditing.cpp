@@ -37,8 +37,7 @@ bool LoadItemValues(ShowState& show, FrameIndex& index) {
   }
   index.MarkedDuration = 0;
   show.ItemSpeed = std::uint8_t(std::clamp<int>(show.ItemSpeed, kMinItemSpeed, kMaxItemSpeed));
-  show.ItemRepeat =
-      std::uint8_t(std::clamp<int>(show.ItemRepeat, kMinItemRepeat, kMaxItemRepeat));
+  show.ItemRepeat = std::uint8_t(std::clamp<int>(show.ItemRepeat, kMinItemRepeat, kMaxItemRepeat));
   return true;
 }
 

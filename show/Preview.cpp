@@ -202,7 +202,8 @@ void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump
       view.SetFramesText(FramesText(frame, frames));
       view.SetPointsText("Points" + SignedText(section.Points()));
       if (section.Points() == 0) {
-        // An end section ends the entry, once it has a repeat to be shown in.
+        // A 0-point section ends the entry; with a repeat of 0 nothing was to be drawn anyway,
+        // and the walk goes on past it.
         if (item.FrameRepeat > 0) break;
       } else {
         for (int repeat = 0; repeat < item.FrameRepeat; ++repeat) {

@@ -10,11 +10,11 @@
 
 #include "app/Wheel.h"
 #include "app/ui/About.h"
-#include "base/ui/Icons.h"
 #include "app/ui/Options.h"
-#include "show/Preview.h"
+#include "base/ui/Icons.h"
 #include "output/PortAccess.h"
 #include "show/ItemEditing.h"
+#include "show/Preview.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/ShowFileCommands.h"
 

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "show/PlaybackView.h"
 #include "ilda/ui/DrawingBox.h"
+#include "show/PlaybackView.h"
 
 namespace vmb {
 

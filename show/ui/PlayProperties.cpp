@@ -64,7 +64,8 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   setModal(true);
 
   Slider1 = StepSlider(kMinItemSpeed, kMaxItemSpeed, "Slider1", new QSlider(Qt::Horizontal, this));
-  Slider2 = StepSlider(kMinItemRepeat, kMaxItemRepeat, "Slider2", new QSlider(Qt::Horizontal, this));
+  Slider2 =
+      StepSlider(kMinItemRepeat, kMaxItemRepeat, "Slider2", new QSlider(Qt::Horizontal, this));
   Slider3 = new SelectionSlider(this);
   StepSlider(1, 2, "Slider3", Slider3);
   Slider3->setMinimumWidth(260);

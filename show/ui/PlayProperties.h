@@ -24,8 +24,8 @@ class PlayProperties : public QDialog, public FrameIndexView {
  public:
   // What the dialog works on, all of it owned by the program's state.
   struct Session {
-    ShowState& show;        // the show list and the working values ItemFile, ItemSpeed, ...
-    FrameIndex& index;      // the frame index and marks, kept between openings
+    ShowState& show;           // the show list and the working values ItemFile, ItemSpeed, ...
+    FrameIndex& index;         // the frame index and marks, kept between openings
     std::int32_t& frameCount;  // FrameCount, the frame total of the last file checked
     const Palette& colors;
   };

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/Browser.h"
+#include "support/FakePlayback.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
-#include "support/FakePlayback.h"
 
 namespace vmb {
 namespace {
@@ -366,7 +366,6 @@ TEST(BrowserFileToAdd, ADoubleClickAddsTheFileOnViewOrNothing) {
     EXPECT_EQ(BrowserFileToAdd(browser, c.slot, c.scroll), c.expected);
   }
 }
-
 
 }  // namespace
 }  // namespace vmb

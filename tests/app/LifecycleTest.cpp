@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "app/Lifecycle.h"
 #include "output/PortAccess.h"
 #include "support/IldaBuilder.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "show/ProjectFile.h"
+#include "support/Durations.h"
 #include "support/IldaBuilder.h"
 #include "support/RunCli.h"
 
@@ -31,12 +32,10 @@ std::int32_t OffsetOf(int frame) {
   return p;
 }
 
-// The playing time as the item dialog computes it: each quotient in double precision, the
-// running sum in single precision, then times the repeat.
 float Duration(int first, int last, int speed, int repeat) {
-  float sum = 0;
-  for (int i = first; i <= last; ++i) sum = float(double(sum) + Points(i) / (speed * 1000.0));
-  return float(repeat) * sum;
+  std::vector<int> counts;
+  for (int i = 1; i <= kFrames; ++i) counts.push_back(Points(i));
+  return ReferenceDuration(counts, first, last, speed, repeat);
 }
 
 std::string WriteTestFile(const fs::path& path) {

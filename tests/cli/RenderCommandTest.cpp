@@ -58,7 +58,7 @@ TEST_F(RenderCommandTest, DrawsTheChosenFrameOnTheThumbnailScale) {
   const CliResult r = RunVmb({"render", "--frame", "2", "--scale", "64", file, Out("two.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const QImage image(QString::fromStdString(Out("two.png")));
-  ASSERT_EQ(image.size(), QSize(96, 96));  // a browser thumbnail's pixels
+  ASSERT_EQ(image.size(), QSize(96, 96));           // a browser thumbnail's pixels
   EXPECT_EQ(image.pixel(0, 91), PaletteColour(3));  // unit 0, 64
   EXPECT_EQ(LitPixels(image), 1);
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ilda/IldaRecords.h"
+#include "support/Durations.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
@@ -37,16 +38,6 @@ IldaBuilder FramesOf(const std::vector<int>& counts, int format = -1) {
   for (std::size_t i = 0; i < counts.size(); ++i)
     builder.FrameOf(std::uint8_t(format >= 0 ? format : int(i % 2)), counts[i]);
   return builder.End();
-}
-
-// The playing time as the show list has always stored it: each quotient in double precision,
-// the running sum and the product in single precision.
-float ReferenceDuration(const std::vector<int>& counts, int first, int last, int speed,
-                        int repeat) {
-  float sum = 0;
-  for (int i = first; i <= last; ++i)
-    sum = float(double(sum) + double(counts[std::size_t(i - 1)]) / (double(speed) * 1000));
-  return float(repeat) * sum;
 }
 
 struct Seek {

@@ -4,9 +4,9 @@
 
 #include "app/Browser.h"
 #include "show/Preview.h"
+#include "support/FakePlayback.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
-#include "support/FakePlayback.h"
 
 namespace vmb {
 namespace {

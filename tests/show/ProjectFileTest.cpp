@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "support/FileSizeLimit.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 #include "support/IldaBuilder.h"
 
 namespace vmb {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/FileSizeLimit.h"
 #include "support/Fakes.h"
+#include "support/FileSizeLimit.h"
 #include "support/IldaBuilder.h"
 
 namespace vmb {
@@ -93,7 +93,7 @@ class ShowExportTest : public testing::Test {
   void Add(const std::string& path, const std::vector<SourceFrame>& frames, int first, int last,
            int repeat) {
     AddShowItem(show, {9, std::uint8_t(repeat), first, last, Offset(frames, first),
-                             Offset(frames, last), 0.5f, path});
+                       Offset(frames, last), 0.5f, path});
   }
 
   ExportResult Export() { return ExportShow(show, out.string(), view, pump, windowClosed); }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/EventPump.h"
-#include "base/Result.h"
 #include "base/Messages.h"
+#include "base/Result.h"
 #include "ilda/Canvas.h"
 #include "ilda/PreviewView.h"
 

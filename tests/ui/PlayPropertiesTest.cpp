@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/AppState.h"
+#include "support/Durations.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
@@ -18,10 +19,7 @@ namespace {
 const std::vector<int> kPoints = {30, 45, 25, 60, 10, 90, 15, 20, 35, 40, 55, 75};
 
 float Seconds(int first, int last, int speed, int repeat) {
-  float sum = 0;
-  for (int i = first; i <= last; ++i)
-    sum = float(double(sum) + double(kPoints[std::size_t(i - 1)]) / (double(speed) * 1000));
-  return float(repeat) * sum;
+  return ReferenceDuration(kPoints, first, last, speed, repeat);
 }
 
 class PlayPropertiesTest : public testing::Test {
@@ -44,9 +42,7 @@ class PlayPropertiesTest : public testing::Test {
     return *dialog;
   }
 
-  PlayProperties::Session Session() {
-    return {state.Show, index, state.FrameCount, state.Colors};
-  }
+  PlayProperties::Session Session() { return {state.Show, index, state.FrameCount, state.Colors}; }
   std::string Duration(float seconds) const { return format.TwoDecimals(seconds) + " Sec"; }
   std::string Text(const QLabel* label) const { return label->text().toStdString(); }
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }

@@ -85,9 +85,13 @@ class ShowFileCommandsTest : public testing::Test {
   RecordingMessages messages;
   ScriptedEventPump pump;
   int redraws = 0;
-  ShowFileCommands commands{
-      &window, state.Show, state.WindowClosed, messages, pump, [this] { ++redraws; },
-      [] { return kNoon; }};
+  ShowFileCommands commands{&window,
+                            state.Show,
+                            state.WindowClosed,
+                            messages,
+                            pump,
+                            [this] { ++redraws; },
+                            [] { return kNoon; }};
   std::string clip;
 };
 
