@@ -5,13 +5,16 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/ByteOrder.h"
+
 namespace vmb::test {
 namespace {
 
-void PutBigEndian16(std::vector<std::uint8_t>& out, std::int16_t value) {
-  const auto u = std::uint16_t(value);
-  out.push_back(std::uint8_t(u >> 8));
-  out.push_back(std::uint8_t(u & 0xFF));
+// Appends a signed coordinate as ILDA stores it: two bytes, big-endian.
+void AppendCoordinate(std::vector<std::uint8_t>& out, std::int16_t value) {
+  std::uint8_t bytes[2];
+  PutBigEndian16(bytes, std::uint16_t(value));
+  out.insert(out.end(), bytes, bytes + 2);
 }
 
 }  // namespace
@@ -87,9 +90,9 @@ std::vector<std::uint8_t> IldaBuilder::Bytes() const {
     out.insert(out.end(), bytes.begin(), bytes.end());
     for (std::size_t i = 0; i < p.points.size(); ++i) {
       const TestPoint& pt = p.points[i];
-      PutBigEndian16(out, pt.x);
-      PutBigEndian16(out, pt.y);
-      if (p.format == 0) PutBigEndian16(out, pt.z);
+      AppendCoordinate(out, pt.x);
+      AppendCoordinate(out, pt.y);
+      if (p.format == 0) AppendCoordinate(out, pt.z);
       // The last point of a section carries the last-point bit, as real files do.
       out.push_back(std::uint8_t(pt.status | (i + 1 == p.points.size() ? 0x80 : 0)));
       out.push_back(pt.color);
