@@ -1,11 +1,12 @@
-// Indexing a file of 32,767 frames as the item dialog does, against reading its 32,767 section
-// headers alone at their known positions through the same buffered reader.
+// Indexing a file of 32,767 frames as the item dialog does, against a walk over the same file
+// mapped into memory that touches each section header at its known position.
 #include <benchmark/benchmark.h>
-
-#include <array>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "bench/BenchSupport.h"
-#include "ilda/IldaReader.h"
 #include "show/FrameIndex.h"
 #include "support/IldaBuilder.h"
 
@@ -13,16 +14,20 @@ namespace {
 
 using vmb::bench::SecondsOf;
 
-// The floor for any index: every header's 32 bytes read, nothing decoded or checked.
+// The floor for any index: the file mapped, every header's point count read, nothing decoded
+// or checked.
 std::uint64_t ReadHeadersAlone(const std::string& path, const std::vector<std::int32_t>& at) {
-  vmb::IldaReader reader;
-  (void)reader.Open(path);
-  std::array<std::uint8_t, vmb::kHeaderSize> header;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  struct stat info {};
+  ::fstat(fd, &info);
+  const auto size = std::size_t(info.st_size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  ::close(fd);
+  if (mapped == MAP_FAILED) return 0;
+  const auto* bytes = static_cast<const std::uint8_t*>(mapped);
   std::uint64_t sum = 0;
-  for (std::size_t i = 1; i < at.size(); ++i) {
-    reader.ReadAt(at[i], header);
-    sum += header[25];
-  }
+  for (std::size_t i = 1; i < at.size(); ++i) sum += bytes[std::size_t(at[i] - 1) + 25];
+  ::munmap(mapped, size);
   return sum;
 }
 
