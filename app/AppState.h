@@ -8,6 +8,7 @@
 
 #include "ilda/Palette.h"
 #include "output/DacSettings.h"
+#include "output/TtlTable.h"
 #include "show/FrameIndex.h"
 #include "show/Preview.h"
 #include "show/ShowList.h"
@@ -43,6 +44,7 @@ struct AppState {
 
   bool PortReady = false;
   DacSettings Dac;
+  TtlSettings Ttl;
 
   std::int16_t WheelDirection = 0;  // direction of the last recognised wheel notch
   // Set when the main window closes: running loops end at their next event pump and draw

@@ -1,0 +1,72 @@
+#include "output/TtlTable.h"
+
+#include "base/SettingsFile.h"
+#include "ilda/IldaRecords.h"
+
+namespace vmb {
+namespace {
+
+constexpr std::size_t kPreviewOffset = 0;
+constexpr std::size_t kTableOffset = 1;
+
+std::uint8_t FullWhen(std::uint8_t bits, std::uint8_t bit) {
+  return (bits & bit) != 0 ? 255 : 0;
+}
+
+// Takes the values the file held; those it did not reach stay as they were.
+void TakeHeldBytes(const SettingsRecord& record, TtlSettings& ttl) {
+  if (record.Held() > kPreviewOffset) ttl.TtlPreview = record.Byte(kPreviewOffset);
+  for (std::size_t at = kTableOffset; at < record.Held(); ++at)
+    ttl.TtlTable[at - kTableOffset] = record.Byte(at);
+}
+
+SettingsRecord TtlRecord(const TtlSettings& ttl) {
+  SettingsRecord record(kTtlFileSize);
+  record.SetByte(kPreviewOffset, ttl.TtlPreview);
+  for (std::size_t i = 0; i < ttl.TtlTable.size(); ++i)
+    record.SetByte(kTableOffset + i, ttl.TtlTable[i]);
+  return record;
+}
+
+}  // namespace
+
+Rgb GetTTLColor(std::uint8_t TTLNumber) {
+  return MakeRgb(FullWhen(TTLNumber, kTtlRed), FullWhen(TTLNumber, kTtlGreen),
+                 FullWhen(TTLNumber, kTtlBlue));
+}
+
+std::uint8_t LaserColorByte(const TtlSettings& ttl, std::uint8_t colorIndex, std::uint8_t status) {
+  const std::uint8_t laser = IsBlanked(status) ? 0 : kTtlLaserOn;
+  return std::uint8_t(laser | ttl.TtlTable[colorIndex]);
+}
+
+std::uint8_t TtlBits(bool red, bool green, bool blue) {
+  return std::uint8_t((red ? kTtlRed : 0) | (green ? kTtlGreen : 0) | (blue ? kTtlBlue : 0));
+}
+
+Status ReadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl) {
+  const std::filesystem::path path = appDir / kTtlFileName;
+  if (const Status created = CreateIfMissing(path); !created) return created;
+  const Result<SettingsRecord> record = ReadSettingsFile(path, kTtlFileSize);
+  if (!record) return record.failure();
+  TakeHeldBytes(*record, ttl);
+  return {};
+}
+
+void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette) {
+  if (ttl.TtlPreview == 0) return;
+  for (std::size_t i = 0; i < palette.PreviewPalette.size(); ++i)
+    palette.PreviewPalette[i] = GetTTLColor(ttl.TtlTable[i]);
+}
+
+Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palette& palette) {
+  if (const Status read = ReadTtlTable(appDir, ttl); !read) return read;
+  ApplyTtlPreview(ttl, palette);
+  return {};
+}
+
+Status SaveTtlTable(const std::filesystem::path& appDir, const TtlSettings& ttl) {
+  return WriteSettingsFile(appDir / kTtlFileName, TtlRecord(ttl));
+}
+
+}  // namespace vmb
