@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "output/VirtualDac.h"
-
 namespace vmb {
 
 PortAccess::PortAccess(RealPortOpener openRealPort) : openRealPort_(std::move(openRealPort)) {}
@@ -11,24 +9,26 @@ PortAccess::PortAccess(RealPortOpener openRealPort) : openRealPort_(std::move(op
 PortAccess::~PortAccess() = default;
 
 bool PortAccess::InitializeWinIo() {
-  if (!backend_) {
-    if (openRealPort_) backend_ = openRealPort_();
-    realPort_ = backend_ != nullptr;
-    if (!backend_) backend_ = std::make_unique<VirtualDac>();
-  }
+  if (!opened_ && openRealPort_) realPort_ = openRealPort_();
+  opened_ = true;
   open_ = true;
-  return realPort_;
+  return realPort_ != nullptr;
+}
+
+PortIo& PortAccess::DeviceAt(std::uint16_t address) {
+  if (realPort_ && realPort_->Holds(address)) return *realPort_;
+  return virtualDac_;
 }
 
 bool PortAccess::SetPortVal(std::uint16_t address, std::uint32_t value, std::uint8_t size) {
   if (!open_ || size != 1) return false;
-  return backend_->WriteByte(address, std::uint8_t(value & 0xFF));
+  return DeviceAt(address).WriteByte(address, std::uint8_t(value & 0xFF));
 }
 
 bool PortAccess::GetPortVal(std::uint16_t address, std::uint32_t& value, std::uint8_t size) {
   if (!open_ || size != 1) return false;
   std::uint8_t byte = 0;
-  if (!backend_->ReadByte(address, byte)) return false;
+  if (!DeviceAt(address).ReadByte(address, byte)) return false;
   value = (value & ~std::uint32_t{0xFF}) | byte;
   return true;
 }
@@ -37,14 +37,17 @@ void PortAccess::ShutdownWinIo() {
   open_ = false;
 }
 
+std::optional<std::string> PortAccess::RealPortAt(std::uint16_t baseAddress) const {
+  if (!realPort_ || !realPort_->Holds(baseAddress)) return std::nullopt;
+  return realPort_->NameAt(baseAddress);
+}
+
 // Linux grants parallel-port access through the kernel's ppdev driver and the device nodes'
 // group, both the administrator's business; so these only say what to do and run nothing.
 std::string PortAccess::InstallWinIoDriver(const std::string& /*driverPath*/, bool /*unused*/) {
-  return "Nothing was installed: on Linux this program needs no driver of its own. The "
-         "parallel port is reached through the kernel's ppdev module and the device files "
-         "/dev/parport*. To grant access, the administrator loads the module (for example "
-         "with the command modprobe ppdev) and adds your user to the lp group, which owns "
-         "/dev/parport*; log in again and restart the program.";
+  return "On Linux the parallel port is reached through the ppdev module and /dev/parport*: "
+         "load it (modprobe ppdev) and add your user to the lp group, or run the program as "
+         "root.";
 }
 
 std::string PortAccess::RemoveWinIoDriver() {

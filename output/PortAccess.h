@@ -3,14 +3,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/PortIo.h"
+#include "output/VirtualDac.h"
 
 namespace vmb {
 
-// The program's six port operations. The backend is chosen when port access starts: the real
-// parallel port when one can be opened, otherwise the built-in virtual DAC.
+// The program's six port operations. The real parallel ports are opened when port access
+// starts; each read and write then goes to the real port whose registers hold its address, and
+// to the built-in virtual DAC when none does (no port could be opened, or the base address
+// matches none of them). So a base address changed during the run applies from the next write.
 class PortAccess {
  public:
   // Opens the real parallel port; returns nullptr when none can be opened.
@@ -31,11 +35,19 @@ class PortAccess {
   std::string InstallWinIoDriver(const std::string& driverPath, bool unused);
   std::string RemoveWinIoDriver();
 
+  // The name of the real port that the registers at `baseAddress` reach, or nothing when
+  // writes there go to the virtual DAC.
+  std::optional<std::string> RealPortAt(std::uint16_t baseAddress) const;
+
  private:
   RealPortOpener openRealPort_;
-  // Chosen once and kept until PortAccess ends, so that what the opener handed out stays valid.
-  std::unique_ptr<PortIo> backend_;
-  bool realPort_ = false;
+  // The device that answers at `address`.
+  PortIo& DeviceAt(std::uint16_t address);
+
+  // Opened once and kept until PortAccess ends, so that what the opener handed out stays valid.
+  std::unique_ptr<PortIo> realPort_;
+  bool opened_ = false;
+  VirtualDac virtualDac_;
   bool open_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vmb {
 
@@ -13,6 +14,10 @@ class PortIo {
   virtual bool WriteByte(std::uint16_t address, std::uint8_t value) = 0;
   // Reads one byte into `value`; false when the read could not be made.
   virtual bool ReadByte(std::uint16_t address, std::uint8_t& value) = 0;
+  // Whether a device answers at `address`. A backend that takes every address says yes.
+  virtual bool Holds(std::uint16_t /*address*/) const { return true; }
+  // The name of the device that answers at `address`; empty when it has none.
+  virtual std::string NameAt(std::uint16_t /*address*/) const { return {}; }
 };
 
 }  // namespace vmb

@@ -3,6 +3,7 @@
 #include <ieee1284.h>
 #include <sys/time.h>
 
+#include <string>
 #include <vector>
 
 #include "output/ieee1284/ParallelPortSet.h"
@@ -27,6 +28,7 @@ class Ieee1284LinePort : public LinePort {
   Ieee1284LinePort& operator=(const Ieee1284LinePort&) = delete;
 
   unsigned long BaseAddress() const override { return port_->base_addr; }
+  std::string Name() const override { return port_->name ? port_->name : ""; }
   void WriteData(std::uint8_t lines) override { ieee1284_write_data(port_, lines); }
   int ReadData() override { return ieee1284_read_data(port_); }
   int ReadStatus() override { return ieee1284_read_status(port_); }

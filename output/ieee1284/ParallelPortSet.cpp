@@ -46,6 +46,15 @@ LinePort* ParallelPortSet::PortAt(std::uint16_t address, std::uint16_t& offset) 
   return ports_[*index].get();
 }
 
+bool ParallelPortSet::Holds(std::uint16_t address) const {
+  return FindPortForAddress(bases_, address).has_value();
+}
+
+std::string ParallelPortSet::NameAt(std::uint16_t address) const {
+  const std::optional<std::size_t> index = FindPortForAddress(bases_, address);
+  return index ? ports_[*index]->Name() : std::string();
+}
+
 bool ParallelPortSet::WriteByte(std::uint16_t address, std::uint8_t value) {
   std::uint16_t offset = 0;
   LinePort* port = PortAt(address, offset);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "output/PortIo.h"
@@ -19,6 +20,8 @@ class LinePort {
   virtual ~LinePort() = default;
   // The I/O address of the port's data register.
   virtual unsigned long BaseAddress() const = 0;
+  // The library's name of the port, such as "parport0".
+  virtual std::string Name() const = 0;
   virtual void WriteData(std::uint8_t lines) = 0;
   // The data lines, or a negative error code.
   virtual int ReadData() = 0;
@@ -53,6 +56,8 @@ class ParallelPortSet : public PortIo {
 
   bool WriteByte(std::uint16_t address, std::uint8_t value) override;
   bool ReadByte(std::uint16_t address, std::uint8_t& value) override;
+  bool Holds(std::uint16_t address) const override;
+  std::string NameAt(std::uint16_t address) const override;
 
   std::size_t PortCount() const { return ports_.size(); }
 

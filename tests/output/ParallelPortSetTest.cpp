@@ -26,6 +26,7 @@ class FakeLinePort : public LinePort {
   ~FakeLinePort() override { ++destroyed_; }
 
   unsigned long BaseAddress() const override { return base_; }
+  std::string Name() const override { return name_; }
   void WriteData(std::uint8_t lines) override { log_.push_back({name_, "data", lines}); }
   int ReadData() override { return Read("read data", dataLines); }
   int ReadStatus() override { return Read("read status", statusLines); }
@@ -188,6 +189,22 @@ TEST(ParallelPortSetAccess, AFailedOrUnmatchedReadLeavesTheValue) {
     EXPECT_FALSE(p.set->ReadByte(address, value));
     EXPECT_EQ(value, 0x42);
   }
+}
+
+TEST(ParallelPortSetAccess, ItHoldsTheRegistersOfItsPortsAndNamesThem) {
+  TwoPorts p;
+  for (std::uint16_t address : {888, 890, 895, 632, 636, 639}) {
+    SCOPED_TRACE(address);
+    EXPECT_TRUE(p.set->Holds(address));
+  }
+  EXPECT_EQ(p.set->NameAt(888), "lpt1");
+  EXPECT_EQ(p.set->NameAt(634), "lpt2");
+  for (std::uint16_t address : {0, 2, 887, 896, 631, 640, 0x3BC}) {
+    SCOPED_TRACE(address);
+    EXPECT_FALSE(p.set->Holds(address));
+    EXPECT_EQ(p.set->NameAt(address), "");
+  }
+  EXPECT_TRUE(p.log.empty());
 }
 
 TEST(ParallelPortSetAccess, ThePortsEndWithTheSet) {

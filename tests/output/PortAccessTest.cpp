@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "output/PortAccess.h"
+#include "output/Registers.h"
 #include "output/VirtualDac.h"
 #include "support/IldaBuilder.h"
 #include "support/RecordingPort.h"
@@ -84,6 +86,61 @@ TEST(PortAccessBackend, TheBackendIsChosenOnceAndKeptThroughShutDown) {
   w.port.ShutdownWinIo();
   // What the opener handed out is still there to look at.
   EXPECT_EQ(w.recording->writes.back(), (RecordingPort::Write{890, 8}));
+}
+
+// A real port that holds only the eight registers from `base`, as one parallel port does.
+class OnePort : public RecordingPort {
+ public:
+  OnePort(std::uint16_t base, std::string name) : base_(base), name_(std::move(name)) {}
+  bool Holds(std::uint16_t address) const override {
+    return address >= base_ && address < base_ + 8;
+  }
+  std::string NameAt(std::uint16_t address) const override {
+    return Holds(address) ? name_ : std::string();
+  }
+
+ private:
+  std::uint16_t base_;
+  std::string name_;
+};
+
+TEST(PortAccessBackend, AddressesNoRealPortHoldsGoToTheVirtualDac) {
+  OnePort* lpt1 = nullptr;
+  PortAccess port([&] {
+    auto real = std::make_unique<OnePort>(888, "parport0");
+    lpt1 = real.get();
+    return real;
+  });
+  EXPECT_TRUE(port.InitializeWinIo());
+  ASSERT_NE(lpt1, nullptr);
+  EXPECT_EQ(port.RealPortAt(888), "parport0");
+  EXPECT_EQ(port.RealPortAt(632), std::nullopt);
+  EXPECT_EQ(port.RealPortAt(0), std::nullopt);
+
+  // The base changes between writes: each write goes where its address lies.
+  for (std::uint16_t base : {888, 632, 0, 888}) {
+    SCOPED_TRACE(base);
+    EXPECT_TRUE(port.SetPortVal(ControlRegister(base), std::uint32_t(base & 0x0F), 1));
+  }
+  EXPECT_EQ(lpt1->writes, (std::vector<RecordingPort::Write>{{890, 8}, {890, 8}}));
+  // What went elsewhere, the virtual DAC kept.
+  for (std::uint16_t base : {632, 0}) {
+    std::uint32_t value = 0xFF;
+    EXPECT_TRUE(port.GetPortVal(ControlRegister(base), value, 1));
+    EXPECT_EQ(value, std::uint32_t(base & 0x0F)) << base;
+  }
+  // Reads at an address the real port holds reach it.
+  lpt1->SetRead(889, 0x11);
+  std::uint32_t status = 0;
+  EXPECT_TRUE(port.GetPortVal(889, status, 1));
+  EXPECT_EQ(status, 0x11u);
+  EXPECT_EQ(lpt1->readAddresses, std::vector<std::uint16_t>{889});
+}
+
+TEST(PortAccessBackend, WithoutARealPortNoBaseReachesOne) {
+  PortAccess port;
+  port.InitializeWinIo();
+  for (std::uint16_t base : {888, 632, 0}) EXPECT_EQ(port.RealPortAt(base), std::nullopt) << base;
 }
 
 TEST(PortAccessLifecycle, NothingReachesThePortBeforeStartOrAfterShutDown) {
