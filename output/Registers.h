@@ -23,6 +23,21 @@ inline constexpr std::uint8_t kControlBlank = 1;
 inline constexpr std::uint8_t kControlStrobe1 = 2;
 inline constexpr std::uint8_t kControlStrobe2 = 4;
 inline constexpr std::uint8_t kControlStrobe3 = 8;
+// The Norm DAC 08 takes X on Init and Y on Select In; its control byte is 0 for a lit point and
+// the blanking bit for a dark one, and stays on the register until the next point.
+inline constexpr std::uint8_t kControlLit = 0;
+inline constexpr std::uint8_t kNormDac08TakeX = kControlStrobe2;
+inline constexpr std::uint8_t kNormDac08TakeY = kControlStrobe3;
+// The DAC0832 takes X on Auto Feed, Y on Init and Z on Select In.
+inline constexpr std::uint8_t kDac0832TakeX = kControlStrobe1;
+inline constexpr std::uint8_t kDac0832TakeY = kControlStrobe2;
+inline constexpr std::uint8_t kDac0832TakeZ = kControlStrobe3;
+// A DAC0832 Z byte: bit 0 turns the laser on, bits 1, 2 and 3 the red, green and blue lasers.
+inline constexpr std::uint8_t kZDark = 0;
+
+// The rest point of the two DAC boards: the centre of the scan field, dark, one count of wait.
+inline constexpr std::uint8_t kCentre = 128;
+inline constexpr std::int32_t kParkDelay = 1;
 // What closing the main window leaves on the control register.
 inline constexpr std::uint8_t kControlParked = 8;
 // The PWM controller's rest state, written by ParkLaser.

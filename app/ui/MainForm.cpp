@@ -49,6 +49,7 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
                               Qt::CustomizeWindowHint),
       state_(state),
       port_(port),
+      drivers_(port_, state_.Dac),
       messages_(this) {
   setObjectName("MainForm");
   setWindowTitle("Vortimundelbrasque");
@@ -235,6 +236,11 @@ void MainForm::AddBrowserFile(int slot) {
     dialog.Open();
   }
   if (state_.Show.ItemAdded) RedrawTimeline();
+}
+
+Status MainForm::ParkLaser() {
+  drivers_.ParkLaser();
+  return {};
 }
 
 Status MainForm::LoadPreviewRate() {

@@ -9,6 +9,7 @@
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PreviewPanel.h"
 #include "base/ui/QtServices.h"
+#include "output/PointDrivers.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/TimelinePanel.h"
 
@@ -75,7 +76,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   Status ClearPointsLabel() override;
   Status RefreshTimeline() override;
   Status LoadDacSettings() override { return {}; }
-  Status ParkLaser() override { return {}; }
+  Status ParkLaser() override;
   Status LoadPreviewRate() override;
 
   void UnhookWheel();
@@ -83,6 +84,7 @@ class MainForm : public QMainWindow, private StartupSteps {
 
   AppState& state_;
   PortAccess& port_;
+  PointDrivers drivers_;  // the DAC point drivers for the whole run
   QtMessages messages_;
   QtEventPump pump_;
   LocaleDecimalFormat decimalFormat_;
