@@ -84,7 +84,9 @@ int RunDuration(const QStringList& arguments) {
     if (!first) return kExitUsage;
     const std::optional<std::int64_t> last = line.WholeNumber(markOut, frames, indexed.frameCount);
     if (!last) return kExitUsage;
-    MarkRange(indexed, std::int32_t(*first), std::int32_t(*last));
+    // The index already timed frames 1 to the last; other marks are timed again.
+    if (*first != indexed.index.MarkIn || *last != indexed.index.MarkOut)
+      MarkRange(indexed, std::int32_t(*first), std::int32_t(*last));
   }
 
   QTextStream out(stdout);

@@ -5,8 +5,15 @@
 
 namespace vmb {
 namespace {
+
 constexpr std::size_t kWindowSize = 64 * 1024;
-}
+// A small read this close after the last one is taken with a window of what follows it, as a
+// walk over short sections goes on there; one further away (a walk over long sections, which
+// needs only the headers) is read alone. About where copying the bytes between two reads
+// starts to cost more than a read of its own.
+constexpr std::int64_t kNearStride = 4096;
+
+}  // namespace
 
 IldaReader::IldaReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
 
@@ -25,6 +32,7 @@ void IldaReader::Close() {
   source_.reset();
   window_.clear();
   windowStart_ = 0;
+  lastSmallRead_ = 0;
 }
 
 void IldaReader::Fill(std::int64_t start) {
@@ -33,12 +41,31 @@ void IldaReader::Fill(std::int64_t start) {
   window_.resize(source_->ReadAt(start, window_));
 }
 
+bool IldaReader::InWindow(std::int64_t at) const {
+  return at >= windowStart_ && at < windowStart_ + std::int64_t(window_.size());
+}
+
 void IldaReader::ReadAt(std::int64_t position, std::span<std::uint8_t> out) {
   std::int64_t at = position - 1;  // 0-based
   std::size_t done = 0;
+  const bool small = out.size() < kWindowSize;
+  if (small && !InWindow(at) && at >= 0 && at < Size()) {
+    const std::int64_t stride = at - lastSmallRead_;
+    if (stride < 0 || stride > kNearStride)
+      done = source_->ReadAt(
+          at,
+          out.first(std::size_t(std::min<std::int64_t>(std::int64_t(out.size()), Size() - at))));
+    at += std::int64_t(done);
+  }
+  if (small) lastSmallRead_ = position - 1;
   while (done < out.size()) {
     if (at < 0 || at >= Size()) break;
-    if (at < windowStart_ || at >= windowStart_ + std::int64_t(window_.size())) Fill(at);
+    if (!small && !InWindow(at)) {
+      // A large block goes straight into the caller's buffer.
+      done += source_->ReadAt(at, out.subspan(done));
+      break;
+    }
+    if (!InWindow(at)) Fill(at);
     if (window_.empty()) break;
     const std::size_t offset = std::size_t(at - windowStart_);
     const std::size_t n = std::min(out.size() - done, window_.size() - offset);

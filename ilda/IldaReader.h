@@ -41,10 +41,12 @@ class IldaReader {
 
  private:
   void Fill(std::int64_t start);
+  bool InWindow(std::int64_t at) const;
 
   std::unique_ptr<ByteSource> source_;
   std::vector<std::uint8_t> window_;  // cached bytes starting at windowStart_ (0-based)
   std::int64_t windowStart_ = 0;
+  std::int64_t lastSmallRead_ = 0;  // 0-based start of the last read smaller than the window
   std::vector<std::uint8_t> block_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "ilda/IldaFile.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
@@ -39,6 +41,63 @@ TEST(IldaReader, ReadsAcrossItsBufferWindow) {
     for (std::size_t i = 0; i < block.size(); ++i) {
       const std::size_t at = std::size_t(position - 1) + i;
       EXPECT_EQ(block[i], at < bytes.size() ? bytes[at] : 0);
+    }
+  }
+}
+
+// Bytes in memory that count what is read from them.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  std::int64_t Size() const override { return bytes_.Size(); }
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override {
+    ++reads;
+    const std::size_t n = bytes_.ReadAt(offset, out);
+    bytesRead += n;
+    return n;
+  }
+  int reads = 0;
+  std::size_t bytesRead = 0;
+
+ private:
+  MemorySource bytes_;
+};
+
+TEST(IldaReader, AWalkOverLongSectionsReadsTheHeadersAloneAndOverShortOnesReadsAhead) {
+  struct Case {
+    int points;             // per section, 3D
+    std::size_t mostBytes;  // read in all by a walk over 40 sections
+    int mostReads;
+  };
+  for (const Case& c : {Case{4000, 40 * 32 + 64 * 1024, 41}, Case{20, 64 * 1024 + 32, 2}}) {
+    SCOPED_TRACE(c.points);
+    IldaBuilder file;
+    for (int i = 0; i < 40; ++i) file.FrameOf(0, c.points);
+    auto source = std::make_unique<CountingSource>(file.End().Bytes());
+    CountingSource& counted = *source;
+    IldaReader reader(std::move(source));
+    const Walk walk = WalkSections(reader);
+    ASSERT_EQ(walk.sections.size(), 40u);
+    EXPECT_EQ(walk.end, WalkEnd::EndSection);
+    EXPECT_LE(counted.bytesRead, c.mostBytes);
+    EXPECT_LE(counted.reads, c.mostReads);
+  }
+}
+
+TEST(IldaReader, ReadsWhatTheDataHoldsWhateverTheOrderOfReads) {
+  std::vector<std::uint8_t> bytes(300000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 13 + (i >> 9));
+  IldaReader reader(bytes);
+  std::mt19937 random(5);
+  for (int round = 0; round < 2000; ++round) {
+    const std::int64_t position = std::int64_t(random() % 310000);
+    const std::size_t count = round % 7 == 0 ? random() % 150000 : random() % 64;
+    SCOPED_TRACE(testing::Message() << position << " " << count);
+    const auto block = reader.ReadBlock(position, count);
+    ASSERT_EQ(block.size(), count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t at = position - 1 + std::int64_t(i);
+      ASSERT_EQ(block[i], at >= 0 && at < std::int64_t(bytes.size()) ? bytes[std::size_t(at)] : 0);
     }
   }
 }
