@@ -13,6 +13,7 @@
 #include "app/ui/Options.h"
 #include "base/ui/Icons.h"
 #include "output/PortAccess.h"
+#include "output/ui/DAC.h"
 #include "show/ItemEditing.h"
 #include "show/Preview.h"
 #include "show/ui/PlayProperties.h"
@@ -103,6 +104,10 @@ void MainForm::BuildMenus() {
   mnuAbout = menuBar()->addAction("About");
   mnuAbout->setObjectName("mnuAbout");
   connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
+  connect(mnuDAC, &QAction::triggered, this, [this] {
+    DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_}, messages_, this);
+    dac.exec();
+  });
 }
 
 void MainForm::ShowAbout() {

@@ -75,7 +75,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   Status ClearFramesLabel() override;
   Status ClearPointsLabel() override;
   Status RefreshTimeline() override;
-  Status LoadDacSettings() override { return {}; }
+  Status LoadDacSettings() override { return vmb::LoadDacSettings(state_.AppDir, state_.Dac); }
   Status ParkLaser() override;
   Status LoadPreviewRate() override;
 

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
 #include <filesystem>
 
+#include "support/DacFile.h"
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
 #include "support/IldaBuilder.h"
@@ -16,19 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-// dac.dat's bytes for the given fields, built one field at a time, little-endian.
+// dac.dat's bytes for the given fields.
 Bytes DacFile(std::int16_t base, std::int16_t type, float speed, std::int32_t delay,
               std::uint8_t invertX, std::uint8_t invertY, std::uint8_t swap) {
-  Bytes out;
-  auto put = [&](std::uint32_t value, int bytes) {
-    for (int k = 0; k < bytes; ++k) out.push_back(std::uint8_t(value >> (8 * k)));
-  };
-  put(std::uint16_t(base), 2);
-  put(std::uint16_t(type), 2);
-  put(std::bit_cast<std::uint32_t>(speed), 4);
-  put(std::uint32_t(delay), 4);
-  out.insert(out.end(), {invertX, invertY, swap});
-  return out;
+  return test::DacFileBytes({base, type, speed, delay, invertX, invertY, swap});
 }
 
 TEST(DacSettingsFile, EveryFieldIsReadFromItsOffset) {

@@ -88,26 +88,12 @@ TEST(PortAccessBackend, TheBackendIsChosenOnceAndKeptThroughShutDown) {
   EXPECT_EQ(w.recording->writes.back(), (RecordingPort::Write{890, 8}));
 }
 
-// A real port that holds only the eight registers from `base`, as one parallel port does.
-class OnePort : public RecordingPort {
- public:
-  OnePort(std::uint16_t base, std::string name) : base_(base), name_(std::move(name)) {}
-  bool Holds(std::uint16_t address) const override {
-    return address >= base_ && address < base_ + 8;
-  }
-  std::string NameAt(std::uint16_t address) const override {
-    return Holds(address) ? name_ : std::string();
-  }
-
- private:
-  std::uint16_t base_;
-  std::string name_;
-};
-
 TEST(PortAccessBackend, AddressesNoRealPortHoldsGoToTheVirtualDac) {
-  OnePort* lpt1 = nullptr;
+  RecordingPort* lpt1 = nullptr;
   PortAccess port([&] {
-    auto real = std::make_unique<OnePort>(888, "parport0");
+    auto real = std::make_unique<RecordingPort>();
+    real->onlyBase = 888;
+    real->name = "parport0";
     lpt1 = real.get();
     return real;
   });

@@ -22,6 +22,14 @@ bool RecordingPort::ReadByte(std::uint16_t address, std::uint8_t& value) {
   return true;
 }
 
+bool RecordingPort::Holds(std::uint16_t address) const {
+  return !onlyBase || (address >= *onlyBase && address - *onlyBase < int(kPortRegisterCount));
+}
+
+std::string RecordingPort::NameAt(std::uint16_t address) const {
+  return Holds(address) ? name : std::string();
+}
+
 void RecordingPort::QueueReads(std::uint16_t address, std::vector<std::uint8_t> values) {
   std::deque<std::uint8_t>& queue = queuedReads[address];
   queue.insert(queue.end(), values.begin(), values.end());

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "output/PortIo.h"
@@ -23,6 +25,10 @@ class RecordingPort : public PortIo {
 
   bool WriteByte(std::uint16_t address, std::uint8_t value) override;
   bool ReadByte(std::uint16_t address, std::uint8_t& value) override;
+  // Every address, or with `onlyBase` set only the eight registers from it, as one parallel
+  // port named `name`.
+  bool Holds(std::uint16_t address) const override;
+  std::string NameAt(std::uint16_t address) const override;
 
   // Reads of `address` answer `value` from now on (after any queued values).
   void SetRead(std::uint16_t address, std::uint8_t value) { reads[address] = value; }
@@ -39,6 +45,8 @@ class RecordingPort : public PortIo {
   // When set, the operations fail and record nothing, as a port that cannot be reached.
   bool failWrites = false;
   bool failReads = false;
+  std::optional<std::uint16_t> onlyBase;
+  std::string name;
 };
 
 }  // namespace vmb::test
