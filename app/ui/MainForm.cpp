@@ -13,6 +13,7 @@
 #include "app/ui/Options.h"
 #include "base/ui/Icons.h"
 #include "output/PortAccess.h"
+#include "output/ui/Remap.h"
 #include "output/ui/DAC.h"
 #include "show/ItemEditing.h"
 #include "show/Preview.h"
@@ -104,6 +105,10 @@ void MainForm::BuildMenus() {
   mnuAbout = menuBar()->addAction("About");
   mnuAbout->setObjectName("mnuAbout");
   connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
+  connect(mnuColorRemap, &QAction::triggered, this, [this] {
+    Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this);
+    remap.exec();
+  });
   connect(mnuDAC, &QAction::triggered, this, [this] {
     DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_}, messages_, this);
     dac.exec();
@@ -153,6 +158,12 @@ bool MainForm::HandleWheel(QWheelEvent* event) {
 
 void MainForm::ReportPaletteProblem(const std::string& message) {
   messages_.Show(message, kProgramName, MessageIcon::Error);
+}
+
+void MainForm::LoadTtlTable() {
+  // A PaletteTTL.dat that cannot be created or read leaves the table as it was; start-up goes on.
+  if (const Status loaded = vmb::LoadTtlTable(state_.AppDir, state_.Ttl, state_.Colors); !loaded)
+    messages_.Tell(loaded.failure());
 }
 
 void MainForm::ConnectBrowserAndPreview() {

@@ -70,7 +70,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   // Start-up steps.
   void HookWheel() override;
   void ReportPaletteProblem(const std::string& message) override;
-  void LoadTtlTable() override {}
+  void LoadTtlTable() override;
   Status RunDirectoryPass() override;
   Status ClearFramesLabel() override;
   Status ClearPointsLabel() override;
