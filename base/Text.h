@@ -1,14 +1,26 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vmb {
 
 // A number with one leading blank in the place of the sign: 25 gives " 25", -5 gives "-5".
 std::string SignedText(long long value);
 
+// The bytes as a message can show them: printable ASCII and well-formed UTF-8 characters stay,
+// every other byte (control bytes, line breaks included, DEL, bytes of no valid UTF-8
+// character) is written as \xNN. Four zero bytes give "\x00\x00\x00\x00".
+std::string ReadableBytes(std::string_view bytes);
+
+// The value rounded to hundredths, halves away from zero: 0.125 gives 0.13, -0.125 gives
+// -0.13. Durations are single-precision values, whose product by 100 is exact in double
+// precision, so a half is decided on the value itself.
+double RoundedToHundredths(double value);
+
 // Formats a real number with two decimals in the user's locale (the forms use the system
-// locale, the command-line tool and the tests the plain C form).
+// locale, the command-line tool and the tests the plain C form). Both round through
+// RoundedToHundredths.
 class DecimalFormat {
  public:
   virtual ~DecimalFormat() = default;

@@ -43,7 +43,8 @@ HeaderCheck CheckHeader(const IldaHeader& h) {
 std::string HeaderCheckMessage(const IldaHeader& h) {
   switch (CheckHeader(h)) {
     case HeaderCheck::BadSignature:
-      return "File open error. Bad ILDA identificator:" + std::string(h.Signature.data(), 4);
+      return "File open error. Bad ILDA identificator:" +
+             ReadableBytes(std::string_view(h.Signature.data(), h.Signature.size()));
     case HeaderCheck::BadFormatCode:
       return "File open error. Bad Format Code:" + SignedText(h.Reserved[0]) +
              SignedText(h.Reserved[1]) + SignedText(h.Reserved[2]) + SignedText(h.FormatCode);

@@ -35,7 +35,8 @@ enum class HeaderCheck { Ok, BadSignature, BadFormatCode };
 // A header passes when its signature is "ILDA", its reserved bytes are 0 and its format is 0..3.
 HeaderCheck CheckHeader(const IldaHeader& header);
 
-// The message for a header that failed the check ("File open error. Bad ...").
+// The message for a header that failed the check ("File open error. Bad ..."); signature bytes
+// that would not print are written as \xNN.
 std::string HeaderCheckMessage(const IldaHeader& header);
 
 // Size of one point record of the format: 8 for 3D, 6 for 2D, 0 for formats without points.

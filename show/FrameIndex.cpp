@@ -1,7 +1,6 @@
 #include "show/FrameIndex.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 #include "base/Text.h"
@@ -16,30 +15,12 @@ namespace {
 
 constexpr std::int64_t kMaxStoredPosition = std::numeric_limits<std::int32_t>::max();
 
-// A byte that would not show in a message box is written as \xNN; a walk that runs off the
-// end of the file reads zeros there.
-std::string ReadableSignature(const std::array<char, 4>& signature) {
-  std::string text;
-  for (const char c : signature) {
-    const auto byte = std::uint8_t(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
-      text += escaped;
-    } else {
-      text += c;
-    }
-  }
-  return text;
-}
-
 // The message for a header that failed the check, with a note when the header lies (partly)
 // beyond the end of the file.
 std::string BadHeaderMessage(const IldaHeader& header, std::int64_t position, std::int64_t fileSize,
                              std::int32_t frame, std::int32_t total) {
-  if (CheckHeader(header) != HeaderCheck::BadSignature) return HeaderCheckMessage(header);
-  std::string text =
-      "File open error. Bad ILDA identificator:" + ReadableSignature(header.Signature);
+  std::string text = HeaderCheckMessage(header);
+  if (CheckHeader(header) != HeaderCheck::BadSignature) return text;
   if (position + 3 > fileSize) {
     if (fileSize == 0)
       text += "\nThe file is empty.";

@@ -4,6 +4,23 @@
 #include <QMessageBox>
 
 namespace vmb {
+namespace {
+
+// A message's text with its line breaks kept and every other byte that would not print
+// written as \xNN, so that a file's damaged bytes or a path that is no valid text show as such.
+QString MessageText(const std::string& text) {
+  const std::string_view all(text);
+  QString shown;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = all.find('\n', start);
+    shown += QString::fromStdString(ReadableBytes(all.substr(start, end - start)));
+    if (end == std::string_view::npos) return shown;
+    shown += '\n';
+    start = end + 1;
+  }
+}
+
+}  // namespace
 
 QString FromBytes(const std::string& text) {
   return QString::fromLocal8Bit(text);
@@ -15,7 +32,7 @@ std::string ToBytes(const QString& text) {
 MessageAnswer QtMessages::Show(const std::string& text, const std::string& title, MessageIcon icon,
                                MessageButtons buttons) {
   QMessageBox box(parent_);
-  box.setText(QString::fromStdString(text));
+  box.setText(MessageText(text));
   box.setWindowTitle(QString::fromStdString(title));
   switch (icon) {
     case MessageIcon::None:
@@ -50,7 +67,7 @@ void QtEventPump::WaitForEvents() {
 }
 
 std::string LocaleDecimalFormat::TwoDecimals(double value) const {
-  return QLocale::system().toString(value, 'f', 2).toStdString();
+  return QLocale::system().toString(RoundedToHundredths(value), 'f', 2).toStdString();
 }
 
 }  // namespace vmb
