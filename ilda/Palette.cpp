@@ -1,5 +1,6 @@
 #include "ilda/Palette.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -16,6 +17,26 @@ constexpr int kFieldWidth = 3;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The exponent that follows a number's digits at `i` ("E2", "e-1", "E+3"), 0 when there is
+// none: an "E" without digits after it ends the number like any other character.
+int Exponent(const std::string& text, std::size_t i) {
+  if (i >= text.size() || (text[i] != 'E' && text[i] != 'e')) return 0;
+  ++i;
+  int sign = 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
+  if (i >= text.size() || !IsDigit(text[i])) return 0;
+  // Beyond a few hundred the power is infinite or zero anyway; the cap keeps the sum an int.
+  constexpr int kExponentCap = 1000;
+  int exponent = 0;
+  for (; i < text.size() && IsDigit(text[i]); ++i)
+    exponent = std::min(exponent * 10 + (text[i] - '0'), kExponentCap);
+  return sign * exponent;
 }
 
 std::string JoinRows(const std::vector<int>& rows) {
@@ -38,19 +59,22 @@ double LenientNumber(const std::string& raw) {
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
   double value = 0;
   bool digits = false;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
     value = value * 10 + (text[i] - '0');
     digits = true;
   }
   if (i < text.size() && text[i] == '.') {
     double scale = 0.1;
-    for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    for (++i; i < text.size() && IsDigit(text[i]); ++i) {
       value += (text[i] - '0') * scale;
       scale /= 10;
       digits = true;
     }
   }
-  return digits ? sign * value : 0;
+  if (!digits || value == 0) return 0;
+  // Hundreds of digits are infinite already, and no exponent brings them back.
+  if (std::isinf(value)) return sign * value;
+  return sign * value * std::pow(10.0, Exponent(text, i));
 }
 
 std::string PaletteLoad::Message() const {

@@ -23,7 +23,8 @@ struct Palette {
 };
 
 // Reads a number the lenient way: blanks are ignored, reading stops at the first character
-// that cannot belong to a number, and text without a number gives 0.
+// that cannot belong to a number, and text without a number gives 0. A sign, a decimal point
+// and an exponent ("1E2" is 100) belong to a number.
 double LenientNumber(const std::string& text);
 
 struct PaletteLoad {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 
 #include "ilda/Palette.h"
 #include "support/IldaBuilder.h"
@@ -28,7 +29,10 @@ TEST(LenientNumber, ReadsLikeAForgivingParser) {
   };
   for (const Case& c :
        {Case{"  7", 7}, Case{"   ", 0}, Case{"255", 255}, Case{"1 2", 12}, Case{"12x", 12},
-        Case{"abc", 0}, Case{"-5 ", -5}, Case{"2.5", 2.5}, Case{"", 0}}) {
+        Case{"abc", 0}, Case{"-5 ", -5}, Case{"2.5", 2.5}, Case{"", 0}, Case{"1E2", 100},
+        Case{"1e2", 100}, Case{"1 E 2", 100}, Case{"2.5E1", 25}, Case{"-3E+1", -30},
+        Case{"4E-1", 0.4}, Case{"1E", 1}, Case{"1E+", 1}, Case{"7Ex", 7}, Case{"E2", 0},
+        Case{"0E999", 0}, Case{"1E-999", 0}}) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(LenientNumber(c.text), c.expected);
   }
@@ -48,6 +52,23 @@ TEST(ParsePalette, BuildsRgbValuesFromTheThreeFields) {
   EXPECT_EQ(palette.PaletteGreen[2], 0);
   EXPECT_EQ(palette.PaletteBlue[2], 2);
   EXPECT_EQ(palette.PreviewPalette[64], 0u);
+}
+
+TEST(LenientNumber, AnExponentTooLargeForADoubleGivesInfinity) {
+  EXPECT_EQ(LenientNumber("1E999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(LenientNumber("-1E999"), -std::numeric_limits<double>::infinity());
+}
+
+TEST(ParsePalette, AFieldWithAnExponentIsReadWithIt) {
+  std::vector<std::string> rows(64, Row("  0", "  0", "  0"));
+  rows[0] = Row("1E2", "2e1", " 5 ");
+  rows[1] = Row("3E2", "  1", "  1");  // 300 lies outside 0..255
+  Palette palette;
+  const PaletteLoad load = ParsePalette(Rows(rows), palette);
+  EXPECT_EQ(palette.PaletteRed[0], 100);
+  EXPECT_EQ(palette.PaletteGreen[0], 20);
+  EXPECT_EQ(palette.PreviewPalette[0], MakeRgb(100, 20, 5));
+  EXPECT_EQ(load.badRows, (std::vector<int>{1}));
 }
 
 TEST(ParsePalette, ARowOutOfRangeTurnsBlackAndIsNamedOnce) {
