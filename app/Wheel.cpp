@@ -1,14 +1,13 @@
 #include "app/Wheel.h"
 
-#include <initializer_list>
-
 namespace vmb {
 
 int WheelProc(std::uint32_t word, std::int16_t& wheelDirection, const ScrollRange& bar) {
-  for (std::int16_t notch : {120, 240, 360}) {
-    if (word == WheelWord(notch, 0)) wheelDirection = 1;
-    if (word == WheelWord(std::int16_t(-notch), 0)) wheelDirection = -1;
-  }
+  // The six plain notches (one, two or three steps of 120 either way, no key or button held)
+  // and every other word alike go by the sign of their delta.
+  const auto delta = std::int16_t(std::uint16_t(word >> 16));
+  if (delta == 0) return bar.value;
+  wheelDirection = delta > 0 ? 1 : -1;
   const int wanted = bar.value - wheelDirection;
   return wanted < bar.min || wanted > bar.max ? bar.value : wanted;
 }

@@ -28,9 +28,11 @@ struct ScrollRange {
   int value = 0;
 };
 
-// Handles one wheel word: a plain notch of one, two or three steps sets the direction, any
-// other word keeps the last one; the bar then moves one row against the direction. Returns the
-// new position; a position outside the range is not applied.
+// Handles one wheel word: the sign of its delta sets the direction, for a plain notch of one,
+// two or three steps as for any other word (a high-resolution wheel's or a touchpad's step, a
+// notch with a key or button held); a delta of 0 changes nothing. The bar then moves one row
+// against the direction. Returns the new position; a position outside the range is not
+// applied.
 int WheelProc(std::uint32_t word, std::int16_t& wheelDirection, const ScrollRange& bar);
 
 }  // namespace vmb

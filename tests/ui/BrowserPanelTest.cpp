@@ -105,9 +105,7 @@ TEST_F(BrowserPanelTest, TheWheelAndTheScrollBarMoveOneRowAtATime) {
   EXPECT_EQ(Text("LblNumber_4"), "");
   Wheel(-120);  // beyond the last row: nothing changes
   EXPECT_EQ(Bar()->value(), 2);
-  Wheel(120, Qt::ShiftModifier);  // a held key keeps the last direction: one more row down
-  EXPECT_EQ(Bar()->value(), 2);
-  Wheel(120);
+  Wheel(120, Qt::ShiftModifier);  // a held key: the delta's own direction, one row up
   EXPECT_EQ(Bar()->value(), 1);
   EXPECT_EQ(Text("LblNumber_0"), "f07.ild");
 
@@ -120,6 +118,17 @@ TEST_F(BrowserPanelTest, TheWheelAndTheScrollBarMoveOneRowAtATime) {
   Bar()->setSliderDown(false);
   EXPECT_EQ(Text("LblNumber_0"), "f13.ild");
   EXPECT_EQ(state.Browser.ScrollValue, 2);
+}
+
+TEST_F(BrowserPanelTest, TouchpadStepsScrollByTheSignOfTheirDelta) {
+  WriteFiles(work.path(), 16);
+  StartForm(work.path());
+  Wheel(-15);  // before any plain notch
+  EXPECT_EQ(Bar()->value(), 1);
+  Wheel(-120);
+  Wheel(40);  // a step up right after a plain notch down
+  EXPECT_EQ(Bar()->value(), 1);
+  EXPECT_EQ(Text("LblNumber_0"), "f07.ild");
 }
 
 TEST_F(BrowserPanelTest, VmbRenderDrawsThePixelsOfThePreviewBoxAndOfAThumbnail) {
