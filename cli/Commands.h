@@ -17,5 +17,6 @@ int RunExport(const QStringList& arguments);
 int RunEditList(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
 int RunDuration(const QStringList& arguments);
+int RunSettings(const QStringList& arguments);
 
 }  // namespace vmb::cli

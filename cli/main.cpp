@@ -29,6 +29,9 @@ const std::map<QString, Command>& CommandTable() {
       {"duration",
        {vmb::cli::RunDuration,
         "duration [--json] [--speed S] [--repeat R] [--in A] [--out B] FILE.ild   playing time"}},
+      {"settings",
+       {vmb::cli::RunSettings,
+        "settings [--settings DIR] [--json] [--set KEY=VALUE...]   DAC settings and TTL table"}},
   };
   return table;
 }
