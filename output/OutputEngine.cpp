@@ -1,0 +1,273 @@
+#include "output/OutputEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "base/Text.h"
+#include "ilda/IldaReader.h"
+#include "ilda/IldaRecords.h"
+#include "ilda/SectionCursor.h"
+#include "output/Registers.h"
+
+namespace vmb {
+namespace {
+
+// Sections of 32,768 points or more hold a negative count as a signed 16-bit number.
+constexpr std::uint16_t kFirstTooManyPoints = 32768;
+
+// One point as it goes to the DAC: the two channels after the axis options, the blanking.
+struct DacPoint {
+  std::uint8_t x = 0;
+  std::uint8_t y = 0;
+  bool blanked = false;
+  std::uint8_t colorIndex = 0;
+  std::uint8_t status = 0;
+};
+
+// How the axis options apply to the points of one section. The flag bytes are meant to be 0 or
+// 1; the boards read any other value as set for 2D points and as not set for 3D points, the PWM
+// controller as not set, and SwapXY as set whatever it is when not 0.
+struct Axes {
+  bool invertX = false;
+  bool invertY = false;
+  bool swap = false;
+};
+
+Axes AxesOf(const DacSettings& dac, std::uint8_t formatCode, bool pwm) {
+  const auto set = [&](std::uint8_t flag) {
+    if (pwm || formatCode == 0) return flag == 1;
+    return flag != 0;
+  };
+  return {set(dac.InvertX), set(dac.InvertY), !pwm && dac.SwapXY != 0};
+}
+
+DacPoint ToDacPoint(const IldaPoint& point, const Axes& axes) {
+  auto x8 = std::uint8_t(CoordFromBytes(point.XHigh, point.XLow) / 256);
+  auto y8 = std::uint8_t(CoordFromBytes(point.YHigh, point.YLow) / 256);
+  if (axes.invertX) x8 = std::uint8_t(255 - x8);
+  if (axes.invertY) y8 = std::uint8_t(255 - y8);
+  if (axes.swap) std::swap(x8, y8);
+  return {x8, y8, IsBlanked(point.Status), point.ColorIndex, point.Status};
+}
+
+// The event pump of one pass, which remembers whether it ran.
+class PassPump {
+ public:
+  explicit PassPump(EventPump& pump) : pump_(pump) {}
+  void Run() {
+    pump_.DoEvents();
+    ran_ = true;
+  }
+  bool Ran() const { return ran_; }
+  void Reset() { ran_ = false; }
+
+ private:
+  EventPump& pump_;
+  bool ran_ = false;
+};
+
+class NormDac08Engine {
+ public:
+  static constexpr bool kPumpsPerFrame = true;
+  static constexpr bool kPwm = false;
+  NormDac08Engine(const OutputSession& session, PassPump&) : session_(session) {}
+  void Begin() {}
+  void Send(const DacPoint& p) {
+    session_.drivers.SendPointNormDac08(p.x, p.y, p.blanked ? kControlBlank : kControlLit,
+                                        session_.dac.PointDelay);
+  }
+  void Rest() {
+    session_.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, session_.dac.PointDelay);
+  }
+
+ private:
+  const OutputSession& session_;
+};
+
+class Dac0832Engine {
+ public:
+  static constexpr bool kPumpsPerFrame = true;
+  static constexpr bool kPwm = false;
+  Dac0832Engine(const OutputSession& session, PassPump&) : session_(session) {}
+  void Begin() {}
+  void Send(const DacPoint& p) {
+    session_.drivers.SendPointDac0832(
+        p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status), session_.dac.PointDelay);
+  }
+  void Rest() {
+    session_.drivers.SendPointDac0832(kCentre, kCentre, kZDark, session_.dac.PointDelay);
+  }
+
+ private:
+  const OutputSession& session_;
+};
+
+class PwmEngine {
+ public:
+  static constexpr bool kPumpsPerFrame = false;
+  static constexpr bool kPwm = true;
+  PwmEngine(const OutputSession& session, PassPump& pump) : session_(session), pump_(pump) {}
+
+  void Begin() {
+    pump_.Run();
+    session_.output.ScanRate = session_.view.ScanRateSlider();
+    session_.output.PacketCount = 0;
+  }
+
+  // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
+  // the controller's ready bit.
+  void Send(const DacPoint& p) {
+    OutputState& output = session_.output;
+    if (output.PacketCount >= kPwmBlockPackets - 1) {
+      WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
+      output.PacketCount = 0;
+    } else {
+      WritePacket(p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status));
+      ++output.PacketCount;
+    }
+    WaitUntilReady();
+  }
+
+  // The last block is filled up to 150 packets, without waiting; the laser is not parked.
+  void Rest() {
+    OutputState& output = session_.output;
+    if (output.PacketCount <= 0) return;
+    while (output.PacketCount < kPwmBlockPackets) {
+      WritePacket(kPwmFiller, kPwmFiller, kPwmFiller);
+      ++output.PacketCount;
+    }
+  }
+
+ private:
+  void WritePacket(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const auto base = std::uint16_t(session_.dac.BaseAddress);
+    for (const std::uint8_t byte : {a, b, c})
+      session_.port.SetPortVal(EppDataRegister(base), byte, 1);
+  }
+
+  void WaitUntilReady() {
+    do {
+      pump_.Run();
+      std::uint32_t status = 0;
+      session_.port.GetPortVal(StatusRegister(std::uint16_t(session_.dac.BaseAddress)), status, 1);
+      if ((status & kReadyBit) != 0) return;
+    } while (session_.output.OutputStop == 0);
+  }
+
+  const OutputSession& session_;
+  PassPump& pump_;
+};
+
+std::string ItemNote(int item, const std::string& why) {
+  return "Item" + SignedText(item) + " was not played: " + why;
+}
+
+// Plays the marked frames of show item `i`; false once a stop was asked for.
+template <typename Engine>
+bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, int i) {
+  const ShowItem& item = s.show.ShowItems[std::size_t(i)];
+  IldaReader reader;
+  if (const Status opened = reader.Open(item.Path()); !opened) {
+    s.view.Note(ItemNote(i, opened.message()));
+    pump.Run();
+    return true;
+  }
+  const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
+  s.dac.PointDelay = ItemPointDelay(item.Speed, s.dac.SpeedFactor);
+  SectionCursor section(reader, item.FirstFrameOffset);
+  for (std::int64_t f = 1; f <= frames; ++f, section.Next()) {
+    if (s.output.OutputStop != 0) return false;
+    if (Engine::kPumpsPerFrame) pump.Run();
+    const std::uint16_t n = section.Points();
+    if (n < 1) return true;
+    if (n >= kFirstTooManyPoints) {
+      s.view.Note(ItemNote(i, "frame" + SignedText(f) + " announces " + std::to_string(n) +
+                                  " points; at most 32767 points a frame are played."));
+      pump.Run();
+      return true;
+    }
+    s.view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
+    s.view.SetPointsText("Points" + SignedText(n));
+    if (const int recordSize = section.RecordSize(); recordSize > 0) {
+      const auto records = section.ReadRecords();
+      const Axes axes = AxesOf(s.dac, section.Format(), Engine::kPwm);
+      for (int repeat = 0; repeat < item.FrameRepeat; ++repeat)
+        for (std::size_t k = 0; k < n; ++k)
+          engine.Send(ToDacPoint(
+              DecodePoint(records.data() + k * std::size_t(recordSize), section.Format()), axes));
+    }
+    if (s.output.OutputStop != 0) return false;
+  }
+  if (Engine::kPumpsPerFrame) pump.Run();
+  return true;
+}
+
+// One pass over the show; false once a stop was asked for.
+template <typename Engine>
+bool PlayPass(const OutputSession& s, Engine& engine, PassPump& pump) {
+  const int count = std::clamp<int>(s.show.ShowCount, 0, kMaxShowCount);
+  for (int i = 1; i <= count; ++i) {
+    s.view.SetFileNumberText(SignedText(i) + "/" + SignedText(count));
+    if (!PlayItem(s, engine, pump, i)) return false;
+  }
+  return true;
+}
+
+template <typename Engine>
+void Run(const OutputSession& s) {
+  PassPump pump(s.pump);
+  Engine engine(s, pump);
+  engine.Begin();
+  for (bool again = true; again;) {
+    pump.Reset();
+    again = PlayPass(s, engine, pump);
+    // A looping pass that let no events run (a PWM show that sends nothing) would repeat
+    // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
+    // run once.
+    if (again && s.view.LoopTicked() && !pump.Ran()) pump.Run();
+    again = again && s.view.LoopTicked() && s.output.OutputStop == 0;
+  }
+  s.view.SetPlayStopCaption("PLAY");
+  s.output.OutputStop = 0;
+  engine.Rest();
+}
+
+}  // namespace
+
+std::int32_t ItemPointDelay(std::uint8_t speed, float speedFactor) {
+  const double delay = 30.0 / std::max<int>(speed, 1) * double(speedFactor) * 1000.0;
+  if (std::isnan(delay)) return 0;
+  constexpr double kLeast = std::numeric_limits<std::int32_t>::min();
+  constexpr double kMost = std::numeric_limits<std::int32_t>::max();
+  return std::int32_t(std::clamp(std::nearbyint(delay), kLeast, kMost));
+}
+
+void OutputShowNormDac08(const OutputSession& session) {
+  Run<NormDac08Engine>(session);
+}
+
+void OutputShowDac0832(const OutputSession& session) {
+  Run<Dac0832Engine>(session);
+}
+
+void OutputShowPwm(const OutputSession& session) {
+  Run<PwmEngine>(session);
+}
+
+bool OutputShow(const OutputSession& session) {
+  switch (session.dac.DacType) {
+    case NormDac08:
+      OutputShowNormDac08(session);
+      return true;
+    case Dac0832:
+      OutputShowDac0832(session);
+      return true;
+    case LaserControllerPwm:
+      OutputShowPwm(session);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace vmb

@@ -1,0 +1,325 @@
+#include "output/OutputEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "output/Registers.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+#include "support/RecordingPort.h"
+
+namespace vmb {
+namespace {
+
+using test::IldaBuilder;
+using test::RecordingPort;
+using test::TestPoint;
+using Write = RecordingPort::Write;
+using Writes = std::vector<Write>;
+
+constexpr std::uint16_t kBase = 888;
+constexpr std::uint16_t kData = kBase, kStatus = kBase + 1, kControl = kBase + 2, kEpp = kBase + 4;
+
+// The output window and the main window's labels in memory.
+class FakeOutputView : public OutputView {
+ public:
+  void SetFileNumberText(const std::string& text) override { fileNumbers.push_back(text); }
+  void SetFramesText(const std::string& text) override { frames.push_back(text); }
+  void SetPointsText(const std::string& text) override { points.push_back(text); }
+  void SetPlayStopCaption(const std::string& text) override { caption = text; }
+  bool LoopTicked() const override { return loop; }
+  std::uint8_t ScanRateSlider() const override { return slider; }
+  void Note(const std::string& text) override { notes.push_back(text); }
+
+  std::vector<std::string> fileNumbers, frames, points, notes;
+  std::string caption = "STOP";
+  bool loop = false;
+  std::uint8_t slider = 5;
+};
+
+// An engine's world: a show, the settings, a recording port behind port access, the drivers.
+class OutputEngineTest : public testing::Test {
+ protected:
+  OutputEngineTest() {
+    dac.BaseAddress = kBase;
+    dac.SpeedFactor = 0;
+    port.InitializeWinIo();
+  }
+
+  // Appends an entry for frames `first` to `last` of the file built by `file`.
+  void Add(const IldaBuilder& file, std::int32_t first, std::int32_t last, std::uint8_t repeat,
+           std::uint8_t speed = 10) {
+    const std::string path = file.WriteTo(dir / ("f" + std::to_string(show.ShowCount) + ".ild"));
+    AddShowItem(show, {speed, repeat, first, last, OffsetOf(file, first), 0, 0, path});
+  }
+  // The 1-based position of frame `frame`'s header.
+  static std::int32_t OffsetOf(const IldaBuilder& file, std::int32_t frame) {
+    const std::vector<std::uint8_t> bytes = file.Bytes();
+    std::int64_t p = 1;
+    for (std::int32_t f = 1; f < frame; ++f) {
+      const int format = bytes[std::size_t(p - 1 + 7)];
+      const int points = bytes[std::size_t(p - 1 + 24)] * 256 + bytes[std::size_t(p - 1 + 25)];
+      p += 32 + points * (format == 0 ? 8 : format == 1 ? 6 : 0);
+    }
+    return std::int32_t(p);
+  }
+
+  OutputSession Session() { return {show, dac, ttl, port, drivers, output, view, pump}; }
+  const Writes& PortWrites() const { return recording->writes; }
+
+  test::TempDir dir;
+  ShowState show;
+  DacSettings dac;
+  TtlSettings ttl;
+  RecordingPort* recording = nullptr;
+  PortAccess port{[this] {
+    auto real = std::make_unique<RecordingPort>();
+    recording = real.get();
+    return real;
+  }};
+  PointDrivers drivers{port, dac};
+  OutputState output;
+  FakeOutputView view;
+  test::ScriptedEventPump pump;
+};
+
+Writes NormPoint(std::uint8_t x, std::uint8_t y, std::uint8_t control) {
+  return {{kData, x},
+          {kControl, std::uint8_t(control | 4)},
+          {kData, y},
+          {kControl, std::uint8_t(control | 8)},
+          {kControl, control}};
+}
+Writes Dac0832Point(std::uint8_t x, std::uint8_t y, std::uint8_t z) {
+  return {{kData, x}, {kControl, 2}, {kData, y}, {kControl, 4}, {kData, z}, {kControl, 8}};
+}
+Writes Packet(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+  return {{kEpp, a}, {kEpp, b}, {kEpp, c}};
+}
+void Append(Writes& to, const Writes& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+TEST(ItemPointDelay, IsThirtyOverSpeedTimesFactorTimesAThousandHalvesToEven) {
+  struct Case {
+    int speed;
+    float factor;
+    std::int32_t delay;
+  };
+  for (const Case& c :
+       {Case{30, 0.5f, 500}, Case{9, 1.0f, 3333}, Case{15, 0.03125f, 62}, Case{15, 0.09375f, 188},
+        Case{10, 0.0f, 0}, Case{0, 1.0f, 30000}, Case{1, 1e9f, std::numeric_limits<int>::max()},
+        Case{1, -1e9f, std::numeric_limits<int>::min()}, Case{5, std::nanf(""), 0}}) {
+    SCOPED_TRACE(testing::Message() << c.speed << " " << c.factor);
+    EXPECT_EQ(ItemPointDelay(std::uint8_t(c.speed), c.factor), c.delay);
+  }
+}
+
+TEST_F(OutputEngineTest, NormDac08SendsEveryRepeatOfEachFrameThenItsRestPoint) {
+  // Frame 1: a lit point at the centre and a blanked one at the top right; frame 2: one point
+  // at the bottom left. Each frame twice.
+  Add(IldaBuilder()
+          .Frame(0, {{0, 0, 0, 1}, {32767, 32767, 0x40, 1}})
+          .Frame(0, {{-32768, -32768, 0, 1}})
+          .End(),
+      1, 2, 2, 30);
+  dac.SpeedFactor = 0.5f;
+  OutputShowNormDac08(Session());
+
+  Writes expected;
+  for (int r = 0; r < 2; ++r) {
+    Append(expected, NormPoint(127, 127, 0));
+    Append(expected, NormPoint(255, 255, 1));
+  }
+  for (int r = 0; r < 2; ++r) Append(expected, NormPoint(0, 0, 0));
+  Append(expected, NormPoint(128, 128, 1));  // the rest point
+  EXPECT_EQ(PortWrites(), expected);
+  EXPECT_EQ(dac.PointDelay, 500);
+  EXPECT_EQ(view.fileNumbers, (std::vector<std::string>{" 1/ 1"}));
+  EXPECT_EQ(view.frames, (std::vector<std::string>{"Frame 1/ 2", "Frame 2/ 2"}));
+  EXPECT_EQ(view.points, (std::vector<std::string>{"Points 2", "Points 1"}));
+  EXPECT_EQ(view.caption, "PLAY");
+  // Events run once per frame and once at the end of the item's frames.
+  EXPECT_EQ(pump.calls, 3);
+}
+
+TEST_F(OutputEngineTest, CoordinatesAxisOptionsAndTheirFlagBytes) {
+  struct Case {
+    const char* name;
+    std::uint8_t format;
+    std::int16_t x, y;
+    std::uint8_t invertX, invertY, swap;
+    std::uint8_t xChannel, yChannel;
+  };
+  const Case cases[] = {
+      {"most negative", 0, -32768, 0, 0, 0, 0, 0, 127},
+      {"most positive", 0, 32767, 0, 0, 0, 0, 255, 127},
+      {"minus one", 0, -1, 0, 0, 0, 0, 127, 127},
+      {"inverted", 0, -32768, 32767, 1, 1, 0, 255, 0},
+      {"inverted zero", 0, 0, -1, 1, 1, 0, 128, 128},
+      {"swapped, X inverted: Y carries 255 - X", 1, 32767, 0, 1, 0, 1, 127, 0},
+      {"a flag of 2 inverts 2D points", 1, 32767, 0, 2, 2, 0, 0, 128},
+      {"a flag of 2 leaves 3D points", 0, 32767, 0, 2, 2, 0, 255, 127},
+      {"any non-zero swap swaps", 0, 32767, -32768, 0, 0, 7, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording->writes.clear();
+    ClearShow(show);
+    Add(IldaBuilder().Frame(c.format, {{c.x, c.y, 0, 1}}).End(), 1, 1, 1);
+    dac.InvertX = c.invertX;
+    dac.InvertY = c.invertY;
+    dac.SwapXY = c.swap;
+    OutputShowDac0832(Session());
+    ASSERT_GE(PortWrites().size(), 3u);
+    EXPECT_EQ(PortWrites()[0].value, c.xChannel);
+    EXPECT_EQ(PortWrites()[2].value, c.yChannel);
+  }
+}
+
+TEST_F(OutputEngineTest, TwoDAndThreeDPointsGiveTheSameWrites) {
+  const std::vector<TestPoint> points = {{100, -2000, 0, 3}, {-30000, 25000, 0x40, 9}};
+  Add(IldaBuilder().Frame(0, points).End(), 1, 1, 1);
+  OutputShowDac0832(Session());
+  const Writes threeD = PortWrites();
+  recording->writes.clear();
+  ClearShow(show);
+  Add(IldaBuilder().Frame(1, points).End(), 1, 1, 1);
+  OutputShowDac0832(Session());
+  EXPECT_EQ(PortWrites(), threeD);
+}
+
+TEST_F(OutputEngineTest, Dac0832SendsTheTtlBitsWithTheLaserOnBitUnlessBlanked) {
+  ttl.TtlTable[9] = 6;  // red and green
+  Add(IldaBuilder().Frame(0, {{0, 0, 0, 9}, {0, 0, 0x40, 9}}).End(), 1, 1, 1);
+  OutputShowDac0832(Session());
+  Writes expected = Dac0832Point(127, 127, 7);
+  Append(expected, Dac0832Point(127, 127, 6));
+  Append(expected, Dac0832Point(128, 128, 0));
+  EXPECT_EQ(PortWrites(), expected);
+}
+
+TEST_F(OutputEngineTest, ARepeatOfZeroStepsTheLabelsAndSendsNothing) {
+  Add(IldaBuilder().FrameOf(0, 3).FrameOf(0, 4).FrameOf(0, 5).End(), 1, 3, 0);
+  OutputShowNormDac08(Session());
+  EXPECT_EQ(view.frames, (std::vector<std::string>{"Frame 1/ 3", "Frame 2/ 3", "Frame 3/ 3"}));
+  EXPECT_EQ(PortWrites(), NormPoint(128, 128, 1));
+}
+
+TEST_F(OutputEngineTest, AStopTakesEffectAfterAllRepeatsOfTheCurrentFrame) {
+  Add(IldaBuilder().FrameOf(0, 1).FrameOf(0, 1).End(), 1, 2, 3);
+  pump.At(1, [this] { output.OutputStop = -1; });  // while frame 1's header is read
+  OutputShowNormDac08(Session());
+  EXPECT_EQ(PortWrites().size(), 3 * 5u + 5u);  // frame 1 three times, then the rest point
+  EXPECT_EQ(view.frames.size(), 1u);
+  EXPECT_EQ(output.OutputStop, 0);
+  EXPECT_EQ(view.caption, "PLAY");
+}
+
+TEST_F(OutputEngineTest, AnEmptyFrameEndsItsItemAndAGoneFileIsNotedWhileTheShowGoesOn) {
+  Add(IldaBuilder().FrameOf(0, 1).End().FrameOf(0, 1), 1, 3, 1);  // frame 2 is an end section
+  AddShowItem(show, {10, 1, 1, 1, 1, 1, 0, (dir / "gone.ild").string()});
+  Add(IldaBuilder().Header(0, 40000).Raw(std::vector<std::uint8_t>(80)), 1, 1, 1);
+  Add(IldaBuilder().Frame(0, {{-32768, 0, 0, 1}}).End(), 1, 1, 1);
+  OutputShowNormDac08(Session());
+  ASSERT_EQ(PortWrites().size(), 3 * 5u);
+  EXPECT_EQ(PortWrites()[5], (Write{kData, 0}));  // the fourth item's point
+  ASSERT_EQ(view.notes.size(), 2u);
+  EXPECT_NE(view.notes[0].find("Item 2 was not played: File open error. Cannot open"),
+            std::string::npos);
+  EXPECT_EQ(view.notes[1],
+            "Item 3 was not played: frame 1 announces 40000 points; at most 32767 points a "
+            "frame are played.");
+  EXPECT_EQ(view.fileNumbers, (std::vector<std::string>{" 1/ 4", " 2/ 4", " 3/ 4", " 4/ 4"}));
+}
+
+TEST_F(OutputEngineTest, LoopOutputPlaysPassAfterPassUntilItIsCleared) {
+  Add(IldaBuilder().FrameOf(0, 1).End(), 1, 1, 1);
+  view.loop = true;
+  // Each pass lets events run twice (after the header, after the item); the third pass clears
+  // the box.
+  pump.At(5, [this] { view.loop = false; });
+  OutputShowNormDac08(Session());
+  EXPECT_EQ(PortWrites().size(), 3 * 5u + 5u);
+  EXPECT_EQ(view.fileNumbers.size(), 3u);
+}
+
+TEST_F(OutputEngineTest, PwmSendsPacketsWaitsForTheReadyBitAndFillsTheLastBlock) {
+  ttl.TtlTable[1] = 8;
+  dac.SwapXY = 1;  // not for the PWM controller
+  Add(IldaBuilder().Frame(0, {{32767, -32768, 0, 1}, {0, 0, 0x40, 1}}).End(), 1, 1, 1);
+  view.slider = 7;
+  OutputShowPwm(Session());
+  Writes expected = Packet(255, 0, 9);
+  Append(expected, Packet(127, 127, 8));
+  for (int k = 2; k < 150; ++k) Append(expected, Packet(5, 5, 5));
+  EXPECT_EQ(PortWrites(), expected);
+  EXPECT_EQ(recording->readAddresses, (std::vector<std::uint16_t>{kStatus, kStatus}));
+  EXPECT_EQ(output.ScanRate, 7);
+  EXPECT_EQ(output.PacketCount, 150);
+}
+
+TEST_F(OutputEngineTest, PwmPutsTheScanRateInPlaceOfEvery150thPacketAcrossPassesAndItems) {
+  Add(IldaBuilder().FrameOf(0, 100).End(), 1, 1, 1);
+  Add(IldaBuilder().FrameOf(1, 100).End(), 1, 1, 1);
+  view.loop = true;
+  view.slider = 3;
+  // Every packet lets events run once; the loop ends during the second pass.
+  pump.At(1 + 250, [this] { view.loop = false; });
+  pump.At(1 + 260, [this] { output.ScanRate = 9; });  // the slider moves meanwhile
+  OutputShowPwm(Session());
+  const Writes& w = PortWrites();
+  ASSERT_EQ(w.size() % 3, 0u);
+  std::vector<int> scanRatePackets;
+  for (std::size_t p = 0; p < w.size() / 3; ++p)
+    if (w[3 * p].value == w[3 * p + 1].value && w[3 * p].value == w[3 * p + 2].value &&
+        (w[3 * p].value == 3 || w[3 * p].value == 9))
+      scanRatePackets.push_back(int(p) + 1);
+  // 400 packets of points and scan rates, then fillers to the end of the third block.
+  EXPECT_EQ(scanRatePackets, (std::vector<int>{150, 300}));
+  EXPECT_EQ(w[3 * 149].value, 3);
+  EXPECT_EQ(w[3 * 299].value, 9);
+  EXPECT_EQ(w.size() / 3, 450u);
+  EXPECT_EQ(w.back(), (Write{kEpp, 5}));
+}
+
+TEST_F(OutputEngineTest, PwmStoppedAfterTenPacketsSendsTheRestOfTheFrameUnwaitedAnd140Fillers) {
+  Add(IldaBuilder().FrameOf(0, 10).FrameOf(0, 10).End(), 1, 2, 1);
+  recording->defaultRead = 0;                      // a controller that never becomes ready
+  pump.At(4, [this] { output.OutputStop = -1; });  // in the wait after the first packet
+  OutputShowPwm(Session());
+  const Writes& w = PortWrites();
+  ASSERT_EQ(w.size(), 150u * 3);
+  EXPECT_EQ(w[3 * 10], (Write{kEpp, 5}));
+  EXPECT_EQ(w[3 * 9 + 2].value, 1);  // the tenth packet still carries a point
+  // The first wait read the status three times; after the stop, each wait reads it once.
+  EXPECT_EQ(recording->readAddresses.size(), 3u + 9u);
+  EXPECT_EQ(view.frames.size(), 1u);
+}
+
+TEST_F(OutputEngineTest, ALoopingPwmShowThatSendsNothingStillLetsEventsRun) {
+  Add(IldaBuilder().FrameOf(0, 5).End(), 1, 1, 0);
+  view.loop = true;
+  pump.At(20, [this] { output.OutputStop = -1; });
+  OutputShowPwm(Session());
+  EXPECT_EQ(pump.calls, 20);
+  EXPECT_TRUE(PortWrites().empty());
+}
+
+TEST_F(OutputEngineTest, OutputShowRunsTheEngineOfTheDacTypeAndNoneForAnUnknownOne) {
+  Add(IldaBuilder().FrameOf(0, 1).End(), 1, 1, 1);
+  dac.DacType = -1;
+  EXPECT_FALSE(OutputShow(Session()));
+  EXPECT_TRUE(PortWrites().empty());
+  EXPECT_EQ(view.caption, "STOP");
+  dac.DacType = Dac0832;
+  EXPECT_TRUE(OutputShow(Session()));
+  EXPECT_EQ(PortWrites().size(), 12u);
+}
+
+}  // namespace
+}  // namespace vmb
