@@ -31,13 +31,13 @@ void PointDrivers::SendPointDac0832(std::uint8_t x, std::uint8_t y, std::uint8_t
 
 void PointDrivers::ParkLaser() {
   switch (settings_.DacType) {
-    case kDacTypeNormDac08:
+    case NormDac08:
       SendPointNormDac08(kCentre, kCentre, kControlBlank, kParkDelay);
       break;
-    case kDacTypeDac0832:
+    case Dac0832:
       SendPointDac0832(kCentre, kCentre, kZDark, kParkDelay);
       break;
-    case kDacTypeLaserControllerPwm:
+    case LaserControllerPwm:
       WriteControl(kControlPwmRest);
       break;
     default:

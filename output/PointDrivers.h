@@ -8,11 +8,6 @@ namespace vmb {
 
 class PortAccess;
 
-// The values of DacSettings::DacType; any other selects no driver.
-inline constexpr int kDacTypeNormDac08 = 0;
-inline constexpr int kDacTypeDac0832 = 1;
-inline constexpr int kDacTypeLaserControllerPwm = 2;
-
 // Spins `delay` counts on `counter`, calling `onCount` after each; a delay below 1 spins none.
 // The counter is volatile, so every count is a load and a store that the build can neither
 // drop nor merge. It runs 1, 2, ... up to `delay` and stops there, so the largest delay does not
