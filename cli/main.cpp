@@ -36,12 +36,17 @@ const std::map<QString, Command>& CommandTable() {
   return table;
 }
 
-int Usage() {
-  QTextStream err(stderr);
-  err << "usage: vmb COMMAND [OPTIONS] ARGUMENTS\n\ncommands:\n";
-  for (const auto& [name, command] : CommandTable()) err << "  " << command.usage << "\n";
-  err << "\n'vmb COMMAND --help' describes a command's options.\n";
-  return vmb::cli::kExitUsage;
+// The usage text: on standard output when asked for, on standard error after a mistake.
+int Usage(std::FILE* stream, int status) {
+  QTextStream out(stream);
+  out << "usage: vmb COMMAND [OPTIONS] ARGUMENTS\n\ncommands:\n";
+  for (const auto& [name, command] : CommandTable()) out << "  " << command.usage << "\n";
+  out << "\n'vmb COMMAND --help' describes a command's options.\n";
+  return status;
+}
+
+int UsageMistake() {
+  return Usage(stderr, vmb::cli::kExitUsage);
 }
 
 }  // namespace
@@ -51,14 +56,15 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName("vmb");
   QCoreApplication::setApplicationVersion(vmb::kVersion);
   QStringList arguments = QCoreApplication::arguments();
-  if (arguments.size() < 2) return Usage();
+  if (arguments.size() < 2) return UsageMistake();
   const auto found = CommandTable().find(arguments[1]);
   if (found == CommandTable().end()) {
     if (arguments[1] == "--version") {
       QTextStream(stdout) << "vmb " << vmb::kVersion << "\n";
       return vmb::cli::kExitOk;
     }
-    return Usage();
+    if (arguments[1] == "--help" || arguments[1] == "-h") return Usage(stdout, vmb::cli::kExitOk);
+    return UsageMistake();
   }
   arguments.removeFirst();  // the program; the command name stays first
   return found->second.run(arguments);
