@@ -1,6 +1,6 @@
 # Shared set-up of the run and test commands: installs the Debian packages that are missing,
 # then configures and builds. Sourced by scripts/run and scripts/test with BUILD_DIR and
-# CMAKE_FLAGS set.
+# CMAKE_FLAGS set, and BUILD_TARGETS when only those targets are to be built.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,4 +32,9 @@ fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja $CMAKE_FLAGS
-cmake --build "$BUILD_DIR" -j "$jobs"
+targets=()
+if [ -n "${BUILD_TARGETS:-}" ]; then
+  read -ra names <<<"$BUILD_TARGETS"
+  targets=(--target "${names[@]}")
+fi
+cmake --build "$BUILD_DIR" -j "$jobs" "${targets[@]}"
