@@ -1,0 +1,106 @@
+#include "output/Calibration.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "ilda/IldaReader.h"
+#include "ilda/SectionCursor.h"
+#include "output/DacPoint.h"
+#include "output/Registers.h"
+
+namespace vmb {
+namespace {
+
+constexpr std::uint16_t kFirstTooManyPoints = 32768;
+
+Failure NotCalibrated(const std::string& why) {
+  return Failure{"The scan speed was not calibrated: " + why};
+}
+
+void SendPatternPoint(const CalibrationSession& s, const DacPoint& p) {
+  if (s.dac.DacType == NormDac08)
+    s.drivers.SendPointNormDac08(p.x, p.y, p.blanked ? kControlBlank : kControlLit,
+                                 s.dac.PointDelay);
+  else
+    s.drivers.SendPointDac0832(p.x, p.y, LaserColorByte(s.ttl, p.colorIndex, p.status),
+                               s.dac.PointDelay);
+}
+
+void ParkWithDelay(const CalibrationSession& s) {
+  if (s.dac.DacType == NormDac08)
+    s.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, s.dac.PointDelay);
+  else
+    s.drivers.SendPointDac0832(kCentre, kCentre, kZDark, s.dac.PointDelay);
+}
+
+// The 100 passes; gives the points a pass sent and the seconds they took.
+Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) {
+  const double start = s.clock();
+  IldaReader reader;
+  if (Status opened = reader.Open((s.appDir / kCalibrationFileName).string()); !opened)
+    return NotCalibrated(opened.message());
+  std::int32_t points = 0;
+  for (int pass = 1; pass <= kCalibrationPasses; ++pass) {
+    s.setLabel(SignedText(pass) + "/" + std::to_string(kCalibrationPasses));
+    s.pump.DoEvents();
+    if (s.stop) return NotCalibrated("it was stopped.");
+    // The pattern is read again in every pass, as part of the timed work. Its records are
+    // always taken as 3D points, whatever the header's format says.
+    SectionCursor section(reader, 1);
+    const std::uint16_t n = section.Points();
+    if (n < 1 || n >= kFirstTooManyPoints)
+      return NotCalibrated("the first section of " + std::string(kCalibrationFileName) + " holds " +
+                           std::to_string(n) + " points; 1 to 32767 are needed.");
+    points = n;
+    const auto records = reader.ReadBlock(section.PointsPosition(), std::size_t(n) * kPoint3DSize);
+    const Axes axes = AxesOf(s.dac, 0, false);
+    for (std::size_t k = 0; k < n; ++k)
+      SendPatternPoint(s, ToDacPoint(DecodePoint(records.data() + k * kPoint3DSize, 0), axes));
+  }
+  return std::pair{points, s.clock() - start};
+}
+
+}  // namespace
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Calibration CalibrationOf(std::int32_t points, double elapsed) {
+  Calibration c;
+  c.CalibrationRate = std::int32_t(std::trunc(double(points) * kCalibrationPasses / elapsed));
+  c.SpeedFactor = float(double(c.CalibrationRate) / 30000.0);
+  c.PointDelay = std::int32_t(std::nearbyint(double(c.SpeedFactor) * 1000.0));
+  return c;
+}
+
+std::string CalibrationMessage(const Calibration& calibration, const DecimalFormat& format) {
+  return "speed=" + SignedText(calibration.CalibrationRate) +
+         " delayfactor=" + format.TwoDecimals(double(calibration.SpeedFactor));
+}
+
+Result<Calibration> RunCalibration(const CalibrationSession& s, Messages& messages,
+                                   const DecimalFormat& format) {
+  if (s.dac.DacType != NormDac08 && s.dac.DacType != Dac0832)
+    return NotCalibrated("the DAC type has no calibration.");
+  const std::int32_t previousDelay = s.dac.PointDelay;
+  s.dac.PointDelay = 1000;
+  const Result<std::pair<std::int32_t, double>> run = SendPasses(s);
+  const auto keepSettings = [&](const Failure& failure) {
+    s.dac.PointDelay = previousDelay;
+    return failure;
+  };
+  if (!run) return keepSettings(run.failure());
+  const auto [points, elapsed] = *run;
+  // A rate of more than 2^31 points a second is no measurement.
+  if (!(elapsed > 0) || double(points) * kCalibrationPasses / elapsed > 2147483647.0)
+    return keepSettings(NotCalibrated("the passes took too short a time to be measured."));
+  const Calibration calibration = CalibrationOf(points, elapsed);
+  s.dac.SpeedFactor = calibration.SpeedFactor;
+  s.dac.PointDelay = calibration.PointDelay;
+  messages.Show(CalibrationMessage(calibration, format), kProgramName, MessageIcon::None);
+  ParkWithDelay(s);
+  return calibration;
+}
+
+}  // namespace vmb

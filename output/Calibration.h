@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "base/EventPump.h"
+#include "base/Messages.h"
+#include "base/Result.h"
+#include "base/Text.h"
+#include "output/DacSettings.h"
+#include "output/PointDrivers.h"
+#include "output/TtlTable.h"
+
+namespace vmb {
+
+// calibrate.dat in the program's folder: an ILDA file whose first section is the test pattern.
+inline constexpr const char* kCalibrationFileName = "calibrate.dat";
+inline constexpr int kCalibrationPasses = 100;
+
+// Seconds on a clock that only goes forward, with at least microsecond resolution.
+using MonotonicSeconds = std::function<double()>;
+double SteadySeconds();
+
+// What a calibration measured.
+struct Calibration {
+  std::int32_t CalibrationRate = 0;  // points per second at a PointDelay of 1000
+  float SpeedFactor = 0;
+  std::int32_t PointDelay = 0;
+};
+
+// The rate, factor and delay of `points` points a pass over 100 passes that took `elapsed`
+// seconds; elapsed must be above 0.
+Calibration CalibrationOf(std::int32_t points, double elapsed);
+
+// "speed= 5000 delayfactor=0.17": the rate with a blank for its sign, the factor in the
+// user's number format.
+std::string CalibrationMessage(const Calibration& calibration, const DecimalFormat& format);
+
+// What a calibration works with, owned elsewhere.
+struct CalibrationSession {
+  std::filesystem::path appDir;
+  DacSettings& dac;  // SpeedFactor and PointDelay take the result
+  const TtlSettings& ttl;
+  PointDrivers& drivers;
+  EventPump& pump;
+  // LblCalibration.
+  std::function<void(const std::string&)> setLabel;
+  // Set when the DAC dialog closes: the calibration ends at its next pass.
+  const bool& stop;
+  MonotonicSeconds clock = SteadySeconds;
+};
+
+// Sends the test pattern 100 times through the driver of DacType (0 or 1), times it, and
+// stores the measured SpeedFactor and PointDelay; then shows the result and parks the beam with
+// the new delay. The pattern missing or unreadable, a first section without points or with
+// 32,768 or more, a run too short to time, or a stop leave every setting as it was and say so.
+// A DAC type without a calibration sends nothing and gives nothing.
+Result<Calibration> RunCalibration(const CalibrationSession& session, Messages& messages,
+                                   const DecimalFormat& format);
+
+}  // namespace vmb
