@@ -1,7 +1,6 @@
 #include "output/TtlTable.h"
 
 #include "base/SettingsFile.h"
-#include "ilda/IldaRecords.h"
 
 namespace vmb {
 namespace {
@@ -33,11 +32,6 @@ SettingsRecord TtlRecord(const TtlSettings& ttl) {
 Rgb GetTTLColor(std::uint8_t TTLNumber) {
   return MakeRgb(FullWhen(TTLNumber, kTtlRed), FullWhen(TTLNumber, kTtlGreen),
                  FullWhen(TTLNumber, kTtlBlue));
-}
-
-std::uint8_t LaserColorByte(const TtlSettings& ttl, std::uint8_t colorIndex, std::uint8_t status) {
-  const std::uint8_t laser = IsBlanked(status) ? 0 : kTtlLaserOn;
-  return std::uint8_t(laser | ttl.TtlTable[colorIndex]);
 }
 
 std::uint8_t TtlBits(bool red, bool green, bool blue) {

@@ -7,6 +7,7 @@
 
 #include "base/Result.h"
 #include "ilda/Canvas.h"
+#include "ilda/IldaRecords.h"
 #include "ilda/Palette.h"
 
 namespace vmb {
@@ -38,7 +39,12 @@ Rgb GetTTLColor(std::uint8_t TTLNumber);
 
 // The colour byte that DAC0832 and Laser Controller PWM output send with a point: the laser-on
 // bit unless the point is blanked (status bit 0x40), OR the TtlTable byte of its colour index.
-std::uint8_t LaserColorByte(const TtlSettings& ttl, std::uint8_t colorIndex, std::uint8_t status);
+// Inline: output computes it for every point.
+inline std::uint8_t LaserColorByte(const TtlSettings& ttl, std::uint8_t colorIndex,
+                                   std::uint8_t status) {
+  const std::uint8_t laser = IsBlanked(status) ? 0 : kTtlLaserOn;
+  return std::uint8_t(laser | ttl.TtlTable[colorIndex]);
+}
 
 // The TtlTable byte the remap dialog stores for a row's three check boxes.
 std::uint8_t TtlBits(bool red, bool green, bool blue);
