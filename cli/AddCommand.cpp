@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/FileChangeLock.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/PlayOptions.h"
@@ -36,6 +37,9 @@ int RunAdd(const QStringList& arguments) {
   if (!values) return kExitUsage;
 
   const std::string project = PathBytes(paths->at(0));
+  // Held from before the read until the new project is in place, so that additions running
+  // at the same time all land.
+  const FileChangeLock lock(project);
   ShowState show;
   std::error_code ec;
   if (std::filesystem::exists(project, ec) && !LoadProject("add", project, show))

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "cli/Commands.h"
@@ -59,12 +61,104 @@ int CommandLine::UsageError(const QString& text) const {
   return kExitUsage;
 }
 
+namespace {
+
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+// The length of the valid UTF-8 sequence at the start of `bytes` and its code point; 0 when
+// the first byte does not start one (overlong forms, surrogates and values past U+10FFFF are
+// not valid).
+std::size_t Utf8Sequence(std::string_view bytes, char32_t& codePoint) {
+  const auto byte = [&](std::size_t i) { return std::uint8_t(bytes[i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, least = 0x80, codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, least = 0x800, codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, least = 0x10000, codePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+QString ArgumentFromBytes(std::string_view bytes) {
+  QString text;
+  while (!bytes.empty()) {
+    char32_t codePoint = 0;
+    std::size_t length = Utf8Sequence(bytes, codePoint);
+    if (length == 0) {
+      text += QChar(char16_t(kEscapedByteBase + std::uint8_t(bytes[0])));
+      length = 1;
+    } else {
+      text += QString::fromUcs4(&codePoint, 1);
+    }
+    bytes.remove_prefix(length);
+  }
+  return text;
+}
+
+QStringList ArgumentsFromBytes(int argc, const char* const* argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments.append(ArgumentFromBytes(argv[i]));
+  return arguments;
+}
+
 std::string PathBytes(const QString& argument) {
-  return argument.toLocal8Bit().toStdString();
+  std::string bytes;
+  const QStringView units(argument);
+  for (qsizetype i = 0; i < units.size(); ++i) {
+    const char16_t unit = units[i].unicode();
+    const bool pair = QChar::isHighSurrogate(unit) && i + 1 < units.size() &&
+                      QChar::isLowSurrogate(units[i + 1].unicode());
+    if (pair) {
+      AppendUtf8(bytes, QChar::surrogateToUcs4(unit, units[++i].unicode()));
+    } else if (unit >= kEscapedByteBase + 0x80 && unit <= kEscapedByteBase + 0xFF) {
+      bytes += char(unit - kEscapedByteBase);
+    } else {
+      AppendUtf8(bytes, unit);
+    }
+  }
+  return bytes;
 }
 
 void PrintError(const QString& command, const std::string& message) {
-  QTextStream(stderr) << "vmb " << command << ": " << QString::fromLocal8Bit(message) << "\n";
+  const std::string line = "vmb " + command.toStdString() + ": " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace vmb::cli

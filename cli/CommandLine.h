@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace vmb::cli {
 
@@ -61,10 +62,19 @@ class CommandLine {
   QCommandLineParser parser_;
 };
 
-// A path argument as the file system's bytes.
+// The program's arguments as text that keeps every byte: valid UTF-8 is decoded, and each byte
+// that is not part of it stands for itself as a lone code unit U+DC80..U+DCFF, which valid
+// UTF-8 never yields. PathBytes gives the bytes back, so a name that is not valid UTF-8 names
+// the same file.
+QStringList ArgumentsFromBytes(int argc, const char* const* argv);
+QString ArgumentFromBytes(std::string_view bytes);
+
+// An argument, as ArgumentsFromBytes made it, as the bytes it was given: a path as the file
+// system's bytes.
 std::string PathBytes(const QString& argument);
 
-// Prints "vmb COMMAND: <message>" to standard error; `message` is in the system's encoding.
+// Prints "vmb COMMAND: <message>" to standard error; `message` is bytes in the system's
+// encoding and is printed as it is.
 void PrintError(const QString& command, const std::string& message);
 
 }  // namespace vmb::cli

@@ -1,8 +1,13 @@
+#include <QBuffer>
+#include <QByteArray>
 #include <QCoreApplication>
-#include <QTextStream>
+#include <QImage>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <span>
 
+#include "base/ReplacingWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "ilda/FrameDrawing.h"
@@ -34,6 +39,17 @@ Status FindFrame(SectionCursor& section, std::int64_t wanted) {
                      std::to_string(frame - 1) + " frames"};
     if (frame == wanted) return {};
   }
+}
+
+// Encodes the image in memory and writes it as any other file is written, so that a failed
+// write leaves an older image whole.
+Status WritePng(const QImage& image, const std::string& path) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return Failure{"cannot encode the image as PNG; " + path + " was not written"};
+  return ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                             std::size_t(png.size())));
 }
 
 }  // namespace
@@ -79,12 +95,13 @@ int RunRender(const QStringList& arguments) {
   ImageCanvas canvas(preview ? kPreviewRange : kThumbnailRange,
                      preview ? kPreviewPixels : kThumbnailPixels);
   DrawPoints(section, canvas, preview ? FrameScale::Preview256 : FrameScale::Thumbnail64, palette);
-  if (!canvas.image().save(image, "PNG")) {
-    PrintError("render", "cannot write " + PathBytes(image));
+  if (const Status written = WritePng(canvas.image(), PathBytes(image)); !written) {
+    PrintError("render", written.message());
     return kExitFailed;
   }
-  QTextStream(stdout) << image << ": frame " << *frame << " of " << file << ", " << section.Points()
-                      << " points\n";
+  const std::string done = PathBytes(image) + ": frame " + std::to_string(*frame) + " of " + path +
+                           ", " + std::to_string(section.Points()) + " points\n";
+  std::fwrite(done.data(), 1, done.size(), stdout);
   return kExitOk;
 }
 

@@ -4,7 +4,9 @@
 #include <functional>
 #include <map>
 
+#include "base/TemporaryFiles.h"
 #include "base/Version.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 
 namespace {
@@ -52,10 +54,13 @@ int UsageMistake() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vmb::InstallFileSignalHandling();
+  // Paths are taken as the bytes given, which QCoreApplication's decoded arguments are not.
+  const QStringList given = vmb::cli::ArgumentsFromBytes(argc, argv);
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName("vmb");
   QCoreApplication::setApplicationVersion(vmb::kVersion);
-  QStringList arguments = QCoreApplication::arguments();
+  QStringList arguments = given;
   if (arguments.size() < 2) return UsageMistake();
   const auto found = CommandTable().find(arguments[1]);
   if (found == CommandTable().end()) {

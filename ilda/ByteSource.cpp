@@ -13,17 +13,29 @@
 namespace vmb {
 
 Result<std::unique_ptr<FileSource>> FileSource::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Failure{OpenErrorMessage(path, errno)};
+  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer before it could be
+  // refused. A regular file reads the same with or without it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    struct stat info {};
+    // A socket cannot be opened at all; it is named for what it is.
+    if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return Failure{NotRegularOpenMessage(path, info.st_mode)};
+    return Failure{OpenErrorMessage(path, error)};
+  }
   struct stat info {};
-  // A directory opens, but reads fail; it is refused as the system refuses to read it.
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
     ::close(fd);
     return Failure{OpenErrorMessage(path, error)};
   }
-  const std::int64_t size = S_ISREG(info.st_mode) ? std::int64_t(info.st_size) : 0;
-  return std::unique_ptr<FileSource>(new FileSource(fd, size));
+  // Only a regular file is read: a pipe or a device may never end, a directory cannot be read.
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Failure{NotRegularOpenMessage(path, info.st_mode)};
+  }
+  return std::unique_ptr<FileSource>(new FileSource(fd, std::int64_t(info.st_size)));
 }
 
 FileSource::~FileSource() {

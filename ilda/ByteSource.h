@@ -23,7 +23,8 @@ class ByteSource {
 
 class FileSource : public ByteSource {
  public:
-  // Opens the file for reading; the failure says why it could not be opened.
+  // Opens a regular file for reading; the failure says why it could not be opened, or what
+  // the file is when it is not a regular file (a pipe, a device, a directory).
   static Result<std::unique_ptr<FileSource>> Open(const std::string& path);
   ~FileSource() override;
   FileSource(const FileSource&) = delete;

@@ -1,14 +1,13 @@
 #include "show/ProjectFile.h"
 
+#include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "base/ByteOrder.h"
-#include "base/FileErrors.h"
 #include "base/ReplacingWriter.h"
+#include "ilda/ByteSource.h"
 
 namespace vmb {
 namespace {
@@ -85,26 +84,18 @@ ProjectContents DecodeProject(std::span<const std::uint8_t> bytes) {
 }
 
 ProjectContents ReadProjectFile(const std::string& path) {
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  Result<std::unique_ptr<FileSource>> file = FileSource::Open(path);
   if (!file) {
     ProjectContents contents = Damaged();
     contents.status = ProjectStatus::CannotOpen;
-    contents.openError = OpenErrorMessage(path, errno);
+    contents.openError = file.message();
     return contents;
   }
   // Nothing after the last announced record is read, so at most a full show's worth.
-  std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * kMaxShowCount);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (std::ferror(file.get())) {
-    ProjectContents contents = Damaged();
-    contents.status = ProjectStatus::CannotOpen;
-    contents.openError = ReadErrorMessage(path, errno);
-    return contents;
-  }
-  bytes.resize(got);
+  const std::int64_t most = kProjectHeaderSize + kProjectRecordSize * kMaxShowCount;
+  std::vector<std::uint8_t> bytes(
+      std::size_t(std::clamp<std::int64_t>(file.value()->Size(), 0, most)));
+  bytes.resize(file.value()->ReadAt(0, bytes));
   return DecodeProject(bytes);
 }
 

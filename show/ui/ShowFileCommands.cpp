@@ -1,5 +1,6 @@
 #include "show/ui/ShowFileCommands.h"
 
+#include "base/FileChangeLock.h"
 #include "base/ui/QtServices.h"
 #include "show/ProjectFile.h"
 #include "show/ShowExport.h"
@@ -76,6 +77,9 @@ void ShowFileCommands::SaveProject() {
   if (show_.ShowCount <= 0) return;
   const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter);
   if (path.empty()) return;
+  // The lock vmb add holds while it reads and replaces a project: a save never lands between
+  // its read and its write, where the addition would undo it.
+  const FileChangeLock lock(path);
   if (const Status saved = SaveProjectFile(show_, path); !saved) messages_.Tell(saved.failure());
 }
 

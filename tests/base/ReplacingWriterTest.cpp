@@ -1,13 +1,18 @@
 #include "base/ReplacingWriter.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
 #include "support/IldaBuilder.h"
+#include "support/NormalUser.h"
 
 namespace vmb {
 namespace {
@@ -77,18 +82,144 @@ TEST(ReplacingWriterTest, AbandonedOrDestroyedWritersLeaveNothingBehind) {
   TempDir dir;
   WriteAllBytes(dir / "keep.ild", Pattern(50));
   {
-    ReplacingWriter writer(dir / "keep.ild");
+    ReplacingWriter writer(dir / "keep.ild", ReplacingWriter::NewFile::Named);
     ASSERT_TRUE(writer.Open());
     writer.Write(Pattern(20));
     EXPECT_TRUE(fs::exists(writer.temporaryPath()));
     EXPECT_EQ(writer.temporaryPath().parent_path(), dir.path());
   }
-  ReplacingWriter writer(dir / "keep.ild");
-  ASSERT_TRUE(writer.Open());
-  writer.Write(Pattern(20));
-  writer.Abandon();
+  for (const auto mode :
+       {ReplacingWriter::NewFile::Named, ReplacingWriter::NewFile::UnnamedWherePossible}) {
+    ReplacingWriter writer(dir / "keep.ild", mode);
+    ASSERT_TRUE(writer.Open());
+    writer.Write(Pattern(3 << 20));
+    writer.Abandon();
+  }
   EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"keep.ild"});
   EXPECT_EQ(ReadAllBytes(dir / "keep.ild"), Pattern(50));
+}
+
+TEST(ReplacingWriterTest, TheNewFileHasNoNameUntilItIsWhole) {
+  TempDir dir;
+  WriteAllBytes(dir / "show.ild", Pattern(50));
+  ReplacingWriter writer(dir / "show.ild");
+  ASSERT_TRUE(writer.Open());
+  ASSERT_TRUE(writer.Write(Pattern(3 << 20)));
+  EXPECT_EQ(writer.temporaryPath(), fs::path());
+  EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"show.ild"});
+  EXPECT_EQ(ReadAllBytes(dir / "show.ild"), Pattern(50));
+  ASSERT_TRUE(writer.Commit()) << writer.error();
+  EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"show.ild"});
+  EXPECT_EQ(ReadAllBytes(dir / "show.ild"), Pattern(3 << 20));
+}
+
+TEST(ReplacingWriterTest, ANameOfTheLongestLengthIsWrittenAndReplacedEitherWay) {
+  TempDir dir;
+  const std::string longest(NAME_MAX, 'n');
+  for (const auto mode :
+       {ReplacingWriter::NewFile::Named, ReplacingWriter::NewFile::UnnamedWherePossible}) {
+    // Once created, once replaced.
+    for (const std::size_t size : {std::size_t(10), std::size_t(20)}) {
+      ReplacingWriter writer(dir / longest, mode);
+      ASSERT_TRUE(writer.Open()) << writer.error();
+      ASSERT_TRUE(writer.Write(Pattern(size)));
+      ASSERT_TRUE(writer.Commit()) << writer.error();
+      EXPECT_EQ(ReadAllBytes(dir / longest), Pattern(size));
+    }
+    fs::remove(dir / longest);
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(ReplacingWriterTest, LinksAreFollowedToTheFileTheyNameWhichIsCreatedWhenMissing) {
+  TempDir dir;
+  fs::create_directory(dir / "sub");
+  fs::create_symlink("sub/new.lsp", dir / "dangling.lsp");
+  fs::create_symlink(dir / "dangling.lsp", dir / "chain.lsp");
+  fs::create_symlink("loop-b", dir / "loop-a");
+  fs::create_symlink("loop-a", dir / "loop-b");
+
+  EXPECT_EQ(MessageOf(ReplaceFileContents(dir / "chain.lsp", Pattern(7))), "");
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.lsp"));
+  EXPECT_TRUE(fs::is_symlink(dir / "chain.lsp"));
+  EXPECT_EQ(ReadAllBytes(dir / "sub" / "new.lsp"), Pattern(7));
+  EXPECT_EQ(MessageOf(ReplaceFileContents(dir / "dangling.lsp", Pattern(9))), "");
+  EXPECT_EQ(ReadAllBytes(dir / "sub" / "new.lsp"), Pattern(9));
+
+  EXPECT_EQ(MessageOf(ReplaceFileContents(dir / "loop-a", Pattern(7))),
+            "File write error. Cannot write " + (dir / "loop-a").string() +
+                ": Too many levels of symbolic links");
+  EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
+  EXPECT_EQ(Entries(dir.path()),
+            (std::vector<fs::path>{"chain.lsp", "dangling.lsp", "loop-a", "loop-b", "sub"}));
+  EXPECT_EQ(Entries(dir / "sub"), std::vector<fs::path>{"new.lsp"});
+}
+
+// A file a normal user may not write, and a folder that takes no new file.
+class ReplacingWriterPermissionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    fs::create_directory(dir / "open");
+    fs::create_directory(dir / "closed");
+    test::GiveToNormalUser(dir / "open");
+    for (const char* name : {"open/keep.lsp", "closed/keep.lsp"}) {
+      WriteAllBytes(dir / name, Pattern(3000));
+      test::GiveToNormalUser(dir / name);
+    }
+    ASSERT_EQ(::chmod((dir / "closed").c_str(), 0555), 0);
+  }
+
+  static std::string WriteAsNormalUser(const fs::path& target, std::size_t size) {
+    return test::AsNormalUser(
+        [&] { return MessageOf(ReplaceFileContents(target, Pattern(size))); });
+  }
+
+  TempDir dir;
+};
+
+TEST_F(ReplacingWriterPermissionTest, AReadOnlyFileIsRefusedAndLeftAsItWas) {
+  const fs::path target = dir / "open" / "keep.lsp";
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  EXPECT_EQ(WriteAsNormalUser(target, 298),
+            "File write error. Cannot write " + target.string() + ": Permission denied");
+  EXPECT_EQ(ReadAllBytes(target), Pattern(3000));
+  EXPECT_EQ(Entries(dir / "open"), std::vector<fs::path>{"keep.lsp"});
+}
+
+TEST_F(ReplacingWriterPermissionTest, AWritableFileInAClosedFolderIsWrittenInPlace) {
+  const fs::path target = dir / "closed" / "keep.lsp";
+  EXPECT_EQ(WriteAsNormalUser(target, 298), "");
+  EXPECT_EQ(ReadAllBytes(target), Pattern(298)) << "the old file's tail is cut off";
+  EXPECT_EQ(Entries(dir / "closed"), std::vector<fs::path>{"keep.lsp"});
+  // A new file cannot be made there at all.
+  const fs::path fresh = dir / "closed" / "new.lsp";
+  EXPECT_EQ(WriteAsNormalUser(fresh, 10),
+            "File write error. Cannot create " + fresh.string() + ": Permission denied");
+  EXPECT_EQ(Entries(dir / "closed"), std::vector<fs::path>{"keep.lsp"});
+}
+
+TEST(ReplacingWriterSignalTest, SigintSigtermAndSighupRemoveANamedNewFileBeforeTheyEnd) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    WriteAllBytes(dir / "show.ild", Pattern(50));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      InstallFileSignalHandling();
+      ReplacingWriter writer(dir / "show.ild", ReplacingWriter::NewFile::Named);
+      if (!writer.Open() || !writer.Write(Pattern(3 << 20)) || !fs::exists(writer.temporaryPath()))
+        ::_exit(2);
+      ::raise(signal);
+      ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << status;
+    EXPECT_EQ(WTERMSIG(status), signal) << "the signal still ends the process";
+    EXPECT_EQ(Entries(dir.path()), std::vector<fs::path>{"show.ild"});
+    EXPECT_EQ(ReadAllBytes(dir / "show.ild"), Pattern(50));
+  }
 }
 
 TEST(ReplacingWriterTest, FailuresAreReportedAndKeepTheOldFile) {
