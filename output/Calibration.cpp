@@ -1,6 +1,5 @@
 #include "output/Calibration.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "ilda/IldaReader.h"
@@ -61,10 +60,6 @@ Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) 
 }
 
 }  // namespace
-
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 Calibration CalibrationOf(std::int32_t points, double elapsed) {
   Calibration c;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Clock.h"
 #include "base/EventPump.h"
 #include "base/Messages.h"
 #include "base/Result.h"
@@ -18,10 +19,6 @@ namespace vmb {
 // calibrate.dat in the program's folder: an ILDA file whose first section is the test pattern.
 inline constexpr const char* kCalibrationFileName = "calibrate.dat";
 inline constexpr int kCalibrationPasses = 100;
-
-// Seconds on a clock that only goes forward, with at least microsecond resolution.
-using MonotonicSeconds = std::function<double()>;
-double SteadySeconds();
 
 // What a calibration measured.
 struct Calibration {

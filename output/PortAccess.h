@@ -39,6 +39,9 @@ class PortAccess {
   // writes there go to the virtual DAC.
   std::optional<std::string> RealPortAt(std::uint16_t baseAddress) const;
 
+  // The DAC that answers where no real port does.
+  VirtualDac& virtualDac() { return virtualDac_; }
+
  private:
   RealPortOpener openRealPort_;
   // The device that answers at `address`.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/Registers.h"
+#include "output/VirtualDac.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 #include "support/RecordingPort.h"
@@ -319,6 +320,80 @@ TEST_F(OutputEngineTest, OutputShowRunsTheEngineOfTheDacTypeAndNoneForAnUnknownO
   dac.DacType = Dac0832;
   EXPECT_TRUE(OutputShow(Session()));
   EXPECT_EQ(PortWrites().size(), 12u);
+}
+
+// A show played to the virtual DAC comes back as the file's points, in order, with their
+// blanking and colour bits, whatever the DAC type.
+TEST(VirtualLaser, GivesBackThePointsOfAShowPlayedToIt) {
+  test::TempDir dir;
+  const std::vector<TestPoint> points = {
+      {0, 0, 0, 1}, {32767, -32768, 0x40, 2}, {-20000, 12000, 0, 3}, {100, 30000, 0, 1}};
+  const std::string file = IldaBuilder().Frame(1, points).End().WriteTo(dir / "a.ild");
+  ShowState show;
+  AddShowItem(show, {10, 2, 1, 1, 1, 0, 0, file});
+  TtlSettings ttl;
+  ttl.TtlTable = {};
+  ttl.TtlTable[1] = 2;
+  ttl.TtlTable[2] = 4 | 8;
+  ttl.TtlTable[3] = 8;
+  for (const std::int16_t type : {NormDac08, Dac0832, LaserControllerPwm}) {
+    SCOPED_TRACE(type);
+    DacSettings dac;
+    dac.BaseAddress = 632;
+    dac.DacType = type;
+    PortAccess port;  // no real port: everything goes to the virtual DAC
+    port.InitializeWinIo();
+    port.virtualDac().Follow(dac);
+    PointDrivers drivers(port, dac);
+    OutputState output;
+    FakeOutputView view;
+    NullEventPump pump;
+    ASSERT_TRUE(OutputShow({show, dac, ttl, port, drivers, output, view, pump}));
+
+    std::vector<LaserPoint> expected;
+    const bool colour = type != NormDac08;
+    const auto laser = [&](std::uint8_t x, std::uint8_t y, bool lit, std::uint8_t index) {
+      return LaserPoint{x, y, lit, colour ? ttl.TtlTable[index] : std::uint8_t(2 | 4 | 8)};
+    };
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      expected.push_back(laser(127, 127, true, 1));
+      expected.push_back(laser(255, 0, false, 2));
+      expected.push_back(laser(49, 174, true, 3));
+      expected.push_back(laser(128, 245, true, 1));
+    }
+    if (type != LaserControllerPwm) expected.push_back(laser(128, 128, false, 0));
+    EXPECT_EQ(port.virtualDac().TakePoints(), expected);
+    EXPECT_TRUE(port.virtualDac().TakePoints().empty());
+  }
+}
+
+TEST(VirtualLaser, APwmControllerIsReadyOnlyAtItsScanRate) {
+  DacSettings dac;
+  dac.BaseAddress = 888;
+  dac.DacType = LaserControllerPwm;
+  double now = 0;
+  VirtualDac laser;
+  laser.Follow(dac, [&now] { return now; });
+  std::uint8_t status = 0;
+  const auto packet = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    for (const std::uint8_t v : {a, b, c}) laser.WriteByte(892, v);
+  };
+  for (int k = 0; k < 149; ++k) packet(10, 20, 1);
+  laser.ReadByte(889, status);
+  EXPECT_EQ(status, kReadyBit);  // no scan rate given yet: ready at once
+  packet(8, 8, 8);               // the 150th packet: scan rate 8, 6,250 packets a second
+  EXPECT_EQ(laser.ScanRate(), 8);
+  packet(30, 40, 3);
+  now += 0.9 / 6250;
+  laser.ReadByte(889, status);
+  EXPECT_EQ(status, 0);
+  now += 0.2 / 6250;
+  laser.ReadByte(889, status);
+  EXPECT_EQ(status, kReadyBit);
+  packet(5, 5, 5);  // a filler draws nothing
+  const std::vector<LaserPoint> points = laser.TakePoints();
+  ASSERT_EQ(points.size(), 150u);
+  EXPECT_EQ(points.back(), (LaserPoint{30, 40, true, 2}));
 }
 
 }  // namespace
