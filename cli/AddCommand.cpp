@@ -53,6 +53,10 @@ int RunAdd(const QStringList& arguments) {
   // The browser hands the dialog the file's full path.
   const std::string file =
       std::filesystem::absolute(PathBytes(paths->at(1)), ec).lexically_normal().string();
+  if (const Status fits = CheckEntryPath(file); !fits) {
+    PrintError("add", fits.message());
+    return kExitFailed;
+  }
   IndexedFile indexed = IndexFile(file, values->speed, values->repeat);
   if (!indexed.accepted) {
     PrintError("add", indexed.message);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Text.h"
 #include "show/Timeline.h"
 
 namespace vmb {
@@ -19,7 +20,15 @@ void EndEdit(ShowState& show) {
   show.EditMode = false;
 }
 
-bool BeginAddition(ShowState& show, const std::string& file) {
+Status CheckEntryPath(const std::string& path) {
+  if (path.size() <= kFilePathLength) return {};
+  return Failure{"The path of " + FileNamePart(path) + " is too long for a show entry: it has " +
+                 std::to_string(path.size()) + " bytes, and an entry holds at most " +
+                 std::to_string(kFilePathLength) + "."};
+}
+
+Result<bool> BeginAddition(ShowState& show, const std::string& file) {
+  if (Status fits = CheckEntryPath(file); !fits) return fits.failure();
   show.ItemFile = file;
   return show.ShowCount <= kMaxCountForAddition;
 }

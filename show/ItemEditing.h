@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Result.h"
 #include "show/FrameIndex.h"
 #include "show/ShowList.h"
 
@@ -22,9 +23,14 @@ int BeginEdit(ShowState& show, int slot);
 // The dialog has closed: the working values no longer edit an entry.
 void EndEdit(ShowState& show);
 
-// A double-click that adds `file`: it becomes ItemFile. False when the show holds too many
-// entries for the dialog to open.
-bool BeginAddition(ShowState& show, const std::string& file);
+// Refuses a path longer than the 256 bytes a show entry holds, with a message that says so:
+// cut short, it would name another file or none.
+Status CheckEntryPath(const std::string& path);
+
+// A double-click that adds `file`: it becomes ItemFile and the dialog may open (true). False,
+// silently, when the show holds too many entries for the dialog to open; a path that no entry
+// can hold is refused with CheckEntryPath's message, and ItemFile stays as it was.
+Result<bool> BeginAddition(ShowState& show, const std::string& file);
 
 // The dialog's load, before the file is indexed: for an edit, the marks, speed and repeat of
 // entry EditIndex; for an addition, MarkIn 1. Speed and repeat are then held within the

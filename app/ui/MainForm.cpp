@@ -247,7 +247,13 @@ void MainForm::EditTimelineEntry(int slot) {
 void MainForm::AddBrowserFile(int slot) {
   const int i = BrowserFileToAdd(state_.Browser, slot, frame2->VScroll1->value());
   if (i < 0) return;
-  if (BeginAddition(state_.Show, state_.Browser.BrowserFiles[std::size_t(i)])) {
+  const Result<bool> addition =
+      BeginAddition(state_.Show, state_.Browser.BrowserFiles[std::size_t(i)]);
+  if (!addition) {
+    messages_.Tell(addition.failure());
+    return;
+  }
+  if (*addition) {
     PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
     dialog.Open();
   }

@@ -179,6 +179,22 @@ TEST_F(VmbAdd, ARefusedFileOrADamagedProjectLeavesTheProjectUnchanged) {
   EXPECT_EQ(ReadAllBytes(project), text);
 }
 
+TEST_F(VmbAdd, AFileWhosePathNoEntryHoldsIsRefused) {
+  ASSERT_EQ(RunVmb({"add", project, ilda}).exitCode, 0);
+  const Bytes before = ReadAllBytes(project);
+  fs::path deep = dir.path();
+  while (deep.string().size() < 256) deep /= std::string(60, 'd');
+  fs::create_directories(deep);
+  const std::string longPath = WriteTestFile(deep / "clip.ild");
+  ASSERT_GT(longPath.size(), 256u);
+  const CliResult r = RunVmb({"add", project, longPath});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "vmb add: The path of clip.ild is too long for a show entry: it has " +
+                       std::to_string(longPath.size()) +
+                       " bytes, and an entry holds at most 256.\n");
+  EXPECT_EQ(ReadAllBytes(project), before);
+}
+
 TEST_F(VmbAdd, AShowOf254EntriesTakesNoMore) {
   ShowState show;
   for (int i = 0; i < 253; ++i) AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, ilda});

@@ -14,13 +14,18 @@
 namespace vmb::test {
 namespace {
 
-// Reads the text of the next message box that opens and closes it.
+// Reads the text of the next message box that opens and closes it; any other modal window
+// that comes up instead is closed, so that a test cannot hang on it.
 class NextMessageBox {
  public:
   NextMessageBox() {
     QTimer::singleShot(0, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
+      QWidget* modal = QApplication::activeModalWidget();
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      if (box == nullptr) {
+        if (modal != nullptr) modal->close();
+        return;
+      }
       opened = true;
       text = box->text();
       box->accept();
@@ -66,6 +71,22 @@ TEST_F(ThumbnailMessageTest, AClickOnADamagedFileNamesItsBytesAsHexCodes) {
     ASSERT_TRUE(box.opened);
     EXPECT_EQ(box.text.toStdString(), cases[k].message);
   }
+}
+
+TEST_F(ThumbnailMessageTest, ADoubleClickOnAFileWhosePathNoEntryHoldsSaysSoAndAddsNothing) {
+  std::filesystem::path deep = work.path();
+  while (deep.string().size() < 256) deep /= std::string(60, 'd');
+  std::filesystem::create_directories(deep);
+  const std::string path = IldaBuilder().FrameOf(0, 2).End().WriteTo(deep / "clip.ild");
+  StartForm(deep);
+  NextMessageBox box;
+  QTest::mouseDClick(Find<DrawingBox>("PicIcon_0"), Qt::LeftButton);
+  ASSERT_TRUE(box.opened);
+  EXPECT_EQ(box.text.toStdString(), "The path of clip.ild is too long for a show entry: it has " +
+                                        std::to_string(path.size()) +
+                                        " bytes, and an entry holds at most 256.");
+  EXPECT_EQ(state.Show.ShowCount, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The plain form with the system locale's decimal point.
