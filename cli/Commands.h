@@ -18,5 +18,7 @@ int RunEditList(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
 int RunDuration(const QStringList& arguments);
 int RunSettings(const QStringList& arguments);
+int RunOutput(const QStringList& arguments);
+int RunCalibrate(const QStringList& arguments);
 
 }  // namespace vmb::cli

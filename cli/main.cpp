@@ -34,6 +34,12 @@ const std::map<QString, Command>& CommandTable() {
       {"settings",
        {vmb::cli::RunSettings,
         "settings [--settings DIR] [--json] [--set KEY=VALUE...]   DAC settings and TTL table"}},
+      {"output",
+       {vmb::cli::RunOutput,
+        "output [--settings DIR] [--passes N] [--scan-rate 1..10] [--trace TRACE.txt] "
+        "PROJECT.lsp   play the show"}},
+      {"calibrate",
+       {vmb::cli::RunCalibrate, "calibrate [--settings DIR] [--save]   calibrate the scan speed"}},
   };
   return table;
 }

@@ -15,7 +15,7 @@ void PointDrivers::SendPointNormDac08(std::uint8_t x, std::uint8_t y, std::uint8
   WriteData(y);
   WriteControl(std::uint8_t(control | kNormDac08TakeY));
   WriteControl(control);
-  BusyWait(normDac08Counter_, delay);
+  Wait(normDac08Counter_, delay);
 }
 
 void PointDrivers::SendPointDac0832(std::uint8_t x, std::uint8_t y, std::uint8_t z,
@@ -26,7 +26,7 @@ void PointDrivers::SendPointDac0832(std::uint8_t x, std::uint8_t y, std::uint8_t
   WriteControl(kDac0832TakeY);
   WriteData(z);
   WriteControl(kDac0832TakeZ);
-  BusyWait(dac0832Counter_, delay);
+  Wait(dac0832Counter_, delay);
 }
 
 void PointDrivers::ParkLaser() {
@@ -43,6 +43,13 @@ void PointDrivers::ParkLaser() {
     default:
       break;
   }
+}
+
+void PointDrivers::Wait(volatile std::int32_t& counter, std::int32_t delay) {
+  if (replacedWait_)
+    replacedWait_(delay);
+  else
+    BusyWait(counter, delay);
 }
 
 // The port's results are not looked at: a point always runs its whole sequence.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "output/DacSettings.h"
 
@@ -41,6 +42,10 @@ class PointDrivers {
   // Puts the configured DAC at rest: beam centred and dark. An unknown DAC type writes nothing.
   void ParkLaser();
 
+  // Hands every point's delay to `wait` instead of spinning it, for a trace of what the drivers
+  // do; the program's drivers spin.
+  void ReplaceWait(std::function<void(std::int32_t)> wait) { replacedWait_ = std::move(wait); }
+
   // Where each driver's busy-wait counter stands: the count its last point reached.
   std::int32_t NormDac08Counter() const { return normDac08Counter_; }
   std::int32_t Dac0832Counter() const { return dac0832Counter_; }
@@ -48,11 +53,13 @@ class PointDrivers {
  private:
   void WriteData(std::uint8_t value);
   void WriteControl(std::uint8_t value);
+  void Wait(volatile std::int32_t& counter, std::int32_t delay);
 
   PortAccess& port_;
   const DacSettings& settings_;
   volatile std::int32_t normDac08Counter_ = 0;
   volatile std::int32_t dac0832Counter_ = 0;
+  std::function<void(std::int32_t)> replacedWait_;
 };
 
 }  // namespace vmb

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "output/DacSettings.h"
+#include "show/ProjectFile.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+#include "support/RunCli.h"
+
+namespace vmb::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string TextOf(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadAllBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+class VmbOutput : public testing::Test {
+ protected:
+  VmbOutput() {
+    // One frame of a lit point at the centre and a blanked one at the top right.
+    const std::string ilda = IldaBuilder()
+                                 .Frame(0, {{0, 0, 0, 1}, {32767, 32767, 0x40, 1}})
+                                 .End()
+                                 .WriteTo(dir / "a.ild");
+    ShowState show;
+    AddShowItem(show, {30, 1, 1, 1, 1, 1, 0, ilda});
+    EXPECT_TRUE(SaveProjectFile(show, project));
+  }
+
+  void Settings(std::int16_t type, float speedFactor) {
+    DacSettings dac;
+    dac.BaseAddress = 888;
+    dac.DacType = type;
+    dac.SpeedFactor = speedFactor;
+    EXPECT_TRUE(SaveDacSettings(dir.path(), dac));
+  }
+
+  CliResult Output(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"output", "--settings", dir.path().string()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(project);
+    return RunVmb(arguments);
+  }
+
+  TempDir dir;
+  std::string project = (dir / "show.lsp").string();
+  std::string trace = (dir / "trace.txt").string();
+};
+
+TEST_F(VmbOutput, TracesEveryPortOperationOfTheNormDac08EngineWithItsWaits) {
+  Settings(NormDac08, 0.5f);  // speed 30: a delay of 500
+  const CliResult r = Output({"--trace", trace});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Item 1/ 1: " + (dir / "a.ild").string() + "\n");
+  const std::vector<std::string> expected = {
+      "W 888 127", "W 890 4", "W 888 127", "W 890 8", "W 890 0", "WAIT 500",  // lit
+      "W 888 255", "W 890 5", "W 888 255", "W 890 9", "W 890 1", "WAIT 500",  // blanked
+      "W 888 128", "W 890 5", "W 888 128", "W 890 9", "W 890 1", "WAIT 500",  // at rest
+  };
+  EXPECT_EQ(Lines(TextOf(trace)), expected);
+}
+
+TEST_F(VmbOutput, TracesThePwmPacketsWithAStatusReadAfterEachAndPlaysTheAskedPasses) {
+  Settings(LaserControllerPwm, 0);
+  const CliResult r = Output({"--passes", "2", "--trace", trace});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Lines(r.out).size(), 2u);  // the item, once a pass
+  const std::vector<std::string> lines = Lines(TextOf(trace));
+  // Four point packets and their status reads, then 146 filler packets.
+  ASSERT_EQ(lines.size(), 4u * 4 + 146u * 3);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
+            (std::vector<std::string>{"W 892 127", "W 892 127", "W 892 1", "R 889", "W 892 255",
+                                      "W 892 255", "W 892 0", "R 889"}));
+  EXPECT_EQ(lines.back(), "W 892 5");
+}
+
+TEST_F(VmbOutput, RefusesWhatItCannotPlay) {
+  Settings(-1, 0);
+  const CliResult unknown = Output({"--trace", trace});
+  EXPECT_EQ(unknown.exitCode, 1);
+  EXPECT_EQ(unknown.err, "vmb output: the DAC type -1 has no output engine\n");
+  EXPECT_EQ(Output({"--scan-rate", "11"}).exitCode, 2);
+  const CliResult missing =
+      RunVmb({"output", "--settings", dir.path().string(), (dir / "none.lsp").string()});
+  EXPECT_EQ(missing.exitCode, 1);
+}
+
+TEST_F(VmbOutput, CalibratesThroughTheVirtualDacAndSavesWhenAsked) {
+  Settings(NormDac08, 0);
+  IldaBuilder().FrameOf(0, 50).End().WriteTo(dir / "calibrate.dat");
+  const CliResult r = RunVmb({"calibrate", "--settings", dir.path().string(), "--save"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("speed= ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" delayfactor="), std::string::npos) << r.out;
+  DacSettings saved;
+  ASSERT_TRUE(LoadDacSettings(dir.path(), saved));
+  EXPECT_GT(saved.SpeedFactor, 0.0f);
+  EXPECT_EQ(saved.PointDelay, std::int32_t(std::nearbyint(double(saved.SpeedFactor) * 1000)));
+
+  Settings(LaserControllerPwm, 0);
+  const CliResult pwm = RunVmb({"calibrate", "--settings", dir.path().string()});
+  EXPECT_EQ(pwm.exitCode, 1);
+  EXPECT_NE(pwm.err.find("no calibration"), std::string::npos) << pwm.err;
+}
+
+}  // namespace
+}  // namespace vmb::test
