@@ -61,6 +61,22 @@ PassEnd PlayPass(const PreviewSources& sources, PlaybackView& view, EventPump& p
   return drew ? PassEnd::Drew : PassEnd::DrewNothing;
 }
 
+// An entry whose file cannot be opened: the labels say which, and the note stays for a second
+// of ticks so that it can be read before the next entry plays. False when Stop or the closed
+// window ended the wait, which ends the show preview.
+bool TellUnopenedEntry(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+                       int entry, const std::string& path) {
+  const PreviewState& playback = sources.preview;
+  view.SetFramesText("Entry" + SignedText(entry) + ": cannot open");
+  view.SetPointsText(FileNamePart(path));
+  for (int tick = 0; tick < UsablePreviewRate(playback.PreviewRate); ++tick) {
+    sources.preview.TickPending = true;
+    WaitForTick(sources, view, pump);
+    if (!DoEvents(sources, pump) || playback.StopRequested) return false;
+  }
+  return true;
+}
+
 void EnterPlaying(const PreviewSources& sources, PlaybackView& view) {
   view.StartTimer(PreviewTimerInterval(sources.preview.PreviewRate));
   view.SetPlayEnabled(false);
@@ -193,7 +209,10 @@ void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump
   for (int slot = 1; slot <= count; ++slot) {
     const ShowItem item = sources.show.ShowItems[std::size_t(slot)];
     IldaReader reader;
-    (void)reader.Open(item.Path());  // a file that is gone reads as zeros: nothing to draw
+    if (!reader.Open(item.Path())) {
+      if (!TellUnopenedEntry(sources, view, pump, slot, item.Path())) return;
+      continue;
+    }
     SectionCursor section(reader, item.FirstFrameOffset);
     const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
     for (std::int64_t frame = 1; frame <= frames; ++frame, section.Next()) {

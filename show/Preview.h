@@ -53,7 +53,8 @@ void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pum
 void ClickStop(PreviewState& preview);
 // Tick of Timer1.
 void TimerTick(PreviewState& preview);
-// Show, Preview: plays the whole show.
+// Show, Preview: plays the whole show. An entry whose file cannot be opened is named in the
+// labels for a second and skipped.
 void ClickShowPreview(const PreviewSources& sources, PlaybackView& view, EventPump& pump);
 
 // The loops themselves; the click handlers above set up and restore the controls around them.

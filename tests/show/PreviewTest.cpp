@@ -308,6 +308,29 @@ TEST_F(ShowPreviewTest, SkipsTheRestOfAnItemAtAnUnsupportedOrEmptySection) {
   ExpectIdle();
 }
 
+TEST_F(ShowPreviewTest, AnEntryWhoseFileIsGoneIsNamedForASecondAndTheShowGoesOn) {
+  Add(1, 1, 1, 1, show);
+  Add(1, 2, 1, 1, (dir / "gone.ild").string());
+  Add(4, 4, 145, 1, show);
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 1", "Entry 2: cannot open", "Frame 1/ 1"}));
+  EXPECT_EQ(view.pointsShown, (Strings{"Points 1", "gone.ild", "Points 4"}));
+  EXPECT_EQ(view.previewClears, 2);
+  EXPECT_EQ(pump.waits, 10);  // ten ticks at 10 frames a second, with "Use delay" unticked
+  ExpectIdle();
+}
+
+TEST_F(ShowPreviewTest, StopWhileAGoneFileIsNamedEndsTheShowPreview) {
+  Add(1, 1, 1, 1, (dir / "gone.ild").string());
+  Add(4, 4, 145, 1, show);
+  pump.At(5, [this] { ClickStop(state.Preview); });
+  ClickShowPreview(PreviewSourcesOf(state), view, pump);
+  EXPECT_EQ(view.framesShown, (Strings{"Entry 1: cannot open"}));
+  EXPECT_EQ(view.previewClears, 0);
+  EXPECT_LT(pump.waits, 10);
+  ExpectIdle();
+}
+
 TEST_F(ShowPreviewTest, StopDuringTheWaitLetsOneMoreFrameBeDrawn) {
   Add(1, 3, 1, 2, show);
   view.delay = true;
