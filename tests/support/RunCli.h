@@ -1,24 +1,71 @@
 #pragma once
 
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <QJsonObject>
+#include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vmb::test {
 
 struct CliResult {
-  int exitCode = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int exitCode = -1;      // -1 when the program did not exit by itself
+  int signal = 0;         // the signal that ended it, if one did
+  bool timedOut = false;  // still running at the deadline, and killed
+  std::string out;        // standard output
+  std::string err;        // standard error
+};
+
+// How a program under test is started. Signals start with their default actions, whatever the
+// test process does with them.
+struct CliOptions {
+  std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
+  // A program still running this long after its start is killed and reported as timed out.
+  std::chrono::milliseconds deadline = std::chrono::seconds(100);
 };
 
 // Runs the vmb command-line tool with the given arguments (no shell involved) and collects
 // its exit status and both output streams.
-CliResult RunVmb(const std::vector<std::string>& arguments);
+CliResult RunVmb(const std::vector<std::string>& arguments, const CliOptions& options = {});
 // The same for another executable, such as a copy of vmb in a folder of its own.
-CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const CliOptions& options = {});
 // Where the vmb executable under test lies.
 std::string VmbPath();
+
+// A vmb run in the background, so that a test can run several at once or stop one part-way.
+// A run not waited for is killed when the object goes.
+class VmbProcess {
+ public:
+  explicit VmbProcess(const std::vector<std::string>& arguments, const CliOptions& options = {});
+  VmbProcess(const std::string& program, const std::vector<std::string>& arguments,
+             const CliOptions& options);
+  ~VmbProcess();
+  VmbProcess(const VmbProcess&) = delete;
+  VmbProcess& operator=(const VmbProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Whether it has ended; once it has, Wait gives its result at once.
+  bool Finished();
+  // The bytes it has written so far to files and streams, as the system counts them.
+  std::int64_t BytesWritten() const;
+  void Signal(int signal) const;
+  // Waits for the end, up to the deadline, and collects the result.
+  CliResult Wait();
+
+ private:
+  void Collect(int status);
+
+  pid_t pid_ = -1;
+  std::string outPath_, errPath_;
+  std::chrono::steady_clock::time_point deadline_;
+  bool reaped_ = false;
+  CliResult result_;
+};
 
 // One line of vmb's JSON output as an object; a line that is not valid JSON fails the test.
 QJsonObject ParseJsonLine(const std::string& line);
