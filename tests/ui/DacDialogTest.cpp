@@ -353,6 +353,26 @@ TEST_F(DacStartTest, AFreshFolderGetsAnEmptyDacFileAtStart) {
   EXPECT_EQ(state.Dac, DacSettings{});
 }
 
+TEST_F(DacStartTest, ADacFileThatCannotBeReadIsPassedOverSilently) {
+  std::filesystem::create_directory(appDir / "dac.dat");
+  WriteAllBytes(appDir / "general.dat", {15});
+  // Closes a message box, should start-up show one; it ends with the test.
+  int boxes = 0;
+  QTimer closer;
+  closer.setSingleShot(true);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      ++boxes;
+      box->close();
+    }
+  });
+  closer.start(0);
+  StartForm();
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(state.Dac, DacSettings{});
+  EXPECT_EQ(state.Preview.PreviewRate, 15);  // the later steps still ran
+}
+
 TEST_F(DacStartTest, TheStoredSettingsAreLoadedAtStartAndShownBySystemDac) {
   const DacSettings stored{888, Dac0832, 1.5f, 250, 0, 1, 1};
   WriteAllBytes(appDir / "dac.dat", DacFileBytes(stored));
