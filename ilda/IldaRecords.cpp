@@ -60,19 +60,6 @@ int PointRecordSize(std::uint8_t formatCode) {
   return 0;
 }
 
-IldaPoint DecodePoint(const std::uint8_t* r, std::uint8_t formatCode) {
-  // 3D records carry Z at offsets 4-5, so status and colour sit two bytes further on.
-  const int statusOffset = formatCode == 0 ? 6 : 4;
-  return IldaPoint{r[0], r[1], r[2], r[3], r[statusOffset], r[statusOffset + 1]};
-}
-
-std::int32_t CoordFromBytes(std::uint8_t high, std::uint8_t low) {
-  const std::int32_t v = high * 256 + low;
-  // Non-negative coordinates map to 32767..65534 (not 32768), negative ones to 0..32767.
-  if (v <= 32767) return v + 32767;
-  return v - 65535 + 32767;
-}
-
 ScreenPoint ScreenPosition(std::int32_t coordX, std::int32_t coordY, FrameScale scale) {
   if (scale == FrameScale::Preview256) return {coordX / 256, 256 - coordY / 256};
   return {coordX / 1024, 64 - coordY / 1024};

@@ -50,14 +50,24 @@ struct IldaPoint {
 };
 
 // Decodes the point record at `record` (8 bytes for format 0, 6 for format 1).
-IldaPoint DecodePoint(const std::uint8_t* record, std::uint8_t formatCode);
+// Inline: drawing and output decode every point of every frame.
+inline IldaPoint DecodePoint(const std::uint8_t* r, std::uint8_t formatCode) {
+  // 3D records carry Z at offsets 4-5, so status and colour sit two bytes further on.
+  const int statusOffset = formatCode == 0 ? 6 : 4;
+  return IldaPoint{r[0], r[1], r[2], r[3], r[statusOffset], r[statusOffset + 1]};
+}
 
 inline bool IsBlanked(std::uint8_t status) {
   return (status & kBlankingBit) != 0;
 }
 
 // An ILDA coordinate's two bytes as the unsigned value 0..65534 that drawing and output use.
-std::int32_t CoordFromBytes(std::uint8_t high, std::uint8_t low);
+inline std::int32_t CoordFromBytes(std::uint8_t high, std::uint8_t low) {
+  const std::int32_t v = high * 256 + low;
+  // Non-negative coordinates map to 32767..65534 (not 32768), negative ones to 0..32767.
+  if (v <= 32767) return v + 32767;
+  return v - 65535 + 32767;
+}
 
 // The two screen scales: the preview box (256 units) and the thumbnails (64 units).
 enum class FrameScale { Preview256, Thumbnail64 };

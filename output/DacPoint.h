@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "ilda/IldaRecords.h"
 #include "output/DacSettings.h"
@@ -26,9 +27,23 @@ struct Axes {
   bool swap = false;
 };
 
-Axes AxesOf(const DacSettings& dac, std::uint8_t formatCode, bool pwm);
+inline Axes AxesOf(const DacSettings& dac, std::uint8_t formatCode, bool pwm) {
+  const auto set = [&](std::uint8_t flag) {
+    if (pwm || formatCode == 0) return flag == 1;
+    return flag != 0;
+  };
+  return {set(dac.InvertX), set(dac.InvertY), !pwm && dac.SwapXY != 0};
+}
 
 // The point's coordinates as bytes 0..255 (128 the centre), inverted and swapped as `axes` say.
-DacPoint ToDacPoint(const IldaPoint& point, const Axes& axes);
+// Inline: output computes it for every point it sends.
+inline DacPoint ToDacPoint(const IldaPoint& point, const Axes& axes) {
+  auto x8 = std::uint8_t(CoordFromBytes(point.XHigh, point.XLow) / 256);
+  auto y8 = std::uint8_t(CoordFromBytes(point.YHigh, point.YLow) / 256);
+  if (axes.invertX) x8 = std::uint8_t(255 - x8);
+  if (axes.invertY) y8 = std::uint8_t(255 - y8);
+  if (axes.swap) std::swap(x8, y8);
+  return {x8, y8, IsBlanked(point.Status), point.ColorIndex, point.Status};
+}
 
 }  // namespace vmb

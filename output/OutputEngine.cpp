@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "base/Text.h"
 #include "ilda/IldaReader.h"
@@ -129,9 +131,27 @@ std::string ItemNote(int item, const std::string& why) {
   return "Item" + SignedText(item) + " was not played: " + why;
 }
 
+// One frame's points as they go to the DAC, read and computed once for all its repeats into a
+// buffer that serves the whole run.
+class FramePoints {
+ public:
+  FramePoints() { points_.reserve(kFirstTooManyPoints); }
+  std::span<const DacPoint> Read(SectionCursor& section, const Axes& axes) {
+    const auto records = section.ReadRecords();
+    const std::size_t recordSize = std::size_t(section.RecordSize());
+    points_.resize(section.Points());
+    for (std::size_t k = 0; k < points_.size(); ++k)
+      points_[k] = ToDacPoint(DecodePoint(records.data() + k * recordSize, section.Format()), axes);
+    return points_;
+  }
+
+ private:
+  std::vector<DacPoint> points_;
+};
+
 // Plays the marked frames of show item `i`; false once a stop was asked for.
 template <typename Engine>
-bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, int i) {
+bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints& frame, int i) {
   const ShowItem& item = s.show.ShowItems[std::size_t(i)];
   IldaReader reader;
   if (const Status opened = reader.Open(item.Path()); !opened) {
@@ -155,13 +175,11 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, int i) {
     }
     s.view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
     s.view.SetPointsText("Points" + SignedText(n));
-    if (const int recordSize = section.RecordSize(); recordSize > 0) {
-      const auto records = section.ReadRecords();
-      const Axes axes = AxesOf(s.dac, section.Format(), Engine::kPwm);
+    if (section.RecordSize() > 0) {
+      const std::span<const DacPoint> points =
+          frame.Read(section, AxesOf(s.dac, section.Format(), Engine::kPwm));
       for (int repeat = 0; repeat < item.FrameRepeat; ++repeat)
-        for (std::size_t k = 0; k < n; ++k)
-          engine.Send(ToDacPoint(
-              DecodePoint(records.data() + k * std::size_t(recordSize), section.Format()), axes));
+        for (const DacPoint& point : points) engine.Send(point);
     }
     if (s.output.OutputStop != 0) return false;
   }
@@ -171,11 +189,11 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, int i) {
 
 // One pass over the show; false once a stop was asked for.
 template <typename Engine>
-bool PlayPass(const OutputSession& s, Engine& engine, PassPump& pump) {
+bool PlayPass(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints& frame) {
   const int count = std::clamp<int>(s.show.ShowCount, 0, kMaxShowCount);
   for (int i = 1; i <= count; ++i) {
     s.view.SetFileNumberText(SignedText(i) + "/" + SignedText(count));
-    if (!PlayItem(s, engine, pump, i)) return false;
+    if (!PlayItem(s, engine, pump, frame, i)) return false;
   }
   return true;
 }
@@ -184,10 +202,11 @@ template <typename Engine>
 void Run(const OutputSession& s) {
   PassPump pump(s.pump);
   Engine engine(s, pump);
+  FramePoints frame;
   engine.Begin();
   for (bool again = true; again;) {
     pump.Reset();
-    again = PlayPass(s, engine, pump);
+    again = PlayPass(s, engine, pump, frame);
     // A looping pass that let no events run (a PWM show that sends nothing) would repeat
     // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
     // run once.

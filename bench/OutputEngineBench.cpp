@@ -1,0 +1,154 @@
+// The output engines with a port that does nothing and a delay of 0, against a bare loop doing
+// the same port writes through the same port access; and the point rate the virtual DAC sees
+// after a calibration, against the rate an item's speed asks for.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/BenchSupport.h"
+#include "output/Calibration.h"
+#include "output/OutputEngine.h"
+#include "output/Registers.h"
+#include "show/ShowList.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+
+namespace {
+
+using vmb::bench::SecondsOf;
+
+constexpr int kFramePoints = 30000;
+constexpr int kRepeats = 20;
+
+// A port that takes every byte and only counts it.
+class NullPort : public vmb::PortIo {
+ public:
+  bool WriteByte(std::uint16_t, std::uint8_t) override {
+    ++writes;
+    return true;
+  }
+  bool ReadByte(std::uint16_t, std::uint8_t& value) override {
+    value = vmb::kReadyBit;
+    return true;
+  }
+  std::int64_t writes = 0;
+};
+
+class SilentView : public vmb::OutputView {
+ public:
+  void SetFileNumberText(const std::string&) override {}
+  void SetFramesText(const std::string&) override {}
+  void SetPointsText(const std::string&) override {}
+  void SetPlayStopCaption(const std::string&) override {}
+  bool LoopTicked() const override { return false; }
+  std::uint8_t ScanRateSlider() const override { return 5; }
+  void Note(const std::string&) override {}
+};
+
+// One item: a frame of 30,000 points, played 20 times.
+vmb::ShowState ShowOf(const std::string& file, std::uint8_t speed) {
+  vmb::ShowState show;
+  vmb::AddShowItem(show, {speed, kRepeats, 1, 1, 1, 1, 0, file});
+  return show;
+}
+
+void BM_NormDac08EngineAgainstBareWrites(benchmark::State& state) {
+  vmb::test::TempDir dir;
+  const std::string file =
+      vmb::test::IldaBuilder().FrameOf(0, kFramePoints).End().WriteTo(dir / "frame.ild");
+  const vmb::ShowState show = ShowOf(file, 30);
+  vmb::DacSettings dac;
+  dac.BaseAddress = 888;
+  NullPort* null = nullptr;
+  vmb::PortAccess port([&null] {
+    auto real = std::make_unique<NullPort>();
+    null = real.get();
+    return real;
+  });
+  port.InitializeWinIo();
+  vmb::PointDrivers drivers(port, dac);
+  vmb::TtlSettings ttl;
+  vmb::OutputState output;
+  SilentView view;
+  vmb::NullEventPump pump;
+  const std::int64_t points = std::int64_t(kFramePoints) * kRepeats;
+
+  double engineSeconds = 0, bareSeconds = 0;
+  for (auto _ : state) {
+    null->writes = 0;
+    const double seconds = SecondsOf([&] {
+      vmb::OutputShowNormDac08({show, dac, ttl, port, drivers, output, view, pump});
+    });
+    const std::int64_t engineWrites = null->writes;
+    null->writes = 0;
+    bareSeconds += SecondsOf([&] {
+      for (std::int64_t i = 0; i < points + 1; ++i) {
+        const auto x = std::uint8_t(i), y = std::uint8_t(i >> 8);
+        port.SetPortVal(vmb::DataRegister(888), x, 1);
+        port.SetPortVal(vmb::ControlRegister(888), 4, 1);
+        port.SetPortVal(vmb::DataRegister(888), y, 1);
+        port.SetPortVal(vmb::ControlRegister(888), 8, 1);
+        port.SetPortVal(vmb::ControlRegister(888), 0, 1);
+      }
+    });
+    if (engineWrites != null->writes) state.SkipWithError("the two made different writes");
+    engineSeconds += seconds;
+    state.SetIterationTime(seconds);
+  }
+  state.counters["points_per_s"] = double(points) * double(state.iterations()) / engineSeconds;
+  state.counters["bare_points_per_s"] = double(points) * double(state.iterations()) / bareSeconds;
+  state.counters["to_bare_rate_ratio"] = bareSeconds / engineSeconds;
+}
+BENCHMARK(BM_NormDac08EngineAgainstBareWrites)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Calibrates on the virtual DAC, then plays an item of 10K points a second there and measures
+// the rate the points arrive at.
+void BM_CalibratedRateOnTheVirtualDac(benchmark::State& state) {
+  vmb::test::TempDir dir;
+  vmb::test::IldaBuilder().FrameOf(0, 500).End().WriteTo(dir / "calibrate.dat");
+  const std::string file =
+      vmb::test::IldaBuilder().FrameOf(0, 1000).End().WriteTo(dir / "frame.ild");
+  constexpr std::uint8_t kSpeed = 10;
+  vmb::ShowState show;
+  vmb::AddShowItem(show, {kSpeed, 10, 1, 1, 1, 1, 0, file});
+  vmb::DacSettings dac;
+  dac.BaseAddress = 888;
+  vmb::PortAccess port;  // no real port: the virtual DAC
+  port.InitializeWinIo();
+  port.virtualDac().Follow(dac);
+  vmb::PointDrivers drivers(port, dac);
+  vmb::TtlSettings ttl;
+  vmb::NullEventPump pump;
+  vmb::test::RecordingMessages messages;
+  const vmb::PlainDecimalFormat format;
+  const bool neverStopped = false;
+  double rates = 0;
+  for (auto _ : state) {
+    const vmb::Result<vmb::Calibration> calibrated = vmb::RunCalibration(
+        {dir.path(), dac, ttl, drivers, pump, [](const std::string&) {}, neverStopped}, messages,
+        format);
+    if (!calibrated) {
+      state.SkipWithError(calibrated.message().c_str());
+      break;
+    }
+    vmb::OutputState output;
+    SilentView view;
+    (void)port.virtualDac().TakePoints();
+    const double seconds = SecondsOf([&] {
+      vmb::OutputShowNormDac08({show, dac, ttl, port, drivers, output, view, pump});
+    });
+    const std::size_t points = port.virtualDac().TakePoints().size();
+    rates += double(points) / seconds;
+    state.SetIterationTime(seconds);
+  }
+  const double rate = rates / double(state.iterations());
+  state.counters["points_per_s"] = rate;
+  state.counters["asked_points_per_s"] = kSpeed * 1000.0;
+  state.counters["to_asked_ratio"] = rate / (kSpeed * 1000.0);
+}
+BENCHMARK(BM_CalibratedRateOnTheVirtualDac)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
