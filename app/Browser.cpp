@@ -108,6 +108,12 @@ void ListDirectory(BrowserState& browser, const FileList& files) {
   browser.ScrollMax = BrowserScrollMax(browser.LastFileIndex);
 }
 
+int RelistDirectory(BrowserState& browser, const FileList& files) {
+  ListDirectory(browser, files);
+  browser.ScrollValue = std::clamp(browser.ScrollValue, 0, browser.ScrollMax);
+  return browser.ScrollValue;
+}
+
 void ShowBrowserPage(AppState& state, int row, BrowserView& view) {
   BrowserState& browser = state.Browser;
   for (int k = 0; k < kBrowserSlots; ++k) {

@@ -44,6 +44,10 @@ int BrowserScrollMax(int lastFileIndex);
 // Fills BrowserFiles, LastFileIndex, Directory and ScrollMax from the file list.
 void ListDirectory(BrowserState& browser, const FileList& files);
 
+// The listed directory read again: the list becomes `files`, and the page whose top row is the
+// scroll position stays where the new list still reaches it, else the last row. Gives the row.
+int RelistDirectory(BrowserState& browser, const FileList& files);
+
 // The thumbnail slots as ShowBrowserPage sees them.
 class BrowserView {
  public:

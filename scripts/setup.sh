@@ -5,7 +5,7 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libieee1284-3-dev libgtest-dev
-          libgmock-dev libbenchmark-dev fonts-dejavu-core)
+          libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-dev)
 
 missing=()
 for package in "${PACKAGES[@]}"; do

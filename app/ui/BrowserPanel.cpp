@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/ui/NewPath.h"
@@ -9,6 +10,14 @@
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
+namespace {
+
+// How long the listed directory must stay unchanged before it is read again: copying or
+// exporting a file changes it many times in a row.
+constexpr int kRereadDelayMs = 150;
+
+}  // namespace
+
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
   setObjectName("Frame2");
   LblDirectory = new QLabel(this);
@@ -56,6 +65,16 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", par
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(body);
+
+  watcher_ = new QFileSystemWatcher(this);
+  rereadDelay_ = new QTimer(this);
+  rereadDelay_->setSingleShot(true);
+  rereadDelay_->setInterval(kRereadDelayMs);
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, rereadDelay_,
+          qOverload<>(&QTimer::start));
+  connect(rereadDelay_, &QTimer::timeout, this, [this] {
+    if (listed_ != nullptr) RereadDirectory(*listed_);
+  });
 }
 
 Rgb BrowserPanel::WindowTextColour() const {
@@ -97,11 +116,33 @@ void BrowserPanel::ShowListedDirectory(AppState& state, const FileList& files) {
   ShowBrowserPage(state, 0, *this);
   VScroll1->setValue(0);
   state.Browser.ScrollValue = 0;
+  WatchListedDirectory(state);
 }
 
 void BrowserPanel::ShowPage(AppState& state, int row) {
   state.Browser.ScrollValue = row;
   ShowBrowserPage(state, row, *this);
+}
+
+void BrowserPanel::RereadDirectory(AppState& state) {
+  const int row = RelistDirectory(state.Browser, ListIldaFiles(state.Browser.Directory));
+  {
+    // The page is drawn once, below, not again for each change of the bar.
+    const QSignalBlocker blocker(VScroll1);
+    VScroll1->setRange(0, state.Browser.ScrollMax);
+    VScroll1->setValue(row);
+  }
+  ShowPage(state, row);
+  // A directory removed and made again is no longer watched by the system.
+  WatchListedDirectory(state);
+}
+
+void BrowserPanel::WatchListedDirectory(AppState& state) {
+  listed_ = &state;
+  const QString directory = FromBytes(state.Browser.Directory);
+  if (watcher_->directories() == QStringList{directory}) return;
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  if (!directory.isEmpty()) watcher_->addPath(directory);
 }
 
 }  // namespace vmb

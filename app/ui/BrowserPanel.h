@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <array>
 
 #include "app/AppState.h"
@@ -29,6 +31,9 @@ class BrowserPanel : public QGroupBox, public BrowserView {
   void ShowListedDirectory(AppState& state, const FileList& files);
   // A change of VScroll1: draws the page whose top row is `row`.
   void ShowPage(AppState& state, int row);
+  // The listed directory changed (a file was added, removed or renamed): reads it again and
+  // keeps the page where the new list still reaches it.
+  void RereadDirectory(AppState& state);
 
   NewPath* newPath() const { return newPath_; }
 
@@ -46,7 +51,13 @@ class BrowserPanel : public QGroupBox, public BrowserView {
   QScrollBar* VScroll1;
 
  private:
+  // Watches the listed directory; a burst of changes is read once, when it has settled.
+  void WatchListedDirectory(AppState& state);
+
   QPointer<NewPath> newPath_;
+  QFileSystemWatcher* watcher_;
+  QTimer* rereadDelay_;
+  AppState* listed_ = nullptr;  // the state whose directory is watched
 };
 
 }  // namespace vmb

@@ -133,7 +133,6 @@ void NewPath::FillDirectoryTree() {
 }
 
 void NewPath::OpenDirectory(const std::string& directory) {
-  if (directory == directory_) return;
   directory_ = directory;
   driveDirectories_[DriveOf(directory_, drives_)] = directory_;
   FillDirectoryTree();

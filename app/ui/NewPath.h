@@ -31,7 +31,8 @@ class NewPath : public QDialog {
 
   // The directory of Dir1.
   const std::string& Directory() const { return directory_; }
-  // Opens a directory in Dir1, as a double-click on it does.
+  // Opens a directory in Dir1, as a double-click on it does. The open directory chosen again is
+  // read again, its files and subdirectories as they are now, and OK is enabled for it.
   void OpenDirectory(const std::string& directory);
 
   QComboBox* Drive1;

@@ -127,6 +127,33 @@ TEST(ListDirectory, FillsTheFileListAndTheScrollRange) {
   EXPECT_EQ(browser.ScrollMax, 0);
 }
 
+TEST(RelistDirectory, KeepsThePageWhereTheNewListReachesIt) {
+  const auto names = [](int count) {
+    std::vector<std::string> list;
+    for (int i = 0; i < count; ++i) list.push_back("f" + std::to_string(100 + i) + ".ild");
+    return list;
+  };
+  struct Case {
+    int files;       // before
+    int row;         // the page shown before
+    int filesAfter;  // as the directory reads now
+    int rowAfter;
+  };
+  for (const Case& c : {Case{20, 3, 21, 3}, Case{20, 3, 40, 3}, Case{20, 2, 13, 2},
+                        Case{20, 3, 8, 1}, Case{20, 3, 0, 0}, Case{0, 0, 5, 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.files << " files at row " << c.row << ", then " << c.filesAfter);
+    BrowserState browser;
+    ListDirectory(browser, {"/data", names(c.files)});
+    browser.ScrollValue = c.row;
+    EXPECT_EQ(RelistDirectory(browser, {"/data", names(c.filesAfter)}), c.rowAfter);
+    EXPECT_EQ(browser.ScrollValue, c.rowAfter);
+    EXPECT_EQ(browser.LastFileIndex, c.filesAfter - 1);
+    EXPECT_EQ(browser.ScrollMax, BrowserScrollMax(c.filesAfter - 1));
+    EXPECT_EQ(browser.BrowserFiles.size(), std::size_t(c.filesAfter));
+  }
+}
+
 TEST(ShowBrowserPage, ShowsTheFilesOfTheRowAndLeavesTheOtherSlotsGrey) {
   struct Case {
     int files;

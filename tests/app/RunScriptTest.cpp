@@ -34,7 +34,8 @@ class BuildCommands : public testing::Test {
     const char* path = std::getenv("PATH");
     RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM",
                                 "PATH=" + bin.string() + ":" + (path ? path : "/usr/bin:/bin"),
-                                "bash", (root / "scripts" / script).string()});
+                                "FUZZ_BUILD_DIR=" + (dir / "fuzz").string(), "bash",
+                                (root / "scripts" / script).string()});
     std::vector<std::string> lines;
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);)
@@ -57,11 +58,14 @@ TEST_F(BuildCommands, TheRunCommandBuildsOnlyTheProgramAndVmb) {
   EXPECT_EQ(lines[0].substr(lines[0].size() - targets.size()), targets) << lines[0];
 }
 
-TEST_F(BuildCommands, TheTestCommandStillBuildsEverything) {
+TEST_F(BuildCommands, TheTestCommandStillBuildsEverythingAndThenTheFuzzTargets) {
   const std::vector<std::string> lines = BuildLines("test");
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].find("cmake --build " + (root / "build" / "test").string()), 0u) << lines[0];
   EXPECT_EQ(lines[0].find("--target"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1].find("cmake --build " + (dir / "fuzz").string()), 0u) << lines[1];
+  const std::string targets = " --target vmb_fuzz";
+  EXPECT_EQ(lines[1].substr(lines[1].size() - targets.size()), targets) << lines[1];
 }
 
 }  // namespace
