@@ -109,7 +109,8 @@ TEST_F(VmbFileFaults, AnAdditionWaitsForTheLockTheWindowsSaveHolds) {
 
 TEST_F(VmbFileFaults, NamesThatAreNotUtf8AreReadAndWrittenUnderTheirOwnBytes) {
   const std::string input = (dir / "in\xFE.ild").string();
-  const std::string project = (dir / "p\xC3(.lsp").string();
+  // A cut sequence, the bytes of an encoded surrogate, and a valid "é".
+  const std::string project = (dir / "p\xC3(\xED\xB3\xBF\xC3\xA9.lsp").string();
   const std::string out = (dir / "out\xFF.ild").string();
   fs::rename(ilda, input);
 
@@ -125,7 +126,7 @@ TEST_F(VmbFileFaults, NamesThatAreNotUtf8AreReadAndWrittenUnderTheirOwnBytes) {
   EXPECT_EQ(r.out, "Show saved\n");
   EXPECT_EQ(ReadAllBytes(out).size(), std::size_t(3 * 32 + (40 + 80 + 120) * 8));
   EXPECT_EQ(Entries(dir.path()),
-            (std::vector<fs::path>{"in\xFE.ild", "out\xFF.ild", "p\xC3(.lsp"}));
+            (std::vector<fs::path>{"in\xFE.ild", "out\xFF.ild", "p\xC3(\xED\xB3\xBF\xC3\xA9.lsp"}));
 
   const std::string missing = (dir / "gone\xFD.lsp").string();
   r = RunVmb({"list", missing});
