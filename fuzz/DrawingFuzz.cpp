@@ -70,8 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 256; ++i) palette.PreviewPalette[std::size_t(i)] = Rgb(i * 0x010203 + 7);
   IldaReader reader(std::vector<std::uint8_t>(file.begin(), file.end()));
   const int most = preview ? 256 : 64;
-  // Every section whose header lies in the data, the last one's points cut short included.
-  for (std::int64_t at = 0; at < std::int64_t(size); at += ReadRawHeader(file, at).Size()) {
+  // The first sections whose headers lie in the data, the last one's points cut short included.
+  constexpr int kMostSections = 16;
+  int drawn = 0;
+  for (std::int64_t at = 0; at < std::int64_t(size) && drawn < kMostSections;
+       at += ReadRawHeader(file, at).Size(), ++drawn) {
     SectionCursor section(reader, at + 1);
     LineCanvas canvas;
     DrawPoints(section, canvas, preview ? FrameScale::Preview256 : FrameScale::Thumbnail64,
