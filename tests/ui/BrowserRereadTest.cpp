@@ -83,10 +83,11 @@ TEST_F(BrowserRereadTest, ChoosingTheListedDirectoryAgainReadsItAgain) {
     QTreeWidgetItem* open = dialog->Dir1->currentItem();
     ASSERT_NE(open, nullptr);
     const QRect at = dialog->Dir1->visualItemRect(open);
+    QTest::mouseClick(dialog->Dir1->viewport(), Qt::LeftButton, {}, at.center());
     QTest::mouseDClick(dialog->Dir1->viewport(), Qt::LeftButton, {}, at.center());
     found = dialog->LblFileNumber->text();
     okEnabled = dialog->CmdOK->isEnabled();
-    QTest::mouseClick(dialog->CmdOK, Qt::LeftButton);
+    QTest::mouseClick(okEnabled ? dialog->CmdOK : dialog->CmdCancel, Qt::LeftButton);
   });
   {
     // The process's current directory is where the dialog opens.
