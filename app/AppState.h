@@ -46,7 +46,7 @@ struct AppState {
   DacSettings Dac;
   TtlSettings Ttl;
 
-  std::int16_t WheelDirection = 0;  // direction of the last recognised wheel notch
+  std::int16_t WheelDirection = 0;  // direction of the last wheel turn
   // Set when the main window closes: running loops end at their next event pump and draw
   // nothing more.
   bool WindowClosed = false;
