@@ -6,20 +6,16 @@ void DrawPoints(SectionCursor& section, Canvas& canvas, FrameScale scale, const 
   const int recordSize = section.RecordSize();
   if (recordSize == 0) return;
   const auto records = section.ReadRecords();
-  const int count = section.Points();
-  ScreenPoint previous;
-  for (int k = 0; k < count; ++k) {
-    const IldaPoint point =
-        DecodePoint(records.data() + std::size_t(k) * recordSize, section.Format());
-    const ScreenPoint at = ScreenPosition(CoordFromBytes(point.XHigh, point.XLow),
-                                          CoordFromBytes(point.YHigh, point.YLow), scale);
-    // The first line starts at the first point itself, so nothing comes from the origin.
-    if (k == 0) previous = at;
-    if (!IsBlanked(point.Status))
-      canvas.Line(previous.x, previous.y, at.x, at.y,
-                  PointColor(palette, point.ColorIndex, point.Status));
-    previous = at;
-  }
+  const std::uint8_t format = section.Format();
+  DrawPointsBy(
+      section.Points(),
+      [&](int k) {
+        const IldaPoint point = DecodePoint(records.data() + std::size_t(k) * recordSize, format);
+        return DrawnPoint{CoordFromBytes(point.XHigh, point.XLow),
+                          CoordFromBytes(point.YHigh, point.YLow), point.Status,
+                          PointColor(palette, point.ColorIndex, point.Status)};
+      },
+      canvas, scale);
 }
 
 DrawnSection DrawSection(IldaReader& reader, std::int64_t position, Canvas& canvas,

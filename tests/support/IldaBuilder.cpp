@@ -48,6 +48,15 @@ IldaBuilder& IldaBuilder::Header(std::uint8_t format, std::uint16_t points, Head
   return *this;
 }
 
+IldaBuilder& IldaBuilder::ColourTable(std::vector<std::array<std::uint8_t, 3>> colours) {
+  Piece piece;
+  piece.format = 2;
+  piece.pointCount = std::uint16_t(colours.size());
+  piece.colours = std::move(colours);
+  pieces_.push_back(std::move(piece));
+  return *this;
+}
+
 IldaBuilder& IldaBuilder::End() {
   return Header(0, 0);
 }
@@ -92,11 +101,15 @@ std::vector<std::uint8_t> IldaBuilder::Bytes() const {
       const TestPoint& pt = p.points[i];
       AppendCoordinate(out, pt.x);
       AppendCoordinate(out, pt.y);
-      if (p.format == 0) AppendCoordinate(out, pt.z);
+      if (p.format == 0 || p.format == 4) AppendCoordinate(out, pt.z);
       // The last point of a section carries the last-point bit, as real files do.
       out.push_back(std::uint8_t(pt.status | (i + 1 == p.points.size() ? 0x80 : 0)));
-      out.push_back(pt.color);
+      if (p.format == 4 || p.format == 5)
+        out.insert(out.end(), {pt.blue, pt.green, pt.red});
+      else
+        out.push_back(pt.color);
     }
+    for (const auto& colour : p.colours) out.insert(out.end(), colour.begin(), colour.end());
     if (p.countsAsFrame) ++frameNumber;
   }
   return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,11 +17,16 @@ struct TestPoint {
   std::uint8_t status = 0;
   std::uint8_t color = 0;
   std::int16_t z = 0;
+  // The colour of a true-colour point (formats 4 and 5).
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
 };
 
-// Builds ILDA files byte by byte: sections of 3D (format 0) or 2D (format 1) points, an end
-// section, raw bytes. Every header's total-frames field is the number of point sections
-// unless `Total` sets another value; frame numbers count from 0.
+// Builds ILDA files byte by byte: sections of 3D (format 0) or 2D (format 1) points, of
+// true-colour 3D (4) or 2D (5) points, colour tables (2), an end section, raw bytes. Every header's
+// total-frames field is the number of point sections unless `Total` sets another value; frame
+// numbers count from 0.
 class IldaBuilder {
  public:
   using HeaderPatch = std::function<void(IldaHeader&)>;
@@ -30,6 +36,8 @@ class IldaBuilder {
   IldaBuilder& FrameOf(std::uint8_t format, int count, std::uint8_t color = 1);
   // A header with no point records following it (an end section unless patched).
   IldaBuilder& Header(std::uint8_t format, std::uint16_t points, HeaderPatch patch = {});
+  // A format-2 section of red, green and blue entries; it does not count as a frame.
+  IldaBuilder& ColourTable(std::vector<std::array<std::uint8_t, 3>> colours);
   IldaBuilder& End();
   IldaBuilder& Raw(std::vector<std::uint8_t> bytes);
   IldaBuilder& Total(std::uint16_t total);
@@ -47,6 +55,7 @@ class IldaBuilder {
     std::vector<TestPoint> points;
     HeaderPatch patch;
     std::vector<std::uint8_t> bytes;
+    std::vector<std::array<std::uint8_t, 3>> colours;
   };
   std::vector<Piece> pieces_;
   int totalOverride_ = -1;
