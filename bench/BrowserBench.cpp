@@ -78,4 +78,34 @@ void BM_ListDirectoryAndFirstPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ListDirectoryAndFirstPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// What a change of the listed directory costs: the directory read again and the page on view
+// (row 800 of 1,667) drawn again where it stood.
+void BM_RereadKeepingThePage(benchmark::State& state) {
+  const std::string dir = Directory().string();
+  constexpr int kRow = 800;
+  vmb::AppState app;
+  vmb::ListDirectory(app.Browser, vmb::ListIldaFiles(dir));
+  app.Browser.ScrollValue = kRow;
+  double rereadSeconds = 0, plainSeconds = 0;
+  for (auto _ : state) {
+    NullBrowser view;
+    int row = -1;
+    const double reread = SecondsOf([&] {
+      row = vmb::RelistDirectory(app.Browser, vmb::ListIldaFiles(dir));
+      vmb::ShowBrowserPage(app, row, view);
+    });
+    std::size_t plainCount = 0;
+    plainSeconds += SecondsOf([&] { plainCount = PlainListing(dir).size(); });
+    rereadSeconds += reread;
+    benchmark::DoNotOptimize(view.lines);
+    benchmark::DoNotOptimize(plainCount);
+    if (row != kRow || plainCount != std::size_t(kFiles) || view.lines != 12 * 20)
+      state.SkipWithError("the browser did not keep and draw its page");
+    state.SetIterationTime(reread);
+  }
+  state.counters["plain_listing_ms"] = 1000 * plainSeconds / double(state.iterations());
+  state.counters["reread_to_listing_ratio"] = rereadSeconds / plainSeconds;
+}
+BENCHMARK(BM_RereadKeepingThePage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
