@@ -74,10 +74,13 @@ std::string CalibrationMessage(const Calibration& calibration, const DecimalForm
          " delayfactor=" + format.TwoDecimals(double(calibration.SpeedFactor));
 }
 
+bool HasCalibration(std::int16_t dacType) {
+  return dacType == NormDac08 || dacType == Dac0832;
+}
+
 Result<Calibration> RunCalibration(const CalibrationSession& s, Messages& messages,
                                    const DecimalFormat& format) {
-  if (s.dac.DacType != NormDac08 && s.dac.DacType != Dac0832)
-    return NotCalibrated("the DAC type has no calibration.");
+  if (!HasCalibration(s.dac.DacType)) return NotCalibrated("the DAC type has no calibration.");
   const std::int32_t previousDelay = s.dac.PointDelay;
   s.dac.PointDelay = 1000;
   const Result<std::pair<std::int32_t, double>> run = SendPasses(s);

@@ -49,6 +49,9 @@ struct CalibrationSession {
   MonotonicSeconds clock = SteadySeconds;
 };
 
+// Whether the DAC type is paced by PointDelay and so has a calibration: Norm DAC 08 and DAC0832.
+bool HasCalibration(std::int16_t dacType);
+
 // Sends the test pattern 100 times through the driver of DacType (0 or 1), times it, and
 // stores the measured SpeedFactor and PointDelay; then shows the result and parks the beam with
 // the new delay. The pattern missing or unreadable, a first section without points or with

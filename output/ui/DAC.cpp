@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ui/DialogButtons.h"
+#include "output/Calibration.h"
 #include "output/PortAccess.h"
 
 namespace vmb {
@@ -79,7 +80,8 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
       portReady_(session.portReady),
       appDir_(session.appDir),
       port_(session.port),
-      messages_(messages) {
+      messages_(messages),
+      calibration_(session.calibration) {
   setObjectName("DAC");
   setWindowTitle("DAC settings");
   setModal(true);
@@ -91,6 +93,7 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
   connect(Combo2, &QComboBox::activated, this, &DAC::ChangeCombo2);
   connect(CmdRegister, &QPushButton::clicked, this, &DAC::ClickRegister);
   connect(CmdDelete, &QPushButton::clicked, this, &DAC::ClickDelete);
+  connect(CmdCalibrate, &QPushButton::clicked, this, &DAC::ClickCalibrate);
   connect(CmdOK, &QPushButton::clicked, this, &DAC::ClickOK);
   connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
   Load();
@@ -208,15 +211,47 @@ void DAC::ClickDelete() {
   port_.RemoveWinIoDriver();
 }
 
+// Runs with the stored settings; the pending choices count only once OK has stored them.
+void DAC::ClickCalibrate() {
+  CmdCalibrate->setEnabled(false);
+  LblCalibration->setText("1\\100");
+  if (calibration_ && HasCalibration(settings_.DacType)) {
+    calibrating_ = true;
+    stopCalibration_ = false;
+    delayBeforeCalibration_ = settings_.PointDelay;
+    const CalibrationSession session{
+        appDir_,
+        settings_,
+        calibration_->ttl,
+        calibration_->drivers,
+        pump_,
+        [this](const std::string& text) { LblCalibration->setText(QString::fromStdString(text)); },
+        stopCalibration_};
+    const Result<Calibration> calibrated = RunCalibration(session, messages_, calibration_->format);
+    calibrating_ = false;
+    // A calibration stopped by closing the dialog has nothing left to tell.
+    if (!calibrated && !stopCalibration_) messages_.Tell(calibrated.failure());
+  }
+  CmdCalibrate->setEnabled(true);
+}
+
+void DAC::done(int result) {
+  stopCalibration_ = true;
+  QDialog::done(result);
+}
+
 void DAC::ClickOK() {
   settings_.BaseAddress = PendingBaseAddress;
   settings_.DacType = PendingDacType;
   settings_.InvertX = Flag(Check1);
   settings_.InvertY = Flag(Check2);
   settings_.SwapXY = Flag(Check3);
+  // OK during a calibration ends it, and the delay it had set aside is what stays and is stored.
+  DacSettings stored = settings_;
+  if (calibrating_) stored.PointDelay = delayBeforeCalibration_;
   // The settings stay as chosen for this run; the dialog stays open so that the user can try
   // again or cancel.
-  if (const Status saved = SaveDacSettings(appDir_, settings_); !saved) {
+  if (const Status saved = SaveDacSettings(appDir_, stored); !saved) {
     messages_.Show(saved.message(), kProgramName, MessageIcon::Critical);
     return;
   }

@@ -8,9 +8,14 @@
 #include <QPushButton>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "base/Messages.h"
+#include "base/Text.h"
+#include "base/ui/QtServices.h"
 #include "output/DacSettings.h"
+#include "output/PointDrivers.h"
+#include "output/TtlTable.h"
 
 namespace vmb {
 
@@ -21,12 +26,22 @@ class PortAccess;
 class DAC : public QDialog {
   Q_OBJECT
  public:
-  // What the dialog works on, owned by the program's state.
+  // What Calibrate sends the test pattern through: the program's point drivers and TTL table,
+  // and the number format of its message.
+  struct CalibrationTools {
+    PointDrivers& drivers;
+    const TtlSettings& ttl;
+    const DecimalFormat& format;
+  };
+
+  // What the dialog works on, owned by the program's state. Without calibration tools
+  // Calibrate sets its label and sends nothing.
   struct Session {
     DacSettings& settings;
     bool portReady;  // whether port access found a real port at start-up
     const std::filesystem::path& appDir;
     PortAccess& port;
+    std::optional<CalibrationTools> calibration = std::nullopt;
   };
 
   DAC(const Session& session, Messages& messages, QWidget* parent = nullptr);
@@ -54,6 +69,12 @@ class DAC : public QDialog {
   QPushButton* CmdCancel;
   QPushButton* CmdOK;
 
+  // True while a calibration runs inside the Calibrate click.
+  bool Calibrating() const { return calibrating_; }
+
+  // Every way of closing the dialog comes here: a running calibration ends at its next pass.
+  void done(int result) override;
+
  private:
   void BuildLayout();
   void Load();
@@ -62,6 +83,7 @@ class DAC : public QDialog {
   void ShowOutputPort();
   void ClickRegister();
   void ClickDelete();
+  void ClickCalibrate();
   void ClickOK();
 
   DacSettings& settings_;
@@ -69,6 +91,11 @@ class DAC : public QDialog {
   const std::filesystem::path appDir_;
   PortAccess& port_;
   Messages& messages_;
+  std::optional<CalibrationTools> calibration_;
+  QtEventPump pump_;
+  bool calibrating_ = false;
+  bool stopCalibration_ = false;
+  std::int32_t delayBeforeCalibration_ = 0;
 };
 
 }  // namespace vmb

@@ -1,0 +1,129 @@
+#include "output/ui/LaserView.h"
+
+#include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "output/TtlTable.h"
+
+namespace vmb {
+namespace {
+
+// The time in which the glow of a line falls to a third, about what the eye keeps of a beam.
+constexpr double kPersistenceSeconds = 0.05;
+constexpr double kFallbackRefreshRate = 60;
+// A refresh after a long pause (a frame that took long to send) fades no more than this.
+constexpr double kLongestFade = 1.0;
+
+QPointF PixelOf(const LaserPoint& p) {
+  constexpr double kScale = double(LaserView::kPixels) / 256.0;
+  return {(p.x + 0.5) * kScale, (255 - p.y + 0.5) * kScale};
+}
+
+QColor BeamColour(const LaserPoint& p) {
+  const Rgb c = GetTTLColor(p.colour);
+  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+}  // namespace
+
+bool FadeLaserImage(QImage& image, double seconds) {
+  const auto keep = std::uint32_t(256.0 * std::exp(-seconds / kPersistenceSeconds));
+  bool glowing = false;
+  for (int row = 0; row < image.height(); ++row) {
+    auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(row));
+    for (int k = 0; k < image.width(); ++k) {
+      const QRgb c = pixel[k];
+      // Each channel falls by the same share and reaches 0, so no faint trace stays behind.
+      const QRgb faded =
+          qRgb(int(std::uint32_t(qRed(c)) * keep >> 8), int(std::uint32_t(qGreen(c)) * keep >> 8),
+               int(std::uint32_t(qBlue(c)) * keep >> 8));
+      pixel[k] = faded;
+      glowing = glowing || (faded & 0xFFFFFF) != 0;
+    }
+  }
+  return glowing;
+}
+
+void DrawLaserPath(QImage& image, LaserPoint& from, const std::vector<LaserPoint>& points) {
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setCompositionMode(QPainter::CompositionMode_Plus);
+  for (const LaserPoint& to : points) {
+    if (to.lit) {
+      painter.setPen(QPen(BeamColour(to), 1.5, Qt::SolidLine, Qt::RoundCap));
+      if (to.x == from.x && to.y == from.y)
+        painter.drawPoint(PixelOf(to));
+      else
+        painter.drawLine(PixelOf(from), PixelOf(to));
+    }
+    from = to;
+  }
+}
+
+LaserView::LaserView(VirtualDac& dac, QWidget* parent, MonotonicSeconds clock)
+    : QWidget(parent),
+      dac_(dac),
+      clock_(std::move(clock)),
+      image_(kPixels, kPixels, QImage::Format_RGB32) {
+  setObjectName("LaserView");
+  setFixedSize(kPixels, kPixels);
+  image_.fill(Qt::black);
+  refresh_.setObjectName("LaserViewTimer");
+  connect(&refresh_, &QTimer::timeout, this, &LaserView::Refresh);
+  lastRefresh_ = clock_();
+}
+
+void LaserView::Refresh() {
+  const double now = clock_();
+  const double passed = std::clamp(now - lastRefresh_, 0.0, kLongestFade);
+  lastRefresh_ = now;
+  if (glowing_) glowing_ = FadeLaserImage(image_, passed);
+  if (showing_) {
+    std::vector<LaserPoint> points = dac_.TakePoints();
+    pointsTaken_ += points.size();
+    if (points.size() > kMostDrawn) {
+      beam_ = points[points.size() - kMostDrawn - 1];
+      points.erase(points.begin(), points.end() - std::ptrdiff_t(kMostDrawn));
+    }
+    if (!points.empty()) {
+      DrawLaserPath(image_, beam_, points);
+      glowing_ = true;
+    }
+  }
+  update();
+}
+
+void LaserView::SetShowing(bool showing) {
+  showing_ = showing;
+  if (showing_) return;
+  image_.fill(Qt::black);
+  glowing_ = false;
+  update();
+}
+
+void LaserView::Restart() {
+  (void)dac_.TakePoints();
+  lastRefresh_ = clock_();
+}
+
+void LaserView::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, image_);
+}
+
+void LaserView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  const QScreen* shown = screen();
+  const double rate =
+      shown != nullptr && shown->refreshRate() > 1 ? shown->refreshRate() : kFallbackRefreshRate;
+  refresh_.start(std::max(1, int(std::ceil(1000.0 / rate))));
+}
+
+void LaserView::hideEvent(QHideEvent* event) {
+  refresh_.stop();
+  QWidget::hideEvent(event);
+}
+
+}  // namespace vmb

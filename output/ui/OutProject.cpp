@@ -1,0 +1,207 @@
+#include "output/ui/OutProject.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "base/ui/QtServices.h"
+#include "output/PortAccess.h"
+#include "output/Registers.h"
+
+namespace vmb {
+namespace {
+
+constexpr int kSliderLeast = 1, kSliderMost = 10, kSliderStart = 5;
+
+QLabel* Label(const QString& text, const QString& name, QWidget* parent,
+              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setAlignment(alignment);
+  return label;
+}
+
+QPushButton* Button(const QString& caption, const QString& name, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QString Latin1(std::string_view text) {
+  return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// The port's entry name, or its address in the same style when it is neither LPT1 nor LPT2.
+QString PortText(std::int16_t baseAddress) {
+  if (const auto port = PortAtBase(baseAddress)) return Latin1(port->entry);
+  return "H" + QString::number(std::uint16_t(baseAddress), 16).toUpper();
+}
+
+QString DeviceText(std::int16_t dacType) {
+  if (const auto name = DacTypeName(dacType)) return Latin1(*name);
+  return "None (DAC type " + QString::number(dacType) + ")";
+}
+
+}  // namespace
+
+std::int32_t ScanRateLabelValue(int sliderValue) {
+  return 16'000'000 / ((sliderValue + 2) * 256);
+}
+
+OutProject::OutProject(const Session& session, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      session_(session) {
+  setObjectName("OutProject");
+  setWindowTitle("Project output");
+  setModal(true);
+  BuildLayout();
+  connect(Slider1, &QSlider::valueChanged, this, &OutProject::ChangeSlider1);
+  connect(CmdPlayStop, &QPushButton::clicked, this, &OutProject::ClickPlayStop);
+  connect(CmdClose, &QPushButton::clicked, this, &OutProject::ClickClose);
+  Load();
+}
+
+void OutProject::BuildLayout() {
+  Label1 = Label("Device:", "Label1", this, Qt::AlignCenter);
+  LblDevice = Label("", "LblDevice", this);
+  Label2 = Label("Port:", "Label2", this, Qt::AlignCenter);
+  LblPort = Label("", "LblPort", this);
+  ChkLoop = new QCheckBox("Loop output", this);
+  ChkLoop->setObjectName("ChkLoop");
+  Slider1 = new QSlider(Qt::Horizontal, this);
+  Slider1->setObjectName("Slider1");
+  Slider1->setRange(kSliderLeast, kSliderMost);
+  Slider1->setSingleStep(1);
+  Slider1->setPageStep(1);
+  Slider1->setTickPosition(QSlider::TicksBelow);
+  Slider1->setValue(kSliderStart);
+  Slider1->setEnabled(false);
+  LblFileNumber = Label("", "LblFileNumber", this);
+  Label4 = Label("Scanrate:", "Label4", this);
+  LblScanrate = Label("", "LblScanrate", this);
+  Label4->hide();
+  LblScanrate->hide();
+  CmdClose = Button("Close", "CmdClose", this);
+  CmdPlayStop = Button("PLAY", "CmdPlayStop", this);
+  PicLaser = new LaserView(session_.port.virtualDac(), this);
+  LblLaserView = Label("", "LblLaserView", this);
+  LblLaserView->setWordWrap(true);
+  LblLaserView->setFixedWidth(LaserView::kPixels);
+  LstNotes = new QListWidget(this);
+  LstNotes->setObjectName("LstNotes");
+  LstNotes->setSelectionMode(QAbstractItemView::NoSelection);
+  LstNotes->setFocusPolicy(Qt::NoFocus);
+  LstNotes->setFixedSize(LaserView::kPixels, 3 * fontMetrics().height() + 8);
+
+  auto* rows = new QGridLayout;
+  rows->addWidget(Label1, 0, 0);
+  rows->addWidget(LblDevice, 0, 1);
+  rows->addWidget(Label2, 1, 0);
+  rows->addWidget(LblPort, 1, 1);
+  rows->addWidget(ChkLoop, 2, 0);
+  rows->addWidget(Slider1, 2, 1);
+  rows->addWidget(LblFileNumber, 3, 0, 1, 2);
+  rows->addWidget(Label4, 4, 0);
+  rows->addWidget(LblScanrate, 4, 1);
+  rows->setColumnStretch(1, 1);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(CmdClose);
+  buttons->addStretch(1);
+  buttons->addWidget(CmdPlayStop);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(rows);
+  layout->addLayout(buttons);
+  layout->addWidget(PicLaser, 0, Qt::AlignHCenter);
+  layout->addWidget(LblLaserView, 0, Qt::AlignHCenter);
+  layout->addWidget(LstNotes, 0, Qt::AlignHCenter);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void OutProject::Load() {
+  CmdPlayStop->setText("PLAY");
+  output_.OutputStop = 0;
+  LblPort->setText(PortText(session_.dac.BaseAddress));
+  LblDevice->setText(DeviceText(session_.dac.DacType));
+  if (session_.dac.DacType == LaserControllerPwm) {
+    Slider1->setEnabled(true);
+    Label4->show();
+    LblScanrate->show();
+  }
+  LblFileNumber->setText("");
+  ChangeSlider1();
+  ShowOutputPort();
+}
+
+void OutProject::ChangeSlider1() {
+  output_.ScanRate = std::uint8_t(Slider1->value());
+  LblScanrate->setText(QString::number(ScanRateLabelValue(Slider1->value())));
+}
+
+void OutProject::ShowOutputPort() {
+  const auto real = session_.port.RealPortAt(std::uint16_t(session_.dac.BaseAddress));
+  PicLaser->SetShowing(!real);
+  if (!real)
+    LblLaserView->setText("No parallel port at this address: the virtual DAC draws the output.");
+  else
+    LblLaserView->setText("Output goes to the parallel port" +
+                          (real->empty() ? QString() : " " + QString::fromStdString(*real)) +
+                          ": the laser view stays dark.");
+}
+
+void OutProject::ClickPlayStop() {
+  if (OutputRunning) {
+    output_.OutputStop = -1;
+    return;
+  }
+  CmdPlayStop->setText("STOP");
+  OutputRunning = true;
+  output_.OutputStop = 0;
+  ShowOutputPort();
+  PicLaser->Restart();
+  OutputShow({session_.show, session_.dac, session_.ttl, session_.port, session_.drivers, output_,
+              *this, session_.pump});
+  PicLaser->Refresh();
+  OutputRunning = false;
+}
+
+void OutProject::ClickClose() {
+  output_.OutputStop = -1;
+  const std::uint16_t control = ControlRegister(std::uint16_t(session_.dac.BaseAddress));
+  session_.port.SetPortVal(control, kControlParked, 1);
+  session_.port.SetPortVal(control, kControlPwmRest, 1);
+  done(Accepted);
+}
+
+void OutProject::done(int result) {
+  output_.OutputStop = -1;
+  QDialog::done(result);
+}
+
+void OutProject::SetFileNumberText(const std::string& text) {
+  LblFileNumber->setText(QString::fromStdString(text));
+}
+void OutProject::SetFramesText(const std::string& text) {
+  if (session_.setFrames) session_.setFrames(text);
+}
+void OutProject::SetPointsText(const std::string& text) {
+  if (session_.setPoints) session_.setPoints(text);
+}
+void OutProject::SetPlayStopCaption(const std::string& text) {
+  CmdPlayStop->setText(QString::fromStdString(text));
+}
+bool OutProject::LoopTicked() const {
+  return ChkLoop->isChecked();
+}
+std::uint8_t OutProject::ScanRateSlider() const {
+  return std::uint8_t(Slider1->value());
+}
+void OutProject::Note(const std::string& text) {
+  LstNotes->addItem(FromBytes(text));
+  LstNotes->scrollToBottom();
+}
+
+}  // namespace vmb

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <functional>
+#include <string>
+
+#include "base/EventPump.h"
+#include "output/OutputEngine.h"
+#include "output/ui/LaserView.h"
+
+namespace vmb {
+
+// The output window: which DAC and port the show goes to, PLAY and STOP on one button, "Loop
+// output", the item playing, the PWM controller's scan rate, and below them what the projector
+// on the virtual DAC draws.
+//
+// The engine runs inside the PLAY click. Closing the window, by Close or its close box, only
+// asks the engine to stop and hides the window: the engine ends at its next check and sends
+// its rest output, and the window lives until its opener is done with it.
+class OutProject : public QDialog, public OutputView {
+  Q_OBJECT
+ public:
+  // What the window plays with, owned elsewhere; the two labels are the main window's
+  // LblFrames and LblPoints.
+  struct Session {
+    const ShowState& show;
+    DacSettings& dac;
+    const TtlSettings& ttl;
+    PortAccess& port;
+    PointDrivers& drivers;
+    EventPump& pump;
+    std::function<void(const std::string&)> setFrames;
+    std::function<void(const std::string&)> setPoints;
+  };
+
+  OutProject(const Session& session, QWidget* parent = nullptr);
+
+  // True while an engine runs.
+  bool OutputRunning = false;
+  const OutputState& output() const { return output_; }
+
+  QLabel* Label1;
+  QLabel* LblDevice;
+  QLabel* Label2;
+  QLabel* LblPort;
+  QCheckBox* ChkLoop;  // "Loop output"
+  QSlider* Slider1;    // the PWM controller's scan rate
+  QLabel* LblFileNumber;
+  QLabel* Label4;
+  QLabel* LblScanrate;
+  QPushButton* CmdClose;
+  QPushButton* CmdPlayStop;
+  LaserView* PicLaser;
+  QLabel* LblLaserView;   // where the output goes, as the laser view sees it
+  QListWidget* LstNotes;  // items that could not be played
+
+  void SetFileNumberText(const std::string& text) override;
+  void SetFramesText(const std::string& text) override;
+  void SetPointsText(const std::string& text) override;
+  void SetPlayStopCaption(const std::string& text) override;
+  bool LoopTicked() const override;
+  std::uint8_t ScanRateSlider() const override;
+  void Note(const std::string& text) override;
+
+  // Every way of closing the window comes here: a running engine is asked to stop.
+  void done(int result) override;
+
+ private:
+  void BuildLayout();
+  void Load();
+  void ChangeSlider1();
+  void ClickPlayStop();
+  void ClickClose();
+  void ShowOutputPort();
+
+  Session session_;
+  OutputState output_;
+};
+
+// The PWM controller's packets a second at a slider value, as LblScanrate shows it.
+std::int32_t ScanRateLabelValue(int sliderValue);
+
+}  // namespace vmb

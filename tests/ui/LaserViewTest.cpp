@@ -1,0 +1,180 @@
+#include "output/ui/LaserView.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <vector>
+
+#include "output/PointDrivers.h"
+#include "output/PortAccess.h"
+#include "output/Registers.h"
+#include "output/TtlTable.h"
+
+namespace vmb::test {
+namespace {
+
+constexpr int kPixels = LaserView::kPixels;
+
+QImage Dark() {
+  QImage image(kPixels, kPixels, QImage::Format_RGB32);
+  image.fill(Qt::black);
+  return image;
+}
+
+// The pixel that DAC position (x, y) falls on; y grows upwards.
+QRgb At(const QImage& image, int x, int y) {
+  return image.pixel(int((x + 0.5) * kPixels / 256), int((255 - y + 0.5) * kPixels / 256));
+}
+
+bool IsDark(QRgb c) {
+  return (c & 0xFFFFFF) == 0;
+}
+
+int LitPixels(const QImage& image) {
+  int lit = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) lit += IsDark(image.pixel(x, y)) ? 0 : 1;
+  return lit;
+}
+
+TEST(LaserPathTest, LitMovesAreLinesInTheBeamsColourAndDarkMovesLeaveNothing) {
+  QImage image = Dark();
+  LaserPoint beam{128, 128, false, 0};
+  const std::vector<LaserPoint> points = {
+      {40, 40, false, kTtlRed},    // dark move from the centre
+      {200, 40, true, kTtlRed},    // red along the bottom
+      {200, 200, false, kTtlRed},  // dark up the right side
+      {40, 200, true, kTtlGreen},  // green along the top
+  };
+  DrawLaserPath(image, beam, points);
+  EXPECT_EQ(beam, points.back());
+
+  const QRgb bottom = At(image, 120, 40);
+  EXPECT_GT(qRed(bottom), 0);
+  EXPECT_EQ(qGreen(bottom), 0);
+  EXPECT_EQ(qBlue(bottom), 0);
+  const QRgb top = At(image, 120, 200);
+  EXPECT_EQ(qRed(top), 0);
+  EXPECT_GT(qGreen(top), 0);
+  EXPECT_EQ(qBlue(top), 0);
+  EXPECT_TRUE(IsDark(At(image, 200, 120)));  // the dark move up the right side
+  EXPECT_TRUE(IsDark(At(image, 84, 84)));    // the dark move from the centre
+  EXPECT_TRUE(IsDark(At(image, 40, 120)));   // never travelled
+}
+
+TEST(LaserPathTest, ALitPointWithoutAMoveIsADot) {
+  QImage image = Dark();
+  LaserPoint beam{60, 60, false, 0};
+  DrawLaserPath(image, beam, {{60, 60, true, kTtlBlue}});
+  EXPECT_GT(qBlue(At(image, 60, 60)), 0);
+  EXPECT_TRUE(IsDark(At(image, 80, 60)));
+}
+
+TEST(LaserPathTest, LightAddsUpWhereBeamsCross) {
+  QImage image = Dark();
+  LaserPoint beam{20, 128, false, 0};
+  DrawLaserPath(image, beam,
+                {{236, 128, true, kTtlRed}, {128, 20, false, 0}, {128, 236, true, kTtlGreen}});
+  const QRgb crossing = At(image, 128, 128);
+  EXPECT_GT(qRed(crossing), 0);
+  EXPECT_GT(qGreen(crossing), 0);
+}
+
+TEST(LaserFadeTest, TheGlowFallsWithTimeAndEndsBlack) {
+  QImage image = Dark();
+  image.setPixel(10, 10, qRgb(255, 128, 0));
+  ASSERT_TRUE(FadeLaserImage(image, 0.01));
+  const QRgb once = image.pixel(10, 10);
+  EXPECT_LT(qRed(once), 255);
+  EXPECT_GT(qRed(once), qGreen(once));
+  EXPECT_EQ(qBlue(once), 0);
+  ASSERT_TRUE(FadeLaserImage(image, 0.01));
+  EXPECT_LT(qRed(image.pixel(10, 10)), qRed(once));
+  // A tenth of a second takes more than a short frame's persistence: far darker.
+  QImage longer = Dark();
+  longer.setPixel(10, 10, qRgb(255, 255, 255));
+  FadeLaserImage(longer, 0.1);
+  EXPECT_LT(qRed(longer.pixel(10, 10)), 64);
+  // However faint, the glow ends at black.
+  int fades = 0;
+  while (FadeLaserImage(image, 0.01)) ASSERT_LT(++fades, 1000);
+  EXPECT_EQ(LitPixels(image), 0);
+}
+
+// A laser view over the virtual DAC of a DAC0832 on LPT1, on a clock the test moves.
+class LaserViewTest : public testing::Test {
+ protected:
+  LaserViewTest() {
+    dac.BaseAddress = 888;
+    dac.DacType = Dac0832;
+    port.InitializeWinIo();  // no real port: everything goes to the virtual DAC
+    port.virtualDac().Follow(dac);
+  }
+  void Square(std::uint8_t z) {
+    for (const auto& [x, y] : {std::pair{50, 50}, {200, 50}, {200, 200}, {50, 200}, {50, 50}})
+      drivers.SendPointDac0832(std::uint8_t(x), std::uint8_t(y), z, 0);
+  }
+
+  DacSettings dac;
+  PortAccess port;
+  PointDrivers drivers{port, dac};
+  double now = 100;
+  LaserView view{port.virtualDac(), nullptr, [this] { return now; }};
+};
+
+TEST_F(LaserViewTest, EachRefreshDrawsWhatArrivedAndTheImageFadesAfterwards) {
+  Square(kTtlLaserOn | kTtlRed);
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 5u);
+  EXPECT_GT(qRed(At(view.image(), 120, 50)), 0);
+  EXPECT_TRUE(port.virtualDac().TakePoints().empty());  // drained
+
+  now += 0.016;
+  view.Refresh();  // nothing new: only the fade
+  EXPECT_EQ(view.PointsTaken(), 5u);
+  EXPECT_GT(qRed(At(view.image(), 120, 50)), 0);
+  now += 1.0;
+  view.Refresh();
+  EXPECT_EQ(LitPixels(view.image()), 0);
+}
+
+TEST_F(LaserViewTest, DarkPointsAreTakenButNotDrawn) {
+  Square(kTtlRed);  // colour bits without the laser-on bit
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 5u);
+  EXPECT_EQ(LitPixels(view.image()), 0);
+}
+
+TEST_F(LaserViewTest, WhileNotShowingNothingIsTakenAndRestartDropsTheBacklog) {
+  Square(kTtlLaserOn | kTtlGreen);
+  view.SetShowing(false);
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 0u);
+  EXPECT_EQ(LitPixels(view.image()), 0);
+  view.SetShowing(true);
+  view.Restart();
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 0u);
+  Square(kTtlLaserOn | kTtlGreen);
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 5u);
+  EXPECT_GT(qGreen(At(view.image(), 50, 120)), 0);
+}
+
+TEST_F(LaserViewTest, ARefreshDrawsItsShareOfTheNewestPointsFromWhereTheBeamStood) {
+  // The oldest points are left out; the first move drawn starts where the beam stood before
+  // it, so no line comes in from an older place or from the centre.
+  drivers.SendPointDac0832(220, 220, kTtlLaserOn | kTtlBlue, 0);  // left out
+  drivers.SendPointDac0832(30, 30, kZDark, 0);                    // left out: the beam stands here
+  for (std::size_t k = 0; k < LaserView::kMostDrawn; ++k)
+    drivers.SendPointDac0832(30, 30, kTtlLaserOn | kTtlRed, 0);
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), LaserView::kMostDrawn + 2);
+  EXPECT_GT(qRed(At(view.image(), 30, 30)), 0);
+  EXPECT_EQ(qBlue(At(view.image(), 220, 220)), 0);
+  EXPECT_TRUE(IsDark(At(view.image(), 125, 125)));  // on the way from (220, 220)
+  EXPECT_TRUE(IsDark(At(view.image(), 79, 79)));    // on the way from the centre
+}
+
+}  // namespace
+}  // namespace vmb::test

@@ -1,0 +1,504 @@
+#include "output/ui/OutProject.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "output/OutputEngine.h"
+#include "output/PortAccess.h"
+#include "output/Registers.h"
+#include "support/IldaBuilder.h"
+#include "support/RecordingPort.h"
+#include "tests/ui/EachPass.h"
+#include "tests/ui/MainFormFixture.h"
+
+namespace vmb::test {
+namespace {
+
+using Write = RecordingPort::Write;
+using Writes = std::vector<Write>;
+
+constexpr std::uint16_t kBase = 888;
+constexpr std::uint16_t kControl = kBase + 2, kEpp = kBase + 4;
+
+void Click(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// The output window's controls as a test outside the window sets them.
+class FixedView : public OutputView {
+ public:
+  void SetFileNumberText(const std::string&) override {}
+  void SetFramesText(const std::string&) override {}
+  void SetPointsText(const std::string&) override {}
+  void SetPlayStopCaption(const std::string&) override {}
+  bool LoopTicked() const override { return false; }
+  std::uint8_t ScanRateSlider() const override { return 5; }
+  void Note(const std::string&) override {}
+};
+
+// `count` corners of a square around (x, 0), the first reached with the beam dark.
+std::vector<TestPoint> Outline(std::int16_t x, int count, std::uint8_t color) {
+  constexpr std::int16_t d = 8000;
+  const std::vector<TestPoint> corners = {{std::int16_t(x - d), -d, kBlankingBit, color},
+                                          {std::int16_t(x + d), -d, 0, color},
+                                          {std::int16_t(x + d), d, 0, color},
+                                          {std::int16_t(x - d), d, 0, color},
+                                          {std::int16_t(x - d), -d, 0, color}};
+  return {corners.begin(), corners.begin() + count};
+}
+
+Writes Tail(const Writes& writes, std::size_t count) {
+  return Writes(writes.end() - std::ptrdiff_t(count), writes.end());
+}
+
+class OutProjectTest : public MainFormFixture {
+ protected:
+  // Two items: a.ild's three 3D frames of 5 points each twice, b.ild's two 2D frames of 4.
+  void StartWithShow(std::int16_t dacType, std::int16_t base = kBase) {
+    StartForm();
+    state.Dac.BaseAddress = base;
+    state.Dac.DacType = dacType;
+    state.Ttl.TtlTable[1] = kTtlRed;
+    state.Ttl.TtlTable[2] = kTtlGreen | kTtlBlue;
+    const auto left = Outline(-16000, 5, 1), right = Outline(16000, 4, 2);
+    const std::string a =
+        IldaBuilder().Frame(0, left).Frame(0, left).Frame(0, left).End().WriteTo(appDir / "a.ild");
+    const std::string b =
+        IldaBuilder().Frame(1, right).Frame(1, right).End().WriteTo(appDir / "b.ild");
+    AddShowItem(state.Show, {10, 2, 1, 3, 1, 1, 0, a});
+    AddShowItem(state.Show, {10, 1, 1, 2, 1, 1, 0, b});
+    recording->writes.clear();
+  }
+
+  // Opens Show, Output and runs `act` on the window; its close box closes it afterwards if it
+  // is still open. False when no output window opened.
+  bool WithOutputWindow(const std::function<void(OutProject&)>& act) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      auto* window = qobject_cast<OutProject*>(QApplication::activeModalWidget());
+      if (window == nullptr) return;
+      opened = true;
+      act(*window);
+      if (window->isVisible()) window->close();
+    });
+    form->mnuOutputShow->trigger();
+    QApplication::processEvents();
+    return opened;
+  }
+
+  // What the engine of the stored DAC type sends for `show` when it runs by itself.
+  Writes EngineAlone(const ShowState& show) {
+    RecordingPort* alone = nullptr;
+    PortAccess access([&] {
+      auto real = std::make_unique<RecordingPort>();
+      alone = real.get();
+      return real;
+    });
+    access.InitializeWinIo();
+    DacSettings dac = state.Dac;
+    PointDrivers drivers(access, dac);
+    OutputState output;
+    FixedView view;
+    NullEventPump pump;
+    OutputShow({show, dac, state.Ttl, access, drivers, output, view, pump});
+    return alone->writes;
+  }
+  // The rest output of the stored DAC type with the stored delay: the end steps of an engine
+  // that had nothing to play.
+  Writes RestOutput() { return EngineAlone(ShowState{}); }
+
+  std::size_t PwmPackets() const { return recording->WritesTo(kEpp).size() / 3; }
+
+  QString MainLabel(const char* name) { return Find<QLabel>(name)->text(); }
+};
+
+TEST_F(OutProjectTest, OpensWithTheTextsOfTheStoredSettings) {
+  struct Case {
+    std::int16_t type, base;
+    QString device, port;
+    bool pwm;
+  };
+  for (const Case& c : {Case{NormDac08, 888, "Norm DAC 08", "LPT1 H378", false},
+                        Case{Dac0832, 632, "DAC0832", "LPT2 H278", false},
+                        Case{LaserControllerPwm, 888, "Laser Controller PWM", "LPT1 H378", true},
+                        Case{-1, 0x3BC, "None (DAC type -1)", "H3BC", false}}) {
+    SCOPED_TRACE(c.device.toStdString());
+    form.reset();
+    state.Show = ShowState{};
+    StartWithShow(c.type, c.base);
+    form->show();
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      EXPECT_EQ(w.windowTitle(), "Project output");
+      EXPECT_TRUE(w.isModal());
+      EXPECT_FALSE(w.windowFlags() & Qt::WindowMinimizeButtonHint);
+      EXPECT_FALSE(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+      EXPECT_LE((w.geometry().center() - form->geometry().center()).manhattanLength(), 2);
+      EXPECT_EQ(w.Label1->text(), "Device:");
+      EXPECT_EQ(w.Label2->text(), "Port:");
+      EXPECT_EQ(w.LblDevice->text(), c.device);
+      EXPECT_EQ(w.LblPort->text(), c.port);
+      EXPECT_EQ(w.ChkLoop->text(), "Loop output");
+      EXPECT_FALSE(w.ChkLoop->isChecked());
+      EXPECT_EQ(w.Slider1->minimum(), 1);
+      EXPECT_EQ(w.Slider1->maximum(), 10);
+      EXPECT_EQ(w.Slider1->value(), 5);
+      EXPECT_TRUE(w.Slider1->isVisible());
+      EXPECT_EQ(w.Slider1->isEnabled(), c.pwm);
+      EXPECT_EQ(w.Label4->isVisible(), c.pwm);
+      EXPECT_EQ(w.LblScanrate->isVisible(), c.pwm);
+      EXPECT_EQ(w.Label4->text(), "Scanrate:");
+      EXPECT_EQ(w.LblScanrate->text(), "8928");
+      EXPECT_EQ(w.output().ScanRate, 5);  // set at opening for every DAC type
+      EXPECT_EQ(w.LblFileNumber->text(), "");
+      EXPECT_EQ(w.CmdClose->text(), "Close");
+      EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
+      EXPECT_FALSE(w.OutputRunning);
+    }));
+    form->hide();
+  }
+}
+
+TEST_F(OutProjectTest, IsBuiltAfreshEachTimeAndNotAtAllForAnEmptyShow) {
+  StartWithShow(LaserControllerPwm);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    Click(w.ChkLoop);
+    w.Slider1->setValue(9);
+  }));
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    EXPECT_FALSE(w.ChkLoop->isChecked());
+    EXPECT_EQ(w.Slider1->value(), 5);
+    EXPECT_EQ(w.LblScanrate->text(), "8928");
+  }));
+  state.Show = ShowState{};
+  EXPECT_FALSE(WithOutputWindow([](OutProject&) {}));
+  EXPECT_TRUE(recording->writes.empty());
+}
+
+TEST_F(OutProjectTest, TheScanRateLabelFollowsTheSlider) {
+  StartWithShow(LaserControllerPwm);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    const char* table[] = {"20833", "15625", "12500", "10416", "8928",
+                           "7812",  "6944",  "6250",  "5681",  "5208"};
+    w.Slider1->setFocus();
+    QTest::keyClick(w.Slider1, Qt::Key_Home);
+    for (int value = 1; value <= 10; ++value) {
+      SCOPED_TRACE(value);
+      EXPECT_EQ(w.Slider1->value(), value);
+      EXPECT_EQ(w.LblScanrate->text(), table[value - 1]);
+      EXPECT_EQ(w.output().ScanRate, value);
+      QTest::keyClick(w.Slider1, Qt::Key_Right);
+    }
+  }));
+}
+
+TEST_F(OutProjectTest, PlayRunsTheEngineOfTheStoredDacTypeOnce) {
+  for (const std::int16_t type : {NormDac08, Dac0832, LaserControllerPwm}) {
+    SCOPED_TRACE(type);
+    form.reset();
+    state.Show = ShowState{};
+    StartWithShow(type);
+    bool sawRunning = false;
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      EachPass pass([&] {
+        sawRunning = w.OutputRunning && w.CmdPlayStop->text() == "STOP";
+        return sawRunning;
+      });
+      Click(w.CmdPlayStop);
+      EXPECT_TRUE(sawRunning);
+      EXPECT_FALSE(w.OutputRunning);
+      EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
+      EXPECT_EQ(w.LblFileNumber->text(), " 2/ 2");
+      EXPECT_EQ(w.output().OutputStop, 0);
+      EXPECT_EQ(w.LstNotes->count(), 0);
+    }));
+    EXPECT_EQ(recording->writes, EngineAlone(state.Show));
+    EXPECT_EQ(MainLabel("LblFrames"), "Frame 2/ 2");
+    EXPECT_EQ(MainLabel("LblPoints"), "Points 4");
+  }
+}
+
+TEST_F(OutProjectTest, PlayWithADacTypeWithoutEngineSendsNothingAndStaysAtStop) {
+  StartWithShow(-1);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    for (int click = 0; click < 2; ++click) {
+      Click(w.CmdPlayStop);
+      EXPECT_EQ(w.CmdPlayStop->text(), "STOP");
+      EXPECT_FALSE(w.OutputRunning);
+    }
+  }));
+  EXPECT_TRUE(recording->writes.empty());
+}
+
+TEST_F(OutProjectTest, AnItemThatCannotBePlayedIsNotedAndTheNextOnePlays) {
+  StartWithShow(Dac0832);
+  std::filesystem::remove(appDir / "a.ild");
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    Click(w.CmdPlayStop);
+    ASSERT_EQ(w.LstNotes->count(), 1);
+    EXPECT_TRUE(w.LstNotes->item(0)->text().startsWith("Item 1 "));
+    EXPECT_TRUE(w.LstNotes->item(0)->text().contains("a.ild"));
+  }));
+  ShowState second;
+  AddShowItem(second, {10, 1, 1, 2, 1, 1, 0, (appDir / "b.ild").string()});
+  EXPECT_EQ(recording->writes, EngineAlone(second));
+}
+
+TEST_F(OutProjectTest, StopEndsALoopingOutputWithTheRestOutput) {
+  for (const std::int16_t type : {NormDac08, Dac0832}) {
+    SCOPED_TRACE(type);
+    form.reset();
+    state.Show = ShowState{};
+    StartWithShow(type);
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      Click(w.ChkLoop);
+      EachPass pass([&] {
+        if (recording->writes.size() < 1000) return false;
+        Click(w.CmdPlayStop);
+        EXPECT_EQ(w.output().OutputStop, -1);
+        EXPECT_TRUE(w.OutputRunning);  // the engine sees the stop at its next check
+        return true;
+      });
+      Click(w.CmdPlayStop);
+      EXPECT_TRUE(pass.Done());
+      EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
+      EXPECT_FALSE(w.OutputRunning);
+      EXPECT_EQ(w.output().OutputStop, 0);
+    }));
+    const Writes rest = RestOutput();
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(Tail(recording->writes, rest.size()), rest);
+  }
+}
+
+// Close asks the engine to stop and writes 8 and 5 to the control register at once; the
+// engine's rest output follows them.
+TEST_F(OutProjectTest, CloseDuringOutputWritesEightAndFiveBeforeTheRestOutput) {
+  for (const std::int16_t type : {NormDac08, Dac0832, LaserControllerPwm}) {
+    SCOPED_TRACE(type);
+    form.reset();
+    state.Show = ShowState{};
+    StartWithShow(type);
+    std::size_t mark = 0;
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      Click(w.ChkLoop);
+      EachPass pass([&] {
+        if (recording->writes.size() < 1000) return false;
+        mark = recording->writes.size();
+        Click(w.CmdClose);
+        EXPECT_FALSE(w.isVisible());  // hidden at once, while the engine still runs
+        EXPECT_TRUE(w.OutputRunning);
+        return true;
+      });
+      Click(w.CmdPlayStop);
+      EXPECT_FALSE(w.OutputRunning);
+    }));
+    const Writes& writes = recording->writes;
+    ASSERT_GT(writes.size(), mark + 2);
+    EXPECT_EQ(writes[mark], (Write{kControl, kControlParked}));
+    EXPECT_EQ(writes[mark + 1], (Write{kControl, kControlPwmRest}));
+    if (type == LaserControllerPwm) {
+      for (std::size_t k = mark + 2; k < writes.size(); ++k) EXPECT_EQ(writes[k].address, kEpp);
+      EXPECT_EQ(PwmPackets() % 150, 0u);  // the last block filled up
+      EXPECT_EQ(writes.back(), (Write{kEpp, kPwmFiller}));
+    } else {
+      const Writes rest = RestOutput();
+      EXPECT_EQ(Tail(writes, rest.size()), rest);
+    }
+  }
+}
+
+TEST_F(OutProjectTest, CloseWhileIdleWritesEightThenFive) {
+  StartWithShow(NormDac08, 632);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) { Click(w.CmdClose); }));
+  EXPECT_EQ(recording->writes, (Writes{{634, kControlParked}, {634, kControlPwmRest}}));
+}
+
+// The close box stops the output too, without a write of its own; the rest output still goes
+// out.
+TEST_F(OutProjectTest, TheCloseBoxDuringOutputWritesNothingOfItsOwn) {
+  for (const std::int16_t type : {Dac0832, LaserControllerPwm}) {
+    SCOPED_TRACE(type);
+    form.reset();
+    state.Show = ShowState{};
+    StartWithShow(type);
+    std::size_t mark = 0;
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      Click(w.ChkLoop);
+      EachPass pass([&] {
+        if (recording->writes.size() < 1000) return false;
+        mark = recording->writes.size();
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+        return true;
+      });
+      Click(w.CmdPlayStop);
+    }));
+    const Writes& writes = recording->writes;
+    ASSERT_GT(writes.size(), mark);
+    for (std::size_t k = mark; k < writes.size(); ++k)
+      EXPECT_FALSE(writes[k].address == kControl && writes[k].value == kControlPwmRest);
+    if (type == LaserControllerPwm) {
+      EXPECT_TRUE(recording->WritesTo(kControl).empty());
+      EXPECT_EQ(PwmPackets() % 150, 0u);
+      EXPECT_EQ(writes.back(), (Write{kEpp, kPwmFiller}));
+    } else {
+      const Writes rest = RestOutput();
+      EXPECT_EQ(Tail(writes, rest.size()), rest);
+    }
+  }
+}
+
+TEST_F(OutProjectTest, TheSliderWhilePwmOutputRunsSetsTheNextScanRatePacket) {
+  StartWithShow(LaserControllerPwm);
+  std::size_t packetsAtMove = 0;
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+    Click(w.ChkLoop);
+    EachPass pass([&] {
+      const std::size_t packets = PwmPackets();
+      if (packetsAtMove == 0 && packets >= 200) {
+        packetsAtMove = packets;
+        w.Slider1->setFocus();
+        for (int step = 0; step < 3; ++step) QTest::keyClick(w.Slider1, Qt::Key_Right);
+        EXPECT_EQ(w.LblScanrate->text(), "6250");  // at once
+        EXPECT_EQ(w.output().ScanRate, 8);
+      }
+      if (packetsAtMove == 0 || packets < packetsAtMove + 400) return false;
+      Click(w.CmdPlayStop);
+      return true;
+    });
+    Click(w.CmdPlayStop);
+  }));
+  ASSERT_GT(packetsAtMove, 0u);
+  const std::vector<std::uint8_t> bytes = recording->WritesTo(kEpp);
+  const auto packetAt = [&](std::size_t k) {  // the k-th packet, from 1
+    return std::vector<std::uint8_t>(bytes.begin() + std::ptrdiff_t(3 * (k - 1)),
+                                     bytes.begin() + std::ptrdiff_t(3 * k));
+  };
+  // After the move the fillers are the only packets 5, 5, 5.
+  std::size_t sent = bytes.size() / 3;
+  while (sent > packetsAtMove && packetAt(sent) == std::vector<std::uint8_t>(3, kPwmFiller)) --sent;
+  ASSERT_GE(sent, packetsAtMove + 300);
+  for (std::size_t k = 150; k <= sent; k += 150) {
+    SCOPED_TRACE(k);
+    const std::uint8_t rate = k <= packetsAtMove ? 5 : 8;
+    EXPECT_EQ(packetAt(k), std::vector<std::uint8_t>(3, rate));
+  }
+}
+
+// "Loop output" is looked at after each pass: ticked during the last item another pass
+// follows, cleared during that pass output ends after it.
+TEST_F(OutProjectTest, LoopOutputDecidesAfterEachPass) {
+  StartWithShow(Dac0832);
+  Writes once;
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+    Click(w.CmdPlayStop);
+    once = recording->writes;
+    recording->writes.clear();
+    bool ticked = false;
+    EachPass pass([&] {
+      const QString item = w.LblFileNumber->text();
+      if (!ticked && item == " 2/ 2") {
+        Click(w.ChkLoop);
+        ticked = true;
+      } else if (ticked && item == " 1/ 2") {
+        Click(w.ChkLoop);
+        return true;
+      }
+      return false;
+    });
+    Click(w.CmdPlayStop);
+    EXPECT_TRUE(pass.Done());
+  }));
+  const std::size_t restSize = RestOutput().size();
+  ASSERT_GT(once.size(), restSize);
+  Writes twice(once.begin(), once.end() - std::ptrdiff_t(restSize));
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(recording->writes, twice);
+}
+
+// Closing the main window during output ends it as the close box does; the shut-down follows
+// the rest output.
+TEST_F(OutProjectTest, ClosingTheMainWindowDuringOutputEndsItBeforeTheShutDown) {
+  StartWithShow(Dac0832);
+  bool closed = false;
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+    Click(w.ChkLoop);
+    EachPass pass([&] {
+      if (recording->writes.size() < 1000) return false;
+      // The show was never saved: the question whether to drop it is answered Yes.
+      QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+          box->button(QMessageBox::Yes)->click();
+      });
+      closed = form->close();
+      EXPECT_FALSE(w.isVisible());
+      EXPECT_TRUE(w.OutputRunning);
+      EXPECT_TRUE(port.SetPortVal(kBase, 0, 1));  // port access lasts while the engine runs
+      recording->writes.pop_back();
+      return true;
+    });
+    Click(w.CmdPlayStop);
+    EXPECT_FALSE(w.OutputRunning);
+  }));
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(state.WindowClosed);
+  const Writes rest = RestOutput();
+  const Writes& writes = recording->writes;
+  ASSERT_GT(writes.size(), rest.size() + 1);
+  EXPECT_EQ(writes.back(), (Write{kControl, kControlParked}));
+  EXPECT_EQ(Writes(writes.end() - std::ptrdiff_t(rest.size() + 1), writes.end() - 1), rest);
+  EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
+}
+
+// Where no real port serves the base address the virtual DAC takes the output, and the laser
+// view draws every point it decoded in the lasers' colours.
+TEST_F(OutProjectTest, TheLaserViewDrawsWhatTheVirtualDacDecoded) {
+  StartWithShow(Dac0832);
+  recording->onlyBase = 632;  // the real port is LPT2; output to LPT1 goes to the virtual DAC
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    EXPECT_TRUE(w.PicLaser->Showing());
+    EXPECT_TRUE(w.LblLaserView->text().contains("virtual DAC"));
+    Click(w.CmdPlayStop);
+    // a.ild: 3 frames x 5 points x 2, b.ild: 2 frames x 4 points, and the rest point.
+    EXPECT_EQ(w.PicLaser->PointsTaken(), std::size_t(30 + 8 + 1));
+    const QImage& image = w.PicLaser->image();
+    // Red and cyan light add up to colours whose green and blue are equal, where they cross.
+    int red = 0, cyan = 0, neither = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (qGreen(c) != qBlue(c)) ++neither;
+        if (qRed(c) > 0 && qGreen(c) == 0) ++red;
+        if (qRed(c) == 0 && qGreen(c) > 0) ++cyan;
+      }
+    EXPECT_GT(red, 0);   // colour 1 of a.ild
+    EXPECT_GT(cyan, 0);  // colour 2 of b.ild
+    EXPECT_EQ(neither, 0);
+  }));
+  EXPECT_TRUE(recording->writes.empty());
+}
+
+TEST_F(OutProjectTest, TheLaserViewStaysDarkWhileARealPortTakesTheOutput) {
+  StartWithShow(Dac0832);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    Click(w.CmdPlayStop);
+    EXPECT_FALSE(w.PicLaser->Showing());
+    EXPECT_TRUE(w.LblLaserView->text().contains("parallel port"));
+    EXPECT_EQ(w.PicLaser->PointsTaken(), 0u);
+    const QImage& image = w.PicLaser->image();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0u);
+  }));
+  EXPECT_FALSE(recording->writes.empty());
+}
+
+}  // namespace
+}  // namespace vmb::test
