@@ -105,7 +105,10 @@ void ApplyProject(ShowState& show, const ProjectContents& contents) {
   for (int i = 1; i <= count; ++i)
     show.ShowItems[std::size_t(i)] = contents.items[std::size_t(i - 1)];
   show.ShowCount = std::int16_t(count);
+  // An opened show starts at its first page and as opened, unchanged.
+  show.TimelineValue = 0;
   SetTimelineRange(show);
+  show.Changed = false;
 }
 
 ProjectContents OpenProjectFile(ShowState& show, const std::string& path) {

@@ -43,8 +43,8 @@ ProjectContents DecodeProject(std::span<const std::uint8_t> bytes);
 ProjectContents ReadProjectFile(const std::string& path);
 
 // Makes the contents the show: the count (an empty show for 0 or less), slots 1 to count, the
-// timeline's scroll range. Slots above the count keep what they held. The caller redraws the
-// timeline.
+// timeline's scroll range from its first page; the show counts as unchanged. Slots above the
+// count keep what they held. The caller redraws the timeline.
 void ApplyProject(ShowState& show, const ProjectContents& contents);
 
 // Reads the file and, when it is sound, makes it the show; otherwise the show is as it was.

@@ -33,24 +33,32 @@ bool AddShowItem(ShowState& show, const ShowItemValues& values) {
   show.ShowItems[std::size_t(show.ShowCount)] = MakeShowItem(values);
   SetTimelineRange(show);
   show.ItemAdded = true;
+  show.Changed = true;
   return true;
 }
 
 bool ReplaceShowItem(ShowState& show, int index, const ShowItemValues& values) {
   if (index < 1 || index >= kShowSlots) return false;
-  show.ShowItems[std::size_t(index)] = MakeShowItem(values);
+  ShowItem item = MakeShowItem(values);
+  ShowItem& slot = show.ShowItems[std::size_t(index)];
+  if (item == slot) return true;
+  slot = std::move(item);
+  show.Changed = true;
   return true;
 }
 
 bool RemoveLastShowItem(ShowState& show) {
   if (show.ShowCount <= 0) return false;
   --show.ShowCount;
+  show.Changed = true;
   return true;
 }
 
 void ClearShow(ShowState& show) {
   show.ShowCount = 0;
   show.PageTime = 0;
+  show.TimelineValue = 0;
+  show.Changed = false;
 }
 
 void SetTimelineRange(ShowState& show) {

@@ -54,6 +54,10 @@ struct ShowState {
   std::string ItemFile;
   bool ItemAdded = false;
 
+  // The show differs from what was last opened, saved or started afresh: every change of the
+  // list sets it; New, Open and a successful Save clear it.
+  bool Changed = false;
+
   // HScroll1: Max 1 and position 0 at start.
   int TimelineMax = 1;
   int TimelineValue = 0;
@@ -64,11 +68,13 @@ ShowItem MakeShowItem(const ShowItemValues& values);
 
 // Appends an entry; refused (false, nothing written) when the show already holds 255 entries.
 bool AddShowItem(ShowState& show, const ShowItemValues& values);
-// Stores the values into slot `index` (1..255); false for an index outside the table.
+// Stores the values into slot `index` (1..255); false for an index outside the table. The show
+// counts as changed only when the entry differs from what it held.
 bool ReplaceShowItem(ShowState& show, int index, const ShowItemValues& values);
 // Drops the last entry; false when the show is empty. The caller redraws the timeline.
 bool RemoveLastShowItem(ShowState& show);
-// Empties the show; the slots keep their contents. The caller redraws the timeline.
+// Empties the show, as New does: the slots keep their contents, the timeline goes back to its
+// first page and the show counts as unchanged. The caller redraws the timeline.
 void ClearShow(ShowState& show);
 // The timeline scroll range for the current count (count div 5); a position beyond the new
 // Max moves back to it.

@@ -161,6 +161,23 @@ TEST(ProjectFileOpenTest, OpeningFortyEntriesLetsTheTimelineScrollToEight) {
   EXPECT_EQ(show.TimelineMax, 8);
 }
 
+TEST(ProjectFileOpenTest, AnOpenedShowStartsAtItsFirstPageAndAsUnchanged) {
+  TempDir dir;
+  ASSERT_EQ(MessageOf(SaveProjectFile(ShowOf(5), (dir / "five.lsp").string())), "");
+  WriteAllBytes(dir / "bad.lsp", Bytes{'n', 'o'});
+  ShowState show = ShowOf(12);
+  show.TimelineValue = 2;
+  ASSERT_TRUE(show.Changed);
+  // A refused file changes nothing, the flag and the page included.
+  EXPECT_FALSE(OpenProjectFile(show, (dir / "bad.lsp").string()).ok());
+  EXPECT_TRUE(show.Changed);
+  EXPECT_EQ(show.TimelineValue, 2);
+  ASSERT_TRUE(OpenProjectFile(show, (dir / "five.lsp").string()).ok());
+  EXPECT_EQ(show.TimelineValue, 0);
+  EXPECT_EQ(show.TimelineMax, 1);
+  EXPECT_FALSE(show.Changed);
+}
+
 TEST(ProjectFileOpenTest, SlotsAboveTheCountKeepTheirContents) {
   TempDir dir;
   ASSERT_EQ(MessageOf(SaveProjectFile(ShowOf(2), (dir / "s.lsp").string())), "");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -61,6 +64,41 @@ TEST(ShowList, ClearKeepsTheSlotsButStartsAgainAtOne) {
   EXPECT_EQ(show.ShowItems[2].Path(), "/b.ild");
   AddShowItem(show, Values("/c.ild"));
   EXPECT_EQ(show.ShowItems[1].Path(), "/c.ild");
+}
+
+TEST(ShowList, EveryChangeMarksTheShowAndNewStartsAfresh) {
+  struct Case {
+    const char* name;
+    std::function<bool(ShowState&)> change;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {"add", [](ShowState& s) { return AddShowItem(s, Values("/c.ild")); }, true},
+      {"remove", [](ShowState& s) { return RemoveLastShowItem(s); }, true},
+      {"edit", [](ShowState& s) { return ReplaceShowItem(s, 1, Values("/a.ild", 2, 3)); }, true},
+      {"edit to the same values",
+       [](ShowState& s) { return ReplaceShowItem(s, 2, Values("/b.ild")); }, false},
+      {"refused edit", [](ShowState& s) { return !ReplaceShowItem(s, 0, Values("/x.ild")); },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowState show;
+    AddShowItem(show, Values("/a.ild"));
+    AddShowItem(show, Values("/b.ild"));
+    show.TimelineValue = 1;
+    ClearShow(show);
+    EXPECT_FALSE(show.Changed);
+    EXPECT_EQ(show.TimelineValue, 0);
+    AddShowItem(show, Values("/a.ild"));
+    AddShowItem(show, Values("/b.ild"));
+    show.Changed = false;
+    ASSERT_TRUE(c.change(show));
+    EXPECT_EQ(show.Changed, c.changed);
+  }
+  ShowState empty;
+  EXPECT_FALSE(RemoveLastShowItem(empty));
+  EXPECT_FALSE(empty.Changed);
 }
 
 TEST(ShowList, NoOperationReachesOutsideTheTable) {
