@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "base/Version.h"
+#include "base/ui/DialogFrame.h"
 #include "base/ui/Icons.h"
 
 namespace vmb {
@@ -13,8 +14,7 @@ namespace vmb {
 About::About(QWidget* parent) : QDialog(parent) {
   setObjectName("About");
   setWindowTitle("About");
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  setWindowFlags(kDialogFrame | Qt::MSWindowsFixedSizeDialogHint);
 
   auto* icon = new QLabel(this);
   icon->setPixmap(ProgramIcon().pixmap(48, 48));

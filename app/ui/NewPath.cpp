@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/ui/DialogButtons.h"
+#include "base/ui/DialogFrame.h"
 
 namespace vmb {
 namespace {
@@ -44,11 +45,7 @@ constexpr int kPathRole = Qt::UserRole;
 }  // namespace
 
 NewPath::NewPath(AppState& state, ListChosen onOk, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
-      state_(state),
-      onOk_(std::move(onOk)),
-      messages_(this) {
+    : QDialog(parent, kDialogFrame), state_(state), onOk_(std::move(onOk)), messages_(this) {
   setObjectName("NewPath");
   setWindowTitle("New Path");
   setModal(true);

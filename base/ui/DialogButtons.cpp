@@ -15,6 +15,7 @@ QPushButton* DialogButton(const QString& caption, const QString& name, QWidget* 
 CancelOkRow MakeCancelOkRow(QWidget* dialog) {
   CancelOkRow row{DialogButton("Cancel", "CmdCancel", dialog), DialogButton("OK", "CmdOK", dialog),
                   new QHBoxLayout};
+  row.ok->setDefault(true);
   row.layout->addWidget(row.cancel);
   row.layout->addStretch();
   row.layout->addWidget(row.ok);

@@ -6,7 +6,7 @@
 namespace vmb {
 
 // The bottom row of the program's small dialogs: "Cancel" at the left, "OK" at the right,
-// named CmdCancel and CmdOK. Neither is a default button, so Enter does not close the dialog.
+// named CmdCancel and CmdOK. OK is the default button: Enter presses it while it is enabled.
 struct CancelOkRow {
   QPushButton* cancel;
   QPushButton* ok;

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <algorithm>
 
+#include "base/ui/DialogFrame.h"
 #include "base/ui/QtServices.h"
 #include "ilda/ui/DrawingBox.h"
 #include "show/ItemEditing.h"
@@ -50,8 +51,7 @@ Rgb PreviewBackground() {
 
 PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Messages& messages,
                                const DecimalFormat& format, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::CustomizeWindowHint),
+    : QDialog(parent, kDialogFrame),
       show_(session.show),
       index_(session.index),
       frameCount_(session.frameCount),
@@ -82,6 +82,8 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   CmdCancel = Button("Cancel", "CmdCancel", "", this);
   CmdOK = Button("OK", "CmdOK", "", this);
   for (QPushButton* b : {Command1, Command2}) b->setFixedWidth(32);
+  // Enter is OK wherever the focus is, a button that Enter would otherwise press included.
+  CmdOK->setDefault(true);
 
   auto* grid = new QGridLayout(this);
   grid->addWidget(new QLabel("PPS", this), 0, 0);

@@ -1,6 +1,9 @@
 #include "show/ui/ShowFileCommands.h"
 
+#include <QFileInfo>
+
 #include "base/FileChangeLock.h"
+#include "base/ui/DialogFrame.h"
 #include "base/ui/QtServices.h"
 #include "show/ProjectFile.h"
 #include "show/ShowExport.h"
@@ -13,14 +16,23 @@ namespace {
 const QString kProjectFilter = "Laser Show Projects *.LSP (*.lsp)";
 const QString kEditListFilter = "*.TXT (*.txt)";
 const QString kExportFilter = "Complete Laser Shows *.ILD (*.ild)";
+const QString kProjectSuffix = "lsp";
+const QString kEditListSuffix = "txt";
+const QString kExportSuffix = "ild";
 
+// A save dialog asks before it replaces a file, as the confirming option of Qt's dialog does by
+// default, and gives a name typed without an extension the dialog's own.
 QFileDialog* MakeDialog(QWidget* parent, const QString& name) {
-  auto* dialog = new QFileDialog(parent);
+  auto* dialog = new QFileDialog(parent, kDialogFrame);
   dialog->setObjectName(name);
-  // The name is used as typed: no extension added, no question before replacing a file.
-  dialog->setDefaultSuffix(QString());
-  dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+  CloseCompletionsWithDialog(*dialog);
   return dialog;
+}
+
+// The name last chosen, with the extension of the dialog's filter in place of its own.
+QString WithSuffix(const QString& name, const QString& suffix) {
+  const QFileInfo file(name);
+  return file.dir().filePath(file.completeBaseName() + '.' + suffix);
 }
 
 }  // namespace
@@ -41,13 +53,15 @@ ShowFileCommands::ShowFileCommands(QWidget* window, ShowState& show, const bool&
   CommonDialog2 = MakeDialog(window, "CommonDialog2");
 }
 
-std::string ShowFileCommands::ChooseFile(QFileDialog::AcceptMode mode, const QString& filter) {
+std::string ShowFileCommands::ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
+                                         const QString& suffix) {
   QFileDialog* dialog = CommonDialog1;
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                       : QFileDialog::AnyFile);
   dialog->setNameFilter(filter);
-  if (!lastName_.isEmpty()) dialog->selectFile(lastName_);
+  dialog->setDefaultSuffix(suffix);
+  if (!lastName_.isEmpty()) dialog->selectFile(WithSuffix(lastName_, suffix));
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
   lastName_ = dialog->selectedFiles().first();
   return ToBytes(lastName_);
@@ -63,7 +77,7 @@ void ShowFileCommands::NewProject() {
 }
 
 void ShowFileCommands::OpenProject() {
-  const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter);
+  const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter, kProjectSuffix);
   if (path.empty()) return;
   const ProjectContents opened = OpenProjectFile(show_, path);
   if (!opened.ok()) {
@@ -75,17 +89,20 @@ void ShowFileCommands::OpenProject() {
 
 void ShowFileCommands::SaveProject() {
   if (show_.ShowCount <= 0) return;
-  const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter);
+  const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter, kProjectSuffix);
   if (path.empty()) return;
   // The lock vmb add holds while it reads and replaces a project: a save never lands between
   // its read and its write, where the addition would undo it.
   const FileChangeLock lock(path);
-  if (const Status saved = SaveProjectFile(show_, path); !saved) messages_.Tell(saved.failure());
+  if (const Status saved = SaveProjectFile(show_, path); !saved)
+    messages_.Tell(saved.failure());
+  else
+    show_.Changed = false;
 }
 
 void ShowFileCommands::WriteEditList() {
   if (show_.ShowCount < 1) return;
-  const std::string path = ChooseFile(QFileDialog::AcceptSave, kEditListFilter);
+  const std::string path = ChooseFile(QFileDialog::AcceptSave, kEditListFilter, kEditListSuffix);
   if (path.empty()) return;
   if (const Status written = WriteEditListFile(show_, path, clock_); !written)
     messages_.Tell(written.failure());
@@ -98,6 +115,7 @@ void ShowFileCommands::ExportIlda() {
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setNameFilter(kExportFilter);
+  dialog->setDefaultSuffix(kExportSuffix);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   const std::string path = ToBytes(dialog->selectedFiles().first());
   exporting_ = true;

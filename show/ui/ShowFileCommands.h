@@ -33,8 +33,10 @@ class ShowFileCommands : public QObject {
   QFileDialog* CommonDialog2;  // the export
 
  private:
-  // Runs the shared dialog; the empty string on Cancel.
-  std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter);
+  // Runs the shared dialog for files of the filter's extension `suffix`; the empty string on
+  // Cancel.
+  std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
+                         const QString& suffix);
 
   QWidget* window_;
   ShowState& show_;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <optional>
@@ -32,19 +33,19 @@ struct DialogSeen {
   QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
   QStringList filters;
   QStringList proposed;
-  bool confirmsOverwrite = true;
+  QString question;  // what the dialog asked before it replaced a file, if it asked
 };
 
-// Answers the next file dialog with `path`, or Cancel when it is empty.
-std::shared_ptr<std::optional<DialogSeen>> Answer(const QString& path) {
+// Answers the next file dialog with `path`, or Cancel when it is empty. A question whether to
+// replace an existing file gets `replace`; a dialog still open after a No is cancelled.
+std::shared_ptr<std::optional<DialogSeen>> Answer(
+    const QString& path, QMessageBox::StandardButton replace = QMessageBox::Yes) {
   auto seen = std::make_shared<std::optional<DialogSeen>>();
-  QTimer::singleShot(0, [seen, path] {
+  QTimer::singleShot(0, [seen, path, replace] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
-    *seen =
-        DialogSeen{dialog->objectName(),    dialog->acceptMode(),
-                   dialog->fileMode(),      dialog->nameFilters(),
-                   dialog->selectedFiles(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
+    *seen = DialogSeen{dialog->objectName(),  dialog->acceptMode(),    dialog->fileMode(),
+                       dialog->nameFilters(), dialog->selectedFiles(), QString()};
     if (path.isEmpty()) {
       dialog->reject();
       return;
@@ -55,7 +56,14 @@ std::shared_ptr<std::optional<DialogSeen>> Answer(const QString& path) {
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     if (name == nullptr) return;
     name->setText(file.fileName());
+    QTimer::singleShot(0, [seen, replace] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      (*seen)->question = box->text();
+      box->button(replace)->click();
+    });
     QMetaObject::invokeMethod(dialog, "accept");
+    if (dialog->isVisible()) dialog->reject();
   });
   return seen;
 }
@@ -127,7 +135,7 @@ TEST_F(ShowFileCommandsTest, SaveNewAndOpenRestoreTheShowThroughOneSharedDialog)
   EXPECT_EQ((*save)->objectName, "CommonDialog1");
   EXPECT_EQ((*save)->mode, QFileDialog::AcceptSave);
   EXPECT_EQ((*save)->filters, QStringList{"Laser Show Projects *.LSP (*.lsp)"});
-  EXPECT_FALSE((*save)->confirmsOverwrite);
+  EXPECT_EQ((*save)->question, "");
   EXPECT_EQ(ReadAllBytes(dir / "show.lsp"), EncodeProject(saved));
   EXPECT_TRUE(messages.shown.empty());
 
@@ -186,24 +194,131 @@ TEST_F(ShowFileCommandsTest, TheEditListUsesItsFilterTheClockAndTheSharedName) {
   AddEntries(2);
   auto save = Answer(Path("show.lsp"));
   commands.SaveProject();
-  // The name is taken as typed, without an extension added.
-  auto list = Answer(Path("show list"));
+  // The name last chosen is offered with the dialog's own extension.
+  auto list = Answer(Path("show list.txt"));
   commands.WriteEditList();
   ASSERT_TRUE(list->has_value());
   EXPECT_EQ((*list)->objectName, "CommonDialog1");
   EXPECT_EQ((*list)->filters, QStringList{"*.TXT (*.txt)"});
-  EXPECT_EQ((*list)->proposed, QStringList{Path("show.lsp")});
-  const Bytes bytes = ReadAllBytes(dir / "show list");
+  EXPECT_EQ((*list)->proposed, QStringList{Path("show.txt")});
+  const Bytes bytes = ReadAllBytes(dir / "show list.txt");
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), EditListText(state.Show, kNoon));
   // The name goes back the other way too, and a Cancel keeps it.
   auto open = Answer("");
   commands.OpenProject();
   ASSERT_TRUE(open->has_value());
-  EXPECT_EQ((*open)->proposed, QStringList{Path("show list")});
+  EXPECT_EQ((*open)->proposed, QStringList{Path("show list.lsp")});
   auto again = Answer("");
   commands.SaveProject();
   ASSERT_TRUE(again->has_value());
-  EXPECT_EQ((*again)->proposed, QStringList{Path("show list")});
+  EXPECT_EQ((*again)->proposed, QStringList{Path("show list.lsp")});
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+// Each save dialog with the extension it gives and the command that runs it.
+struct SaveCommand {
+  const char* name;
+  void (ShowFileCommands::*run)();
+  const char* suffix;
+};
+const SaveCommand kSaveCommands[] = {{"Save", &ShowFileCommands::SaveProject, ".lsp"},
+                                     {"Edit list", &ShowFileCommands::WriteEditList, ".txt"},
+                                     {"Export ILDA", &ShowFileCommands::ExportIlda, ".ild"}};
+
+TEST_F(ShowFileCommandsTest, EverySaveDialogAsksBeforeItReplacesAFile) {
+  AddEntries(2);
+  const Bytes old = {1, 2, 3};
+  for (const SaveCommand& c : kSaveCommands) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string("kept") + c.suffix;
+    WriteAllBytes(dir / name, old);
+    messages.shown.clear();
+    auto no = Answer(Path(name), QMessageBox::No);
+    (commands.*c.run)();
+    ASSERT_TRUE(no->has_value());
+    EXPECT_TRUE((*no)->question.contains("already exists")) << (*no)->question.toStdString();
+    EXPECT_EQ(ReadAllBytes(dir / name), old);
+    EXPECT_TRUE(messages.shown.empty());
+
+    auto yes = Answer(Path(name), QMessageBox::Yes);
+    (commands.*c.run)();
+    ASSERT_TRUE(yes->has_value());
+    EXPECT_FALSE((*yes)->question.isEmpty());
+    EXPECT_GT(fs::file_size(dir / name), old.size());
+  }
+}
+
+TEST_F(ShowFileCommandsTest, ANameTypedWithoutAnExtensionGetsTheDialogsOwn) {
+  AddEntries(1);
+  for (const SaveCommand& c : kSaveCommands) {
+    SCOPED_TRACE(c.name);
+    auto seen = Answer(Path("plain"));
+    (commands.*c.run)();
+    ASSERT_TRUE(seen->has_value());
+    EXPECT_EQ((*seen)->question, "");
+    EXPECT_TRUE(fs::exists(dir / (std::string("plain") + c.suffix)));
+    EXPECT_FALSE(fs::exists(dir / "plain"));
+  }
+  // A show saved as "plain" is offered again by Open, under its filter.
+  auto open = Answer("");
+  commands.OpenProject();
+  ASSERT_TRUE(open->has_value());
+  EXPECT_EQ((*open)->proposed, QStringList{Path("plain.lsp")});
+}
+
+TEST_F(ShowFileCommandsTest, SavingAndOpeningMarkTheShowUnchangedAndTheEditListDoesNot) {
+  AddEntries(2);
+  ASSERT_TRUE(state.Show.Changed);
+  auto save = Answer(Path("s.lsp"));
+  commands.SaveProject();
+  EXPECT_FALSE(state.Show.Changed);
+  AddEntries(1);
+  EXPECT_TRUE(state.Show.Changed);
+  // The edit list is no project: the show stays changed.
+  auto list = Answer(Path("s.txt"));
+  commands.WriteEditList();
+  ASSERT_TRUE(fs::exists(dir / "s.txt"));
+  EXPECT_TRUE(state.Show.Changed);
+  auto open = Answer(Path("s.lsp"));
+  commands.OpenProject();
+  EXPECT_EQ(state.Show.ShowCount, 2);
+  EXPECT_FALSE(state.Show.Changed);
+}
+
+// The visible popup windows: completion lists and the like.
+int VisiblePopups() {
+  int popups = 0;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->windowType() == Qt::Popup) ++popups;
+  return popups;
+}
+
+TEST_F(ShowFileCommandsTest, NoCompletionListOutlivesTheOpenDialog) {
+  AddEntries(1);
+  for (const char* name : {"alpha.lsp", "alpine.lsp"}) {
+    auto save = Answer(Path(name));
+    commands.SaveProject();
+  }
+  window.show();
+  bool popupSeen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    name->setFocus();
+    name->clear();
+    // The list offers both names until the third letter after "al" tells them apart.
+    QTest::keyClicks(name, "alp");
+    popupSeen = QTest::qWaitFor([] { return VisiblePopups() > 0; }, 3000);
+    QTest::keyClicks(name, "ha.lsp");
+    QTest::keyClick(name, Qt::Key_Return);
+    if (dialog->isVisible()) dialog->reject();
+  });
+  commands.OpenProject();
+  ASSERT_TRUE(popupSeen);
+  // A directory listing that ends after the dialog closed opens nothing either.
+  QTest::qWait(300);
+  EXPECT_EQ(VisiblePopups(), 0);
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -218,7 +333,7 @@ TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
       progress.push_back(saveShow->ProgressBar1->value());
       visible.push_back(saveShow->isVisible());
     });
-  auto seen = Answer(Path("out"));
+  auto seen = Answer(Path("out.ild"));
   commands.ExportIlda();
   ASSERT_TRUE(seen->has_value());
   EXPECT_EQ((*seen)->objectName, "CommonDialog2");
@@ -232,7 +347,7 @@ TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
   EXPECT_EQ(messages.shown[0].title, "Export");
   EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
   // Entry i repeats both frames i times: 2 + 4 + 6 frames of 32 + 32 and 32 + 12 bytes.
-  EXPECT_EQ(fs::file_size(dir / "out"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
+  EXPECT_EQ(fs::file_size(dir / "out.ild"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
 }
 
 TEST_F(ShowFileCommandsTest, ASecondExportIsIgnoredWhileOneRuns) {
