@@ -2,10 +2,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/ui/NewPath.h"
+#include "base/ui/GridFocus.h"
 #include "base/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
 
@@ -20,7 +22,7 @@ constexpr int kRereadDelayMs = 150;
 
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
   setObjectName("Frame2");
-  LblDirectory = new QLabel(this);
+  LblDirectory = new ElidedLabel(this);
   LblDirectory->setObjectName("LblDirectory");
   LblDirectory->setMinimumWidth(480);
   Command1 = new QPushButton("Change Dir", this);
@@ -33,7 +35,8 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", par
     PicIcon[k] = new DrawingBox(kThumbnailRange, kThumbnailPixels, this);
     PicIcon[k]->setObjectName("PicIcon_" + index);
     PicIcon[k]->Clear(ButtonFaceColour());
-    LblNumber[k] = new QLabel(this);
+    PicIcon[k]->TakeKeyboardFocus();
+    LblNumber[k] = new ElidedLabel(this);
     LblNumber[k]->setObjectName("LblNumber_" + index);
     LblNumber[k]->setFixedWidth(kThumbnailPixels + 10);
     LblProperties[k] = new QLabel(this);
@@ -85,10 +88,7 @@ Rgb BrowserPanel::ButtonFaceColour() const {
 }
 
 void BrowserPanel::SetNumberText(int slot, const std::string& text) {
-  // A long name is clipped by the slot's width; its tool tip shows it whole.
-  QLabel* label = LblNumber[std::size_t(slot)];
-  label->setText(FromBytes(text));
-  label->setToolTip(label->text());
+  LblNumber[std::size_t(slot)]->SetFullText(FromBytes(text));
 }
 void BrowserPanel::SetPropertiesText(int slot, const std::string& text) {
   LblProperties[std::size_t(slot)]->setText(FromBytes(text));
@@ -109,7 +109,7 @@ void BrowserPanel::OpenNewPath(AppState& state) {
 }
 
 void BrowserPanel::ShowListedDirectory(AppState& state, const FileList& files) {
-  LblDirectory->setText(FromBytes(files.directory));
+  LblDirectory->SetFullText(FromBytes(files.directory));
   ListDirectory(state.Browser, files);
   // Narrowing the range may move the bar, which draws its page; page 0 follows anyway.
   VScroll1->setRange(0, state.Browser.ScrollMax);
@@ -117,6 +117,14 @@ void BrowserPanel::ShowListedDirectory(AppState& state, const FileList& files) {
   VScroll1->setValue(0);
   state.Browser.ScrollValue = 0;
   WatchListedDirectory(state);
+}
+
+void BrowserPanel::keyPressEvent(QKeyEvent* event) {
+  std::array<QWidget*, kBrowserSlots> cells{};
+  std::copy(PicIcon.begin(), PicIcon.end(), cells.begin());
+  if (!MoveFocusByArrow({kBrowserColumns, Qt::Vertical, kBrowserColumns}, cells, *VScroll1,
+                        event->key()))
+    QGroupBox::keyPressEvent(event);
 }
 
 void BrowserPanel::ShowPage(AppState& state, int row) {

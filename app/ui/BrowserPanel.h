@@ -12,6 +12,7 @@
 #include "app/AppState.h"
 #include "app/Browser.h"
 #include "app/ui/NewPath.h"
+#include "base/ui/ElidedLabel.h"
 #include "ilda/ui/DrawingBox.h"
 
 namespace vmb {
@@ -43,12 +44,16 @@ class BrowserPanel : public QGroupBox, public BrowserView {
   Rgb WindowTextColour() const override;
   Rgb ButtonFaceColour() const override;
 
-  QLabel* LblDirectory;
+  ElidedLabel* LblDirectory;
   QPushButton* Command1;
   std::array<DrawingBox*, kBrowserSlots> PicIcon{};
-  std::array<QLabel*, kBrowserSlots> LblNumber{};
+  std::array<ElidedLabel*, kBrowserSlots> LblNumber{};
   std::array<QLabel*, kBrowserSlots> LblProperties{};
   QScrollBar* VScroll1;
+
+ protected:
+  // The arrow keys move the focus among the thumbnails, scrolling a row at the page's edge.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Watches the listed directory; a burst of changes is read once, when it has settled.

@@ -14,7 +14,6 @@
 #include "base/ui/Icons.h"
 #include "output/PortAccess.h"
 #include "output/ui/DAC.h"
-#include "output/ui/OutProject.h"
 #include "output/ui/Remap.h"
 #include "show/ItemEditing.h"
 #include "show/Preview.h"
@@ -57,8 +56,6 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   setObjectName("MainForm");
   setWindowTitle("Vortimundelbrasque");
   setWindowIcon(ProgramIcon());
-  // Where no real port answers, the virtual DAC decodes what the settings configure.
-  port_.virtualDac().Follow(state_.Dac);
 
   frame1 = new PreviewPanel;
   frame2 = new BrowserPanel;
@@ -89,65 +86,59 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
 }
 
 void MainForm::BuildMenus() {
-  mnuFile = menuBar()->addMenu("File");
+  // The ampersands mark the access keys: Alt with the letter opens the menu or item.
+  mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
-  mnuNew = MenuItem(mnuFile, "New", "mnuNew");
-  mnuOpen = MenuItem(mnuFile, "Open", "mnuOpen");
-  mnuSave = MenuItem(mnuFile, "Save", "mnuSave");
-  mnuEditList = MenuItem(mnuFile, "Edit list", "mnuEditList");
-  mnuShow = menuBar()->addMenu("Show");
+  mnuNew = MenuItem(mnuFile, "&New", "mnuNew");
+  mnuOpen = MenuItem(mnuFile, "&Open", "mnuOpen");
+  mnuSave = MenuItem(mnuFile, "&Save", "mnuSave");
+  mnuEditList = MenuItem(mnuFile, "&Edit list", "mnuEditList");
+  mnuShow = menuBar()->addMenu("&Show");
   mnuShow->setObjectName("mnuShow");
-  mnuPreview = MenuItem(mnuShow, "Preview", "mnuPreview");
-  mnuOutputShow = MenuItem(mnuShow, "Output", "mnuOutputShow");
-  mnuExport = MenuItem(mnuShow, "Export ILDA", "mnuExport");
-  mnuSystem = menuBar()->addMenu("System");
+  mnuPreview = MenuItem(mnuShow, "&Preview", "mnuPreview");
+  mnuOutputShow = MenuItem(mnuShow, "&Output", "mnuOutputShow");
+  mnuExport = MenuItem(mnuShow, "&Export ILDA", "mnuExport");
+  mnuSystem = menuBar()->addMenu("S&ystem");
   mnuSystem->setObjectName("mnuSystem");
-  mnuDAC = MenuItem(mnuSystem, "DAC", "mnuDAC");
-  mnuColorRemap = MenuItem(mnuSystem, "Color remap", "mnuColorRemap");
-  mnuOptions = MenuItem(mnuSystem, "Options", "mnuOptions");
-  mnuAbout = menuBar()->addAction("About");
+  mnuDAC = MenuItem(mnuSystem, "&DAC", "mnuDAC");
+  mnuColorRemap = MenuItem(mnuSystem, "&Color remap", "mnuColorRemap");
+  mnuOptions = MenuItem(mnuSystem, "O&ptions", "mnuOptions");
+  mnuAbout = menuBar()->addAction("&About");
   mnuAbout->setObjectName("mnuAbout");
   connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
+  AddShortcuts();
   connect(mnuColorRemap, &QAction::triggered, this, [this] {
     Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this);
     remap.exec();
   });
-  connect(mnuDAC, &QAction::triggered, this, &MainForm::OpenDac);
-  connect(mnuOutputShow, &QAction::triggered, this, &MainForm::OpenOutput);
+  connect(mnuDAC, &QAction::triggered, this, [this] {
+    DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_}, messages_, this);
+    dac.exec();
+  });
+}
+
+void MainForm::AddShortcuts() {
+  mnuNew->setShortcut(QKeySequence::New);
+  mnuOpen->setShortcut(QKeySequence::Open);
+  mnuSave->setShortcut(QKeySequence::Save);
+  // Ctrl+Q closes the window as its close box does, asking first about a changed show.
+  auto* quit = new QAction(this);
+  quit->setObjectName("mnuQuit");
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  connect(quit, &QAction::triggered, this, &QWidget::close);
+  addAction(quit);
+  // F10 opens the menu bar at its first menu.
+  auto* menuKey = new QAction(this);
+  menuKey->setObjectName("mnuBarKey");
+  menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+  connect(menuKey, &QAction::triggered, this,
+          [this] { menuBar()->setActiveAction(mnuFile->menuAction()); });
+  addAction(menuKey);
 }
 
 void MainForm::ShowAbout() {
   About about(this);
   about.exec();
-}
-
-void MainForm::OpenDac() {
-  DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_,
-           DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}},
-          messages_, this);
-  RunLoopDialog(dac);
-}
-
-void MainForm::OpenOutput() {
-  if (state_.Show.ShowCount < 1) return;
-  // A running preview ends once output is over instead of going on where it was.
-  state_.Preview.StopRequested = true;
-  const auto label = [this](void (PreviewPanel::*set)(const std::string&)) {
-    return [this, set](const std::string& text) {
-      if (!state_.WindowClosed) (frame1->*set)(text);
-    };
-  };
-  OutProject output({state_.Show, state_.Dac, state_.Ttl, port_, drivers_, pump_,
-                     label(&PreviewPanel::SetFramesText), label(&PreviewPanel::SetPointsText)},
-                    this);
-  RunLoopDialog(output);
-}
-
-void MainForm::RunLoopDialog(QDialog& dialog) {
-  loopDialog_ = &dialog;
-  dialog.exec();
-  loopDialog_ = nullptr;
-  if (state_.WindowClosed) RunShutdown(state_, port_);
 }
 
 void MainForm::Start() {
@@ -299,17 +290,24 @@ Status MainForm::LoadPreviewRate() {
   return StartPreviewRate(state_);
 }
 
+bool MainForm::MayDropChanges() {
+  if (!state_.Show.Changed) return true;
+  return messages_.Show(kDropChangesQuestion, kProgramName, MessageIcon::Question,
+                        MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
+  if (!shutDown_ && !MayDropChanges()) {
+    event->ignore();
+    return;
+  }
   if (!shutDown_) {
     shutDown_ = true;
     // Running loops see these at their next event pump and end without drawing again.
     state_.WindowClosed = true;
     state_.Preview.StopRequested = true;
     UnhookWheel();
-    if (loopDialog_ != nullptr)
-      loopDialog_->close();
-    else
-      RunShutdown(state_, port_);
+    RunShutdown(state_, port_);
   }
   event->accept();
   // Hidden dialogs (the directory dialog stays loaded) must not keep the program alive.

@@ -20,6 +20,9 @@ class ShowFileCommands;
 
 // The program's one top-level window: the menu bar and the preview, browser and timeline
 // panels. It runs start-up before it is first shown and shut-down when it closes.
+inline constexpr const char* kDropChangesQuestion =
+    "The show has changed since it was last saved. Close the program and drop the changes?";
+
 class MainForm : public QMainWindow, private StartupSteps {
   Q_OBJECT
  public:
@@ -60,13 +63,10 @@ class MainForm : public QMainWindow, private StartupSteps {
 
  private:
   void BuildMenus();
+  void AddShortcuts();
+  // Asks whether to drop a show changed since it was opened, saved or started afresh.
+  bool MayDropChanges();
   void ShowAbout();
-  void OpenDac();
-  void OpenOutput();
-  // Runs a dialog whose Click handlers may hold a loop (output, calibration). Closing this
-  // window closes the dialog instead of shutting down under its loop; the shut-down follows
-  // once the dialog has returned.
-  void RunLoopDialog(QDialog& dialog);
   void ConnectBrowserAndPreview();
   void ConnectTimeline();
   PlayProperties::Session ItemSession();
@@ -96,7 +96,6 @@ class MainForm : public QMainWindow, private StartupSteps {
   LocaleDecimalFormat decimalFormat_;
   bool wheelHooked_ = false;
   bool shutDown_ = false;
-  QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
 };
 

@@ -1,6 +1,8 @@
 #include "app/ui/PreviewPanel.h"
 
 #include <QGridLayout>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QVBoxLayout>
 
 #include "base/ui/QtServices.h"
@@ -21,7 +23,7 @@ QPushButton* BoldButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
+PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent), caption_("Preview") {
   setObjectName("Frame1");
   picPreview = new DrawingBox(kPreviewRange, kPreviewPixels, this);
   picPreview->setObjectName("PicPreview");
@@ -35,10 +37,16 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
   ChkDelay->setObjectName("ChkDelay");
   ChkLoop = new QCheckBox("Loop animation", this);
   ChkLoop->setObjectName("ChkLoop");
-  LblFrames = new QLabel(this);
+  // Wide enough for "Frame 32767/ 32767" and "Points 65535".
+  const int counterWidth = fontMetrics().horizontalAdvance("Frame 000000/ 000000");
+  LblFrames = new ElidedLabel(this, Qt::ElideRight);
   LblFrames->setObjectName("LblFrames");
-  LblPoints = new QLabel(this);
+  LblPoints = new ElidedLabel(this, Qt::ElideRight);
   LblPoints->setObjectName("LblPoints");
+  for (ElidedLabel* label : {LblFrames, LblPoints}) {
+    label->setFixedWidth(counterWidth);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  }
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setTimerType(Qt::PreciseTimer);
@@ -60,17 +68,34 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent) {
 }
 
 void PreviewPanel::SetFramesText(const std::string& text) {
-  LblFrames->setText(FromBytes(text));
+  LblFrames->SetFullText(FromBytes(text));
 }
 void PreviewPanel::SetPointsText(const std::string& text) {
-  LblPoints->setText(FromBytes(text));
+  LblPoints->SetFullText(FromBytes(text));
 }
 
 void PreviewPanel::ClearPreview() {
   picPreview->Clear(background_);
 }
 void PreviewPanel::SetCaption(const std::string& text) {
-  setTitle(FromBytes(text));
+  caption_ = FromBytes(text);
+  setToolTip(caption_);
+  ElideCaption();
+}
+
+void PreviewPanel::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ElideCaption();
+}
+
+void PreviewPanel::ElideCaption() {
+  // What the style adds around a title, as QGroupBox sizes itself for one, and a blank.
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  const int frame =
+      style()->sizeFromContents(QStyle::CT_GroupBox, &option, QSize(0, 0), this).width() +
+      fontMetrics().horizontalAdvance(' ');
+  setTitle(fontMetrics().elidedText(caption_, Qt::ElideMiddle, std::max(0, width() - frame)));
 }
 void PreviewPanel::SetPlayEnabled(bool enabled) {
   CmdPlay->setEnabled(enabled);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/ui/ElidedLabel.h"
 #include "ilda/ui/DrawingBox.h"
 #include "show/PlaybackView.h"
 
@@ -35,12 +36,20 @@ class PreviewPanel : public QGroupBox, public PlaybackView {
   QPushButton* CmdStop;
   QCheckBox* ChkDelay;
   QCheckBox* ChkLoop;
-  QLabel* LblFrames;
-  QLabel* LblPoints;
+  ElidedLabel* LblFrames;
+  ElidedLabel* LblPoints;
   QTimer* Timer1;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Shows as much of the caption as the panel's width holds, so that a long file name never
+  // widens the panel; the whole caption is the panel's tool tip.
+  void ElideCaption();
+
   Rgb background_;  // the menu-text colour of the system
+  QString caption_;
 };
 
 }  // namespace vmb

@@ -1,5 +1,6 @@
 #include "ilda/ui/DrawingBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,9 +29,18 @@ void DrawingBox::Line(int x0, int y0, int x1, int y1, Rgb colour) {
   update();  // repaints coalesce: one paint per frame, not per line
 }
 
+void DrawingBox::TakeKeyboardFocus() {
+  setFocusPolicy(Qt::StrongFocus);
+}
+
 void DrawingBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.drawImage(0, 0, canvas_.image());
+  if (hasFocus()) {
+    // Drawn over the image only, never into it.
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(rect().adjusted(1, 1, -1, -1));
+  }
 }
 
 void DrawingBox::mousePressEvent(QMouseEvent* event) {
@@ -39,6 +49,32 @@ void DrawingBox::mousePressEvent(QMouseEvent* event) {
 
 void DrawingBox::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+void DrawingBox::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Space:
+      emit clicked();
+      break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A double-click is a click followed by the double-click itself.
+      emit clicked();
+      emit doubleClicked();
+      break;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void DrawingBox::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void DrawingBox::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
 }
 
 }  // namespace vmb

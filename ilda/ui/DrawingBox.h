@@ -21,6 +21,10 @@ class DrawingBox : public QWidget, public Canvas {
   const QImage& image() const { return canvas_.image(); }
   int range() const { return canvas_.range(); }
 
+  // Lets Tab and a click give the box the focus; Space then does what a click does and Enter
+  // what a double-click does, and a frame shows where the focus is.
+  void TakeKeyboardFocus();
+
  signals:
   void clicked();
   void doubleClicked();
@@ -29,6 +33,9 @@ class DrawingBox : public QWidget, public Canvas {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   ImageCanvas canvas_;

@@ -2,10 +2,12 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "base/ui/GridFocus.h"
 #include "base/ui/Icons.h"
 #include "base/ui/QtServices.h"
 #include "ilda/FrameDrawing.h"
@@ -17,13 +19,15 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   auto* grid = new QGridLayout;
   for (int k = 0; k < kTimelineSlots; ++k) {
     const QString index = QString::number(k);
-    LblFileNumber[k] = new QLabel(this);
+    LblFileNumber[k] = new ElidedLabel(this, Qt::ElideRight);
     LblFileNumber[k]->setObjectName("LblFileNumber_" + index);
     LblFileNumber[k]->setAlignment(Qt::AlignCenter);
+    LblFileNumber[k]->setFixedWidth(kTimelinePixels + 12);
     PicFile[k] = new DrawingBox(kThumbnailRange, kTimelinePixels, this);
     PicFile[k]->setObjectName("PicFile_" + index);
     PicFile[k]->Clear(ButtonFace());
-    LblName2[k] = new QLabel(this);
+    PicFile[k]->TakeKeyboardFocus();
+    LblName2[k] = new ElidedLabel(this);
     LblName2[k]->setObjectName("LblName2_" + index);
     LblName2[k]->setFixedWidth(kTimelinePixels + 12);
     LblPlayProperty[k] = new QLabel(this);
@@ -42,11 +46,16 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   HScroll1->setSingleStep(1);
   HScroll1->setPageStep(1);
 
+  // The side column keeps its width: room for a page time of 99999.99 seconds, and a longer
+  // one is cut.
+  const int sideWidth = fontMetrics().horizontalAdvance("000000.00");
   auto* timeCaption = new QLabel("Time:", this);
   timeCaption->setAlignment(Qt::AlignCenter);
-  LblTotalTime = new QLabel(this);
+  timeCaption->setFixedWidth(sideWidth);
+  LblTotalTime = new ElidedLabel(this, Qt::ElideRight);
   LblTotalTime->setObjectName("LblTotalTime");
   LblTotalTime->setAlignment(Qt::AlignCenter);
+  LblTotalTime->setFixedWidth(sideWidth);
   CmdRemove = new QPushButton(this);
   CmdRemove->setObjectName("CmdRemove");
   CmdRemove->setIcon(RemoveIcon());
@@ -67,14 +76,11 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
 }
 
 void TimelinePanel::SetFileNumberText(int slot, const std::string& text) {
-  LblFileNumber[std::size_t(slot)]->setText(QString::fromStdString(text));
+  LblFileNumber[std::size_t(slot)]->SetFullText(QString::fromStdString(text));
 }
 
 void TimelinePanel::SetNameText(int slot, const std::string& text) {
-  // A long name is clipped by the slot's width; its tool tip shows it whole.
-  QLabel* label = LblName2[std::size_t(slot)];
-  label->setText(FromBytes(text));
-  label->setToolTip(label->text());
+  LblName2[std::size_t(slot)]->SetFullText(FromBytes(text));
 }
 
 void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
@@ -82,11 +88,19 @@ void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
 }
 
 void TimelinePanel::SetTotalTimeText(const std::string& text) {
-  LblTotalTime->setText(QString::fromStdString(text));
+  LblTotalTime->SetFullText(QString::fromStdString(text));
 }
 
 Rgb TimelinePanel::ButtonFace() const {
   return ToRgb(palette().color(QPalette::Button));
+}
+
+void TimelinePanel::keyPressEvent(QKeyEvent* event) {
+  std::array<QWidget*, kTimelineSlots> cells{};
+  std::copy(PicFile.begin(), PicFile.end(), cells.begin());
+  if (!MoveFocusByArrow({kTimelineSlots, Qt::Horizontal, kTimelineStep}, cells, *HScroll1,
+                        event->key()))
+    QGroupBox::keyPressEvent(event);
 }
 
 void TimelinePanel::SetScroll(int max, int value) {

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <array>
 
+#include "base/ui/ElidedLabel.h"
 #include "ilda/ui/DrawingBox.h"
 #include "show/ShowList.h"
 #include "show/Timeline.h"
@@ -29,13 +30,17 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   // Sets HScroll1's range and position without running its change handling.
   void SetScroll(int max, int value);
 
-  std::array<QLabel*, kTimelineSlots> LblFileNumber{};
+  std::array<ElidedLabel*, kTimelineSlots> LblFileNumber{};
   std::array<DrawingBox*, kTimelineSlots> PicFile{};
-  std::array<QLabel*, kTimelineSlots> LblName2{};
+  std::array<ElidedLabel*, kTimelineSlots> LblName2{};
   std::array<QLabel*, kTimelineSlots> LblPlayProperty{};
   QScrollBar* HScroll1;
-  QLabel* LblTotalTime;
+  ElidedLabel* LblTotalTime;
   QPushButton* CmdRemove;
+
+ protected:
+  // The arrow keys move the focus among the slots, scrolling at the strip's ends.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace vmb

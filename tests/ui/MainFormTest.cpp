@@ -25,11 +25,12 @@ TEST_F(MainFormTest, HasItsCaptionPanelsAndMenusInOrder) {
   EXPECT_EQ(form.frame3->title(), "Show TimeLine");
 
   QStringList menus;
-  for (QAction* a : form.menuBar()->actions()) menus << a->text();
+  // The captions without the ampersands that mark their access keys.
+  for (QAction* a : form.menuBar()->actions()) menus << QString(a->text()).remove('&');
   EXPECT_EQ(menus, (QStringList{"File", "Show", "System", "About"}));
   auto items = [](QMenu* m) {
     QStringList texts;
-    for (QAction* a : m->actions()) texts << a->text();
+    for (QAction* a : m->actions()) texts << QString(a->text()).remove('&');
     return texts;
   };
   EXPECT_EQ(items(form.mnuFile), (QStringList{"New", "Open", "Save", "Edit list"}));

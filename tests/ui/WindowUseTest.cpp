@@ -1,0 +1,407 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+#include "app/ui/About.h"
+#include "app/ui/NewPath.h"
+#include "app/ui/Options.h"
+#include "base/ui/GridFocus.h"
+#include "show/ProjectFile.h"
+#include "show/ui/PlayProperties.h"
+#include "show/ui/SaveShow.h"
+#include "show/ui/ShowFileCommands.h"
+#include "tests/ui/MainFormFixture.h"
+
+namespace vmb::test {
+namespace {
+
+// Runs `action` on the first modal widget that comes up while events run, and records what
+// it was; the timer dies with the object, so it cannot reach into a later test.
+class WhenModal {
+ public:
+  explicit WhenModal(std::function<void(QWidget&)> action) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this, action] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) {
+        if (++tries_ < 200) timer_.start(0);
+        return;
+      }
+      seen = modal->metaObject()->className();
+      action(*modal);
+      if (modal->isVisible()) modal->close();
+    });
+    timer_.start(0);
+  }
+  QString seen;
+
+ private:
+  QTimer timer_;
+  int tries_ = 0;
+};
+
+QString MessageText(QWidget& box) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  return label == nullptr ? QString() : label->text();
+}
+
+class WindowUseTest : public MainFormFixture {
+ protected:
+  WindowUseTest() {
+    for (int i = 1; i <= 18; ++i) {
+      IldaBuilder file;
+      for (int f = 0; f < 3; ++f) file.FrameOf(0, 4 + f, 1);
+      files.push_back(file.End().WriteTo(work / ("f" + std::to_string(100 + i) + ".ild")));
+    }
+  }
+
+  MainForm& Shown() {
+    MainForm& form = StartForm(work.path());
+    form.show();
+    Activate();
+    return form;
+  }
+  // The main window active again, as it is once a dialog has closed.
+  void Activate() {
+    QApplication::setActiveWindow(form.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  }
+  QWidget* Icon(int k) { return Find<QWidget>(QString("PicIcon_%1").arg(k).toUtf8()); }
+  QWidget* Slot(int k) { return Find<QWidget>(QString("PicFile_%1").arg(k).toUtf8()); }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, Qt::Key(key), modifiers);
+  }
+  void AddEntries(int count) {
+    for (int i = 0; i < count; ++i)
+      AddShowItem(state.Show, {9, 1, 1, 3, 1, 1 + 32 + 32, 0.5f, files[std::size_t(i % 18)]});
+    form->RedrawTimeline();
+  }
+
+  TempDir work;
+  std::vector<std::string> files;
+};
+
+TEST_F(WindowUseTest, MenusOpenByAccessKeyAndByF10) {
+  MainForm& form = Shown();
+  const std::vector<std::pair<QAction*, QString>> menus = {
+      {form.mnuFile->menuAction(), "&File"},
+      {form.mnuShow->menuAction(), "&Show"},
+      {form.mnuSystem->menuAction(), "S&ystem"},
+      {form.mnuAbout, "&About"}};
+  for (const auto& [action, caption] : menus) EXPECT_EQ(action->text(), caption);
+  // Within each menu no two items share an access key.
+  for (QMenu* menu : {form.mnuFile, form.mnuShow, form.mnuSystem}) {
+    QSet<QChar> keys;
+    for (QAction* item : menu->actions()) {
+      const qsizetype at = item->text().indexOf('&');
+      ASSERT_GE(at, 0) << item->text().toStdString();
+      keys.insert(item->text().at(at + 1).toLower());
+    }
+    EXPECT_EQ(keys.size(), menu->actions().size());
+  }
+
+  QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.mnuFile->isVisible(); }, 2000));
+  form.mnuFile->hide();
+  QTest::qWait(50);
+  Activate();
+  QTest::keyClick(&form, Qt::Key_F10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.mnuFile->isVisible(); }, 2000));
+  EXPECT_EQ(form.menuBar()->activeAction(), form.mnuFile->menuAction());
+}
+
+TEST_F(WindowUseTest, TheUsualShortcutsRunTheFileCommands) {
+  MainForm& form = Shown();
+  AddEntries(2);
+  struct Case {
+    int key;
+    QString dialog;  // the class of what comes up
+  };
+  for (const Case& c : {Case{Qt::Key_N, "QMessageBox"}, Case{Qt::Key_O, "QFileDialog"},
+                        Case{Qt::Key_S, "QFileDialog"}}) {
+    SCOPED_TRACE(c.key);
+    Activate();
+    WhenModal modal([](QWidget& w) {
+      if (auto* box = qobject_cast<QMessageBox*>(&w)) box->button(QMessageBox::No)->click();
+    });
+    QTest::keyClick(&form, Qt::Key(c.key), Qt::ControlModifier);
+    QTest::qWait(20);
+    EXPECT_EQ(modal.seen, c.dialog);
+  }
+  EXPECT_EQ(state.Show.ShowCount, 2);
+}
+
+TEST_F(WindowUseTest, ClosingAChangedShowAsksAndNoKeepsTheWindowOpen) {
+  MainForm& form = Shown();
+  AddEntries(1);
+  QString asked;
+  {
+    WhenModal no([&](QWidget& box) {
+      asked = MessageText(box);
+      qobject_cast<QMessageBox*>(&box)->button(QMessageBox::No)->click();
+    });
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+  }
+  EXPECT_EQ(asked, kDropChangesQuestion);
+  EXPECT_TRUE(form.isVisible());
+  EXPECT_FALSE(state.WindowClosed);
+  EXPECT_TRUE(port.SetPortVal(888, 1, 1));  // port access goes on
+
+  // Saved, the show closes without a question.
+  const std::string saved = (work / "s.lsp").string();
+  ASSERT_TRUE(SaveProjectFile(state.Show, saved));
+  state.Show.Changed = false;
+  WhenModal none([&](QWidget&) {});
+  form.close();
+  QTest::qWait(20);
+  EXPECT_EQ(none.seen, "");
+  EXPECT_TRUE(state.WindowClosed);
+}
+
+TEST_F(WindowUseTest, YesDropsTheChangesAndCloses) {
+  MainForm& form = Shown();
+  AddEntries(1);
+  WhenModal yes(
+      [](QWidget& box) { qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Yes)->click(); });
+  form.close();
+  EXPECT_EQ(yes.seen, "QMessageBox");
+  EXPECT_TRUE(state.WindowClosed);
+  EXPECT_FALSE(port.SetPortVal(888, 1, 1));
+}
+
+TEST_F(WindowUseTest, EnterIsTheItemDialogsOkAndTheOptionsDefault) {
+  Shown();
+  Icon(0)->setFocus();
+  WhenModal item([](QWidget& dialog) {
+    // Enter wherever the focus lies, here on a slider.
+    auto* speed = dialog.findChild<QWidget*>("Slider1");
+    speed->setFocus();
+    QTest::keyClick(speed, Qt::Key_Right);
+    QTest::keyClick(speed, Qt::Key_Return);
+  });
+  Key(Qt::Key_Return);
+  EXPECT_EQ(item.seen, "vmb::PlayProperties");
+  ASSERT_EQ(state.Show.ShowCount, 1);
+  EXPECT_EQ(state.Show.ShowItems[1].Speed, 10);
+  EXPECT_EQ(state.Show.ShowItems[1].Path(), files[0]);
+
+  Options options(state, form.get());
+  options.show();
+  options.Slider1->setFocus();
+  QTest::keyClick(options.Slider1, Qt::Key_Right);
+  QTest::keyClick(options.Slider1, Qt::Key_Return);
+  EXPECT_EQ(options.result(), QDialog::Accepted);
+  EXPECT_FALSE(options.isVisible());
+}
+
+TEST_F(WindowUseTest, TabAndArrowsReachTheThumbnailsAndSpaceClicks) {
+  MainForm& form = Shown();
+  form.frame2->Command1->setFocus();
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Icon(0));
+  Key(Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), Icon(1));
+  Key(Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget(), Icon(7));
+  // Below the lower row the page moves on by a row and the focus stays on its slot.
+  Key(Qt::Key_Down);
+  EXPECT_EQ(form.frame2->VScroll1->value(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), Icon(7));
+  Key(Qt::Key_Space);
+  EXPECT_EQ(state.Browser.SelectedFile, files[13]);
+  EXPECT_EQ(form.frame1->title(), "Preview: f114.ild");
+  EXPECT_EQ(state.Show.ShowCount, 0);
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(form.frame2->VScroll1->value(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), Icon(1));
+}
+
+TEST_F(WindowUseTest, ArrowsAndEnterReachTheTimelineSlots) {
+  MainForm& form = Shown();
+  AddEntries(12);
+  Slot(8)->setFocus();
+  Key(Qt::Key_Right);
+  EXPECT_EQ(QApplication::focusWidget(), Slot(9));
+  // Past the last slot the strip moves on by five entries.
+  Key(Qt::Key_Right);
+  EXPECT_EQ(form.frame3->HScroll1->value(), 1);
+  EXPECT_EQ(QApplication::focusWidget(), Slot(5));
+  int edited = 0;
+  WhenModal edit([&](QWidget&) { edited = state.Show.EditIndex; });
+  Key(Qt::Key_Enter);
+  EXPECT_EQ(edit.seen, "vmb::PlayProperties");
+  EXPECT_EQ(edited, 11);
+  Activate();
+  Key(Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget(), Slot(4));
+}
+
+TEST(GridFocus, ArrowStepsWithinThePageAndAcrossItsScrollEdge) {
+  const CellGrid browser{6, Qt::Vertical, 6};
+  const CellGrid timeline{10, Qt::Horizontal, 5};
+  struct Case {
+    const CellGrid* grid;
+    int cells, cell, key;
+    GridStep expected;
+  };
+  const Case cases[] = {
+      {&browser, 12, 0, Qt::Key_Right, {1, 0}},  {&browser, 12, 5, Qt::Key_Right, {-1, 0}},
+      {&browser, 12, 6, Qt::Key_Left, {-1, 0}},  {&browser, 12, 2, Qt::Key_Down, {8, 0}},
+      {&browser, 12, 8, Qt::Key_Down, {8, 1}},   {&browser, 12, 3, Qt::Key_Up, {3, -1}},
+      {&browser, 12, 3, Qt::Key_Tab, {-1, 0}},   {&timeline, 10, 9, Qt::Key_Right, {5, 1}},
+      {&timeline, 10, 0, Qt::Key_Left, {4, -1}}, {&timeline, 10, 4, Qt::Key_Up, {-1, 0}},
+      {&timeline, 10, 3, Qt::Key_Left, {2, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cell << ' ' << c.key);
+    const GridStep step = ArrowStep(*c.grid, c.cells, c.cell, c.key);
+    EXPECT_EQ(step.cell, c.expected.cell);
+    EXPECT_EQ(step.scroll, c.expected.scroll);
+  }
+}
+
+TEST_F(WindowUseTest, NewAndOpenShowTheTimelinesFirstPage) {
+  MainForm& form = Shown();
+  AddEntries(5);
+  const std::string five = (work / "five.lsp").string();
+  ASSERT_TRUE(SaveProjectFile(state.Show, five));
+  AddEntries(10);
+  QScrollBar* bar = form.frame3->HScroll1;
+  bar->setValue(2);
+  ASSERT_EQ(Find<QLabel>("LblFileNumber_0")->text(), "11");
+  const ProjectContents opened = OpenProjectFile(state.Show, five);
+  ASSERT_TRUE(opened.ok());
+  form.RedrawTimeline();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(Find<QLabel>("LblFileNumber_0")->text(), "1");
+  EXPECT_EQ(Find<QLabel>("LblName2_4")->text(), "f105.ild");
+
+  AddEntries(10);
+  bar->setValue(3);
+  WhenModal yes(
+      [](QWidget& box) { qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Yes)->click(); });
+  form.mnuNew->trigger();
+  EXPECT_EQ(bar->value(), 0);
+  EXPECT_EQ(Find<QLabel>("LblFileNumber_0")->text(), "1");
+}
+
+TEST_F(WindowUseTest, DialogsAskForNoMinimiseBox) {
+  MainForm& form = Shown();
+  auto framed = [](QWidget& w) {
+    SCOPED_TRACE(w.objectName().toStdString());
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  };
+  About about(&form);
+  framed(about);
+  Options options(state, &form);
+  framed(options);
+  for (const char* name : {"CommonDialog1", "CommonDialog2"}) framed(*Find<QFileDialog>(name));
+  PlayProperties item({state.Show, state.ItemIndex, state.FrameCount, state.Colors}, *form.frame1,
+                      form.messages(), form.decimalFormat(), &form);
+  framed(item);
+  NewPath path(
+      state, [](const FileList&) {}, &form);
+  framed(path);
+  SaveShow progress(&form);
+  EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(progress.windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+// Where every widget that a long name or a large number could push lies in the window.
+std::map<QString, QRect> Layout(MainForm& form) {
+  std::map<QString, QRect> places;
+  for (QWidget* w : form.findChildren<QWidget*>()) {
+    const QString name = w->objectName();
+    if (name.startsWith("PicIcon_") || name.startsWith("PicFile_") || name.startsWith("Lbl") ||
+        name.startsWith("Cmd") || name.startsWith("Chk") || name.startsWith("Frame") ||
+        name == "PicPreview" || name == "VScroll1" || name == "HScroll1")
+      places[name] = QRect(w->mapTo(&form, QPoint(0, 0)), w->size());
+  }
+  return places;
+}
+
+class LongNamesTest : public WindowUseTest {
+ protected:
+  LongNamesTest() {
+    // Sixty characters, wide ones among them, sorted first.
+    longName = "a" + std::string(24, 'W') + "\xe6\xbc\xa2\xe5\xad\x97\xe5\x90\x8d" +
+               std::string(26, 'M') + ".ild";
+    IldaBuilder file;
+    for (int f = 0; f < 3; ++f) file.FrameOf(0, 5, 1);
+    longFile = file.End().WriteTo(work / longName);
+  }
+  std::string longName;
+  std::string longFile;
+};
+
+TEST_F(LongNamesTest, TheWindowKeepsItsLayoutAndCutsWhatDoesNotFit) {
+  MainForm& form = Shown();
+  const std::map<QString, QRect> before = Layout(form);
+  ASSERT_GT(before.size(), 60u);
+  const QString full = QString::fromUtf8(longName.c_str());
+  auto* number = Find<QLabel>("LblNumber_0");
+  EXPECT_EQ(number->toolTip(), full);
+  EXPECT_NE(number->text(), full);
+  EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width());
+
+  QTest::mouseClick(Icon(0), Qt::LeftButton);
+  EXPECT_EQ(form.frame1->toolTip(), "Preview: " + full);
+  EXPECT_NE(form.frame1->title(), "Preview: " + full);
+  form.frame1->SetFramesText("Frame 32767/ 32767");
+  form.frame1->SetPointsText("Points 65535");
+  // A page time above a thousand seconds, and one far above.
+  AddShowItem(state.Show, {1, 100, 1, 3, 1, 1, 99999.0f, longFile});
+  AddShowItem(state.Show, {1, 100, 1, 3, 1, 1, 123456789.0f, longFile});
+  form.RedrawTimeline();
+  EXPECT_EQ(Find<QLabel>("LblName2_0")->toolTip(), full);
+  auto* total = Find<QLabel>("LblTotalTime");
+  EXPECT_EQ(total->toolTip().toStdString(), form.decimalFormat().TwoDecimals(state.Show.PageTime));
+  QApplication::processEvents();
+
+  const std::map<QString, QRect> after = Layout(form);
+  for (const auto& [name, place] : before) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(after.count(name));
+    EXPECT_EQ(after.at(name), place);
+  }
+}
+
+TEST_F(LongNamesTest, ADoubleClickJustInsideAnyThumbnailOpensTheItemDialog) {
+  MainForm& form = Shown();
+  const std::map<QString, QRect> places = Layout(form);
+  QTest::mouseClick(Icon(0), Qt::LeftButton);  // the longest name, now in the caption
+  QApplication::processEvents();
+  for (int k = 0; k < kBrowserSlots; ++k) {
+    SCOPED_TRACE(k);
+    for (const QPoint inset : {QPoint(3, 3), QPoint(-4, -4)}) {
+      const QRect place = places.at(QString("PicIcon_%1").arg(k));
+      const QPoint at = inset.x() > 0 ? place.topLeft() + inset : place.bottomRight() + inset;
+      QWidget* hit = form.childAt(at);
+      ASSERT_EQ(hit, Icon(k));
+      bool opened = false;
+      WhenModal dialog([&](QWidget& w) { opened = qobject_cast<PlayProperties*>(&w) != nullptr; });
+      QTest::mouseDClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&form, at));
+      EXPECT_TRUE(opened);
+      Activate();
+    }
+  }
+  EXPECT_EQ(state.Show.ShowCount, 0);
+}
+
+}  // namespace
+}  // namespace vmb::test
