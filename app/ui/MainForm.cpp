@@ -14,6 +14,7 @@
 #include "base/ui/Icons.h"
 #include "output/PortAccess.h"
 #include "output/ui/DAC.h"
+#include "output/ui/OutProject.h"
 #include "output/ui/Remap.h"
 #include "show/ItemEditing.h"
 #include "show/Preview.h"
@@ -56,6 +57,8 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   setObjectName("MainForm");
   setWindowTitle("Vortimundelbrasque");
   setWindowIcon(ProgramIcon());
+  // Where no real port answers, the virtual DAC decodes what the settings configure.
+  port_.virtualDac().Follow(state_.Dac);
 
   frame1 = new PreviewPanel;
   frame2 = new BrowserPanel;
@@ -111,10 +114,8 @@ void MainForm::BuildMenus() {
     Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this);
     remap.exec();
   });
-  connect(mnuDAC, &QAction::triggered, this, [this] {
-    DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_}, messages_, this);
-    dac.exec();
-  });
+  connect(mnuDAC, &QAction::triggered, this, &MainForm::OpenDac);
+  connect(mnuOutputShow, &QAction::triggered, this, &MainForm::OpenOutput);
 }
 
 void MainForm::AddShortcuts() {
@@ -139,6 +140,35 @@ void MainForm::AddShortcuts() {
 void MainForm::ShowAbout() {
   About about(this);
   about.exec();
+}
+
+void MainForm::OpenDac() {
+  DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_,
+           DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}},
+          messages_, this);
+  RunLoopDialog(dac);
+}
+
+void MainForm::OpenOutput() {
+  if (state_.Show.ShowCount < 1) return;
+  // A running preview ends once output is over instead of going on where it was.
+  state_.Preview.StopRequested = true;
+  const auto label = [this](void (PreviewPanel::*set)(const std::string&)) {
+    return [this, set](const std::string& text) {
+      if (!state_.WindowClosed) (frame1->*set)(text);
+    };
+  };
+  OutProject output({state_.Show, state_.Dac, state_.Ttl, port_, drivers_, pump_,
+                     label(&PreviewPanel::SetFramesText), label(&PreviewPanel::SetPointsText)},
+                    this);
+  RunLoopDialog(output);
+}
+
+void MainForm::RunLoopDialog(QDialog& dialog) {
+  loopDialog_ = &dialog;
+  dialog.exec();
+  loopDialog_ = nullptr;
+  if (state_.WindowClosed) RunShutdown(state_, port_);
 }
 
 void MainForm::Start() {
@@ -307,7 +337,10 @@ void MainForm::closeEvent(QCloseEvent* event) {
     state_.WindowClosed = true;
     state_.Preview.StopRequested = true;
     UnhookWheel();
-    RunShutdown(state_, port_);
+    if (loopDialog_ != nullptr)
+      loopDialog_->close();
+    else
+      RunShutdown(state_, port_);
   }
   event->accept();
   // Hidden dialogs (the directory dialog stays loaded) must not keep the program alive.

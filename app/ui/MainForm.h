@@ -67,6 +67,12 @@ class MainForm : public QMainWindow, private StartupSteps {
   // Asks whether to drop a show changed since it was opened, saved or started afresh.
   bool MayDropChanges();
   void ShowAbout();
+  void OpenDac();
+  void OpenOutput();
+  // Runs a dialog whose Click handlers may hold a loop (output, calibration). Closing this
+  // window closes the dialog instead of shutting down under its loop; the shut-down follows
+  // once the dialog has returned.
+  void RunLoopDialog(QDialog& dialog);
   void ConnectBrowserAndPreview();
   void ConnectTimeline();
   PlayProperties::Session ItemSession();
@@ -96,6 +102,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   LocaleDecimalFormat decimalFormat_;
   bool wheelHooked_ = false;
   bool shutDown_ = false;
+  QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
 };
 
