@@ -16,6 +16,7 @@ int RunList(const QStringList& arguments);
 int RunExport(const QStringList& arguments);
 int RunEditList(const QStringList& arguments);
 int RunRender(const QStringList& arguments);
+int RunConvert(const QStringList& arguments);
 int RunDuration(const QStringList& arguments);
 int RunSettings(const QStringList& arguments);
 int RunOutput(const QStringList& arguments);

@@ -11,6 +11,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "ilda/FrameDrawing.h"
+#include "ilda/IldaConvert.h"
 #include "ilda/IldaFile.h"
 #include "ilda/Palette.h"
 #include "ilda/SectionCursor.h"
@@ -22,7 +23,9 @@ namespace {
 constexpr char kDescription[] =
     "Draws one frame of an ILDA file as the program's preview (256) or thumbnail (64) does, "
     "with the palette of pangolin.dat, onto a black square image of the box's size: 300 pixels "
-    "for the preview, 96 for a thumbnail.";
+    "for the preview, 96 for a thumbnail. With --true-colour a frame of format 4 or 5 is drawn "
+    "in its points' own colours, which the program does not play, to compare with its "
+    "conversion.";
 
 // Walks the sections from the start to frame `wanted` (1-based) as the previews walk them;
 // the cursor is left at that frame. The failure says why the walk stopped before it.
@@ -52,13 +55,41 @@ Status WritePng(const QImage& image, const std::string& path) {
                                              std::size_t(png.size())));
 }
 
+// Draws frame `frame` of a file the program plays, in the palette's colours; gives its points.
+Result<int> DrawIndexedFrame(const std::string& path, std::int64_t frame, Canvas& canvas,
+                             FrameScale scale) {
+  if (const Result<std::int32_t> check = CheckFirstHeader(path); !check) return check.failure();
+  IldaReader reader;
+  if (const Status opened = reader.Open(path); !opened) return opened.failure();
+  SectionCursor section(reader, 1);
+  if (const Status found = FindFrame(section, frame); !found)
+    return Failure{path + ": " + found.message()};
+  Palette palette;
+  const PaletteLoad load = LoadPalette(PathBytes(QCoreApplication::applicationDirPath()), palette);
+  if (const std::string problem = load.Message(); !problem.empty()) PrintError("render", problem);
+  DrawPoints(section, canvas, scale, palette);
+  return int(section.Points());
+}
+
+// Draws frame `frame` of a true-colour file in its own colours; gives its points.
+Result<int> DrawOwnColourFrame(const std::string& path, std::int64_t frame, Canvas& canvas,
+                               FrameScale scale) {
+  IldaReader reader;
+  if (const Status opened = reader.Open(path); !opened) return opened.failure();
+  Result<int> drawn = DrawTrueColourFrame(reader, frame, canvas, scale);
+  if (!drawn) return Failure{path + ": " + drawn.message()};
+  return drawn;
+}
+
 }  // namespace
 
 int RunRender(const QStringList& arguments) {
   const QCommandLineOption frameOption("frame", "The frame to draw, counted from 1.", "N", "1");
   const QCommandLineOption scaleOption("scale", "256 (the preview) or 64 (a thumbnail).", "256|64",
                                        "256");
-  CommandLine line(kDescription, {frameOption, scaleOption});
+  const QCommandLineOption trueColourOption(
+      "true-colour", "Draw a true-colour frame (format 4 or 5) in its own colours.");
+  CommandLine line(kDescription, {frameOption, scaleOption, trueColourOption});
   line.Parser().addPositionalArgument("FILE", "The ILDA file.");
   line.Parser().addPositionalArgument("OUT", "The PNG image to write.");
   const std::optional<QStringList> files = line.Parse(arguments, Exactly(2), "give FILE and OUT");
@@ -72,35 +103,23 @@ int RunRender(const QStringList& arguments) {
   const QString& image = files->at(1);
 
   const std::string path = PathBytes(file);
-  if (const Result<std::int32_t> check = CheckFirstHeader(path); !check) {
-    PrintError("render", check.message());
-    return kExitFailed;
-  }
-  IldaReader reader;
-  if (const Status opened = reader.Open(path); !opened) {
-    PrintError("render", opened.message());
-    return kExitFailed;
-  }
-  SectionCursor section(reader, 1);
-  if (const Status found = FindFrame(section, *frame); !found) {
-    PrintError("render", path + ": " + found.message());
-    return kExitFailed;
-  }
-
-  Palette palette;
-  const PaletteLoad load = LoadPalette(PathBytes(QCoreApplication::applicationDirPath()), palette);
-  if (const std::string problem = load.Message(); !problem.empty()) PrintError("render", problem);
-
   // The very pixels of the preview box or of a browser thumbnail.
   ImageCanvas canvas(preview ? kPreviewRange : kThumbnailRange,
                      preview ? kPreviewPixels : kThumbnailPixels);
-  DrawPoints(section, canvas, preview ? FrameScale::Preview256 : FrameScale::Thumbnail64, palette);
+  const FrameScale scale = preview ? FrameScale::Preview256 : FrameScale::Thumbnail64;
+  const Result<int> drawn = line.Parser().isSet(trueColourOption)
+                                ? DrawOwnColourFrame(path, *frame, canvas, scale)
+                                : DrawIndexedFrame(path, *frame, canvas, scale);
+  if (!drawn) {
+    PrintError("render", drawn.message());
+    return kExitFailed;
+  }
   if (const Status written = WritePng(canvas.image(), PathBytes(image)); !written) {
     PrintError("render", written.message());
     return kExitFailed;
   }
   const std::string done = PathBytes(image) + ": frame " + std::to_string(*frame) + " of " + path +
-                           ", " + std::to_string(section.Points()) + " points\n";
+                           ", " + std::to_string(*drawn) + " points\n";
   std::fwrite(done.data(), 1, done.size(), stdout);
   return kExitOk;
 }

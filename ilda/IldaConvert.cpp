@@ -257,6 +257,28 @@ Result<ConversionSummary> ConvertToIndexed(const std::string& source, const std:
   return writer.Summary();
 }
 
+Result<int> DrawTrueColourFrame(IldaReader& reader, std::int64_t frame, Canvas& canvas,
+                                FrameScale scale) {
+  const Result<std::vector<SourceSection>> sections = ReadSourceSections(reader);
+  if (!sections) return sections.failure();
+  std::int64_t seen = 0;
+  for (const SourceSection& s : *sections) {
+    if (s.header.FormatCode == kColourTableFormat || ++seen < frame) continue;
+    if (!IsTrueColourFormat(s.header.FormatCode))
+      return Failure{"frame " + std::to_string(frame) + " has format " +
+                     std::to_string(s.header.FormatCode) +
+                     "; true colour is drawn for formats 4 and 5 only"};
+    const int count = s.header.PointCount;
+    DrawTrueColourPoints(
+        reader.ReadBlock(s.position + kHeaderSize,
+                         std::size_t(count) * SourceRecordSize(s.header.FormatCode)),
+        count, s.header.FormatCode, canvas, scale);
+    return count;
+  }
+  return Failure{"there is no frame " + std::to_string(frame) + "; the file has " +
+                 std::to_string(seen) + " frames"};
+}
+
 bool NeedsConversion(const std::string& path) {
   IldaReader reader;
   if (!reader.Open(path)) return false;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "ilda/Canvas.h"
 #include "ilda/IldaReader.h"
 #include "ilda/IldaRecords.h"
 #include "ilda/Palette.h"
@@ -94,6 +95,12 @@ struct SourceSection {
 // (signature, reserved bytes, a format of 0, 1, 2, 4 or 5) and every section whole within the
 // data; the failure says which section could not be read and why.
 Result<std::vector<SourceSection>> ReadSourceSections(IldaReader& reader);
+
+// Draws frame `frame` (1-based, counting the point sections) of a file whose sections can all
+// be read, in the colours of its points; gives the frame's point count. Only a true-colour
+// frame is drawn: another is refused, as is a frame the file does not have.
+Result<int> DrawTrueColourFrame(IldaReader& reader, std::int64_t frame, Canvas& canvas,
+                                FrameScale scale);
 
 // Whether the file holds sections that a conversion makes playable, a colour table or
 // true-colour points, among the sections whose headers can be read.
