@@ -7,34 +7,9 @@
 namespace vmb {
 namespace {
 
-bool IsContinuation(std::uint8_t byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The length of the well-formed UTF-8 character of two to four bytes at `at`, 0 when the bytes
-// there form none. The C1 controls (U+0080..U+009F) count as none: they do not print.
-std::size_t CharacterLength(std::string_view bytes, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return std::uint8_t(bytes[at + i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    if (lead == 0xC2) low = 0xA0;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
-  }
-  if (length == 0 || at + length > bytes.size()) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (!IsContinuation(byte(i))) return 0;
-  return length;
+// Whether a character shows as itself: not a C0 or C1 control, not DEL.
+bool IsPrintable(char32_t c) {
+  return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
 }
 
 std::string EscapedByte(std::uint8_t byte) {
@@ -51,19 +26,45 @@ std::string SignedText(long long value) {
   return text;
 }
 
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& codePoint) {
+  const auto byte = [&](std::size_t i) { return std::uint8_t(bytes[i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) {
+    codePoint = lead;
+    return 1;
+  }
+  std::size_t length = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, least = 0x80, codePoint = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, least = 0x800, codePoint = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, least = 0x10000, codePoint = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+    codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+  }
+  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return 0;
+  return length;
+}
+
 std::string ReadableBytes(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
-    const auto byte = std::uint8_t(bytes[at]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      text += char(byte);
-      ++at;
-    } else if (const std::size_t length = byte >= 0x80 ? CharacterLength(bytes, at) : 0) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(bytes.substr(at), c);
+    if (length > 0 && IsPrintable(c)) {
       text.append(bytes.substr(at, length));
       at += length;
     } else {
-      text += EscapedByte(byte);
+      text += EscapedByte(std::uint8_t(bytes[at]));
       ++at;
     }
   }

@@ -8,6 +8,11 @@ namespace vmb {
 // A number with one leading blank in the place of the sign: 25 gives " 25", -5 gives "-5".
 std::string SignedText(long long value);
 
+// The length (1 to 4) of the well-formed UTF-8 character at the start of `bytes`, which must
+// not be empty, and its code point; 0 when the first byte starts none (overlong forms,
+// surrogates and values past U+10FFFF are not well-formed).
+std::size_t DecodeUtf8(std::string_view bytes, char32_t& codePoint);
+
 // The bytes as a message can show them: printable ASCII and well-formed UTF-8 characters stay,
 // every other byte (control bytes, line breaks included, DEL, bytes of no valid UTF-8
 // character) is written as \xNN. Four zero bytes give "\x00\x00\x00\x00".

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Text.h"
 #include "cli/Commands.h"
 
 namespace vmb::cli {
@@ -65,37 +66,6 @@ namespace {
 
 constexpr char16_t kEscapedByteBase = 0xDC00;
 
-// The length of the valid UTF-8 sequence at the start of `bytes` and its code point; 0 when
-// the first byte does not start one (overlong forms, surrogates and values past U+10FFFF are
-// not valid).
-std::size_t Utf8Sequence(std::string_view bytes, char32_t& codePoint) {
-  const auto byte = [&](std::size_t i) { return std::uint8_t(bytes[i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) {
-    codePoint = lead;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t least = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, least = 0x80, codePoint = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, least = 0x800, codePoint = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, least = 0x10000, codePoint = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    codePoint = (codePoint << 6) | (byte(i) & 0x3F);
-  }
-  if (codePoint < least || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-    return 0;
-  return length;
-}
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -120,7 +90,7 @@ QString ArgumentFromBytes(std::string_view bytes) {
   QString text;
   while (!bytes.empty()) {
     char32_t codePoint = 0;
-    std::size_t length = Utf8Sequence(bytes, codePoint);
+    std::size_t length = DecodeUtf8(bytes, codePoint);
     if (length == 0) {
       text += QChar(char16_t(kEscapedByteBase + std::uint8_t(bytes[0])));
       length = 1;
