@@ -37,8 +37,8 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent), capt
   ChkDelay->setObjectName("ChkDelay");
   ChkLoop = new QCheckBox("Loop animation", this);
   ChkLoop->setObjectName("ChkLoop");
-  // Wide enough for "Frame 32767/ 32767" and "Points 65535".
-  const int counterWidth = fontMetrics().horizontalAdvance("Frame 000000/ 000000");
+  // Wide enough for "Frame 65535/ 65535" and "Points 65535".
+  const int counterWidth = fontMetrics().horizontalAdvance("Frame 00000/ 00000");
   LblFrames = new ElidedLabel(this, Qt::ElideRight);
   LblFrames->setObjectName("LblFrames");
   LblPoints = new ElidedLabel(this, Qt::ElideRight);

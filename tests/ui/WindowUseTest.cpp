@@ -11,7 +11,6 @@
 #include <functional>
 #include <map>
 
-#include "app/ui/About.h"
 #include "app/ui/NewPath.h"
 #include "app/ui/Options.h"
 #include "base/ui/GridFocus.h"
@@ -306,8 +305,9 @@ TEST_F(WindowUseTest, DialogsAskForNoMinimiseBox) {
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   };
-  About about(&form);
-  framed(about);
+  WhenModal about([&](QWidget& box) { framed(box); });
+  form.mnuAbout->trigger();
+  EXPECT_EQ(about.seen, "vmb::About");
   Options options(state, &form);
   framed(options);
   for (const char* name : {"CommonDialog1", "CommonDialog2"}) framed(*Find<QFileDialog>(name));
@@ -362,7 +362,7 @@ TEST_F(LongNamesTest, TheWindowKeepsItsLayoutAndCutsWhatDoesNotFit) {
   QTest::mouseClick(Icon(0), Qt::LeftButton);
   EXPECT_EQ(form.frame1->toolTip(), "Preview: " + full);
   EXPECT_NE(form.frame1->title(), "Preview: " + full);
-  form.frame1->SetFramesText("Frame 32767/ 32767");
+  form.frame1->SetFramesText("Frame 65535/ 65535");
   form.frame1->SetPointsText("Points 65535");
   // A page time above a thousand seconds, and one far above.
   AddShowItem(state.Show, {1, 100, 1, 3, 1, 1, 99999.0f, longFile});
