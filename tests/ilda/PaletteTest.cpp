@@ -28,11 +28,12 @@ TEST(LenientNumber, ReadsLikeAForgivingParser) {
     double expected;
   };
   for (const Case& c :
-       {Case{"  7", 7}, Case{"   ", 0}, Case{"255", 255}, Case{"1 2", 12}, Case{"12x", 12},
-        Case{"abc", 0}, Case{"-5 ", -5}, Case{"2.5", 2.5}, Case{"", 0}, Case{"1E2", 100},
-        Case{"1e2", 100}, Case{"1 E 2", 100}, Case{"2.5E1", 25}, Case{"-3E+1", -30},
-        Case{"4E-1", 0.4}, Case{"1E", 1}, Case{"1E+", 1}, Case{"7Ex", 7}, Case{"E2", 0},
-        Case{"0E999", 0}, Case{"1E-999", 0}}) {
+       {Case{"  7", 7},    Case{"   ", 0},     Case{"255", 255},  Case{"1 2", 12},
+        Case{"12x", 12},   Case{"abc", 0},     Case{"-5 ", -5},   Case{"2.5", 2.5},
+        Case{"", 0},       Case{"1E2", 100},   Case{"1e2", 100},  Case{"1 E 2", 100},
+        Case{"2.5E1", 25}, Case{"-3E+1", -30}, Case{"4E-1", 0.4}, Case{"1E", 1},
+        Case{"1E+", 1},    Case{"7Ex", 7},     Case{"E2", 0},     Case{"0E999", 0},
+        Case{"1E-999", 0}}) {
     SCOPED_TRACE(c.text);
     EXPECT_DOUBLE_EQ(LenientNumber(c.text), c.expected);
   }
