@@ -46,9 +46,15 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   HScroll1->setSingleStep(1);
   HScroll1->setPageStep(1);
 
-  // The side column keeps its width: room for a page time of 99999.99 seconds, and a longer
-  // one is cut.
-  const int sideWidth = fontMetrics().horizontalAdvance("000000.00");
+  CmdRemove = new QPushButton(this);
+  CmdRemove->setObjectName("CmdRemove");
+  CmdRemove->setIcon(RemoveIcon());
+  CmdRemove->setIconSize(QSize(32, 32));
+  CmdRemove->setToolTip("Remove last file");
+  // The side column keeps its width: the button's, or room for a page time of 9,999.99
+  // seconds; a longer one is cut.
+  const int sideWidth =
+      std::max(CmdRemove->sizeHint().width(), fontMetrics().horizontalAdvance("0,000.00"));
   auto* timeCaption = new QLabel("Time:", this);
   timeCaption->setAlignment(Qt::AlignCenter);
   timeCaption->setFixedWidth(sideWidth);
@@ -56,11 +62,6 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   LblTotalTime->setObjectName("LblTotalTime");
   LblTotalTime->setAlignment(Qt::AlignCenter);
   LblTotalTime->setFixedWidth(sideWidth);
-  CmdRemove = new QPushButton(this);
-  CmdRemove->setObjectName("CmdRemove");
-  CmdRemove->setIcon(RemoveIcon());
-  CmdRemove->setIconSize(QSize(32, 32));
-  CmdRemove->setToolTip("Remove last file");
 
   auto* strip = new QVBoxLayout;
   strip->addLayout(grid);
