@@ -1,8 +1,8 @@
-#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 
+#include "base/ui/ElidedLabel.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {
@@ -10,7 +10,8 @@ namespace {
 
 class ShowPreviewPanelTest : public MainFormFixture {
  protected:
-  QString Text(const char* name) { return Find<QLabel>(name)->text(); }
+  // The whole text: the labels cut what does not fit their width.
+  QString Text(const char* name) { return Find<ElidedLabel>(name)->fullText(); }
   TempDir work;
 };
 
