@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ilda/ui/ImageCanvas.h"
 #include "output/TtlTable.h"
 
 namespace vmb {
@@ -16,14 +17,40 @@ constexpr double kFallbackRefreshRate = 60;
 // A refresh after a long pause (a frame that took long to send) fades no more than this.
 constexpr double kLongestFade = 1.0;
 
-QPointF PixelOf(const LaserPoint& p) {
-  constexpr double kScale = double(LaserView::kPixels) / 256.0;
-  return {(p.x + 0.5) * kScale, (255 - p.y + 0.5) * kScale};
+// The pixel of a DAC position: 0..255 across, y upwards.
+QPoint PixelOf(const LaserPoint& p) {
+  const auto scale = [](int v) { return (v * LaserView::kPixels + LaserView::kPixels / 2) / 256; };
+  const int last = LaserView::kPixels - 1;
+  return {std::min(scale(p.x), last), std::min(scale(255 - p.y), last)};
 }
 
-QColor BeamColour(const LaserPoint& p) {
-  const Rgb c = GetTTLColor(p.colour);
-  return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+// Light adds to what glows at a pixel already, up to full brightness.
+QRgb AddLight(QRgb glow, QRgb beam) {
+  return qRgb(std::min(255, qRed(glow) + qRed(beam)), std::min(255, qGreen(glow) + qGreen(beam)),
+              std::min(255, qBlue(glow) + qBlue(beam)));
+}
+
+// Bresenham's line from `from` to `to`, both ends included, adding `beam` to each pixel.
+void AddLine(QImage& image, QPoint from, QPoint to, QRgb beam) {
+  auto* bits = reinterpret_cast<QRgb*>(image.bits());
+  const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+  int x = from.x(), y = from.y();
+  const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
+  const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
+  for (int error = dx + dy;;) {
+    QRgb& pixel = bits[y * stride + x];
+    pixel = AddLight(pixel, beam);
+    if (x == to.x() && y == to.y()) return;
+    const int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
 }
 
 }  // namespace
@@ -47,17 +74,8 @@ bool FadeLaserImage(QImage& image, double seconds) {
 }
 
 void DrawLaserPath(QImage& image, LaserPoint& from, const std::vector<LaserPoint>& points) {
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setCompositionMode(QPainter::CompositionMode_Plus);
   for (const LaserPoint& to : points) {
-    if (to.lit) {
-      painter.setPen(QPen(BeamColour(to), 1.5, Qt::SolidLine, Qt::RoundCap));
-      if (to.x == from.x && to.y == from.y)
-        painter.drawPoint(PixelOf(to));
-      else
-        painter.drawLine(PixelOf(from), PixelOf(to));
-    }
+    if (to.lit) AddLine(image, PixelOf(from), PixelOf(to), ToQRgb(GetTTLColor(to.colour)));
     from = to;
   }
 }
