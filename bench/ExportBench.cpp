@@ -1,7 +1,5 @@
 // Exporting a show of a few hundred megabytes, against a plain copy of the same bytes.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -14,22 +12,8 @@
 
 namespace {
 
+using vmb::bench::PlainCopy;
 using vmb::bench::SecondsOf;
-
-// Reads `from` and writes it to `to` in 1 MiB blocks and syncs it, as the export's writer
-// does: the floor for any export of that many bytes.
-bool PlainCopy(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char> buffer(1 << 20);
-  bool ok = in >= 0 && out >= 0;
-  for (ssize_t n; ok && (n = ::read(in, buffer.data(), buffer.size())) > 0;)
-    ok = ::write(out, buffer.data(), std::size_t(n)) == n;
-  ok = ok && ::fsync(out) == 0;
-  if (in >= 0) ::close(in);
-  if (out >= 0) ::close(out);
-  return ok;
-}
 
 void BM_ExportOfAShowOf320MB(benchmark::State& state) {
   vmb::test::TempDir dir;

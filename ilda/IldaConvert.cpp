@@ -15,7 +15,6 @@ namespace vmb {
 namespace {
 
 constexpr std::int64_t kMaxFrames = 65535;  // the two bytes of the total-frames field
-constexpr std::uint8_t kBlack = 0;
 
 // sRGB component to linear light.
 double Linear(std::uint8_t component) {
@@ -77,6 +76,7 @@ ColourMatcher::Match ColourMatcher::Search(std::uint8_t red, std::uint8_t green,
     const auto distance = float(Cie76Distance(wanted, palette_[std::size_t(i)]));
     if (distance < best.distance) best = {std::uint8_t(i), distance};
   }
+  best.dark = Cie76Distance(wanted, LabColour{}) < best.distance;
   return best;
 }
 
@@ -165,19 +165,17 @@ class IndexedWriter {
     ownColours_.clear();
     for (int i = 0; i < count && i < 256; ++i) {
       const std::uint8_t* c = records.data() + std::size_t(i) * kColourTableEntrySize;
-      ownColours_.push_back({MakeRgb(c[0], c[1], c[2]), matcher_.Nearest(c[0], c[1], c[2])});
+      ownColours_.push_back(matcher_.Nearest(c[0], c[1], c[2]));
     }
   }
 
-  // The point's colour index and status byte for a colour; a black point the palette cannot
-  // show is blanked, as the laser shows black by staying off.
-  void SetColour(std::uint8_t* status, std::uint8_t* index, Rgb colour,
-                 ColourMatcher::Match match) {
+  // The point's colour index and status byte for its colour; a dark colour is blanked.
+  void SetColour(std::uint8_t* status, std::uint8_t* index, ColourMatcher::Match match) {
     *index = match.index;
     if (IsBlanked(*status)) return;
-    if (colour == kBlack && match.distance > 0) {
+    if (match.dark) {
       *status |= kBlankingBit;
-      ++summary_.blackPointsBlanked;
+      ++summary_.darkPointsBlanked;
       return;
     }
     if (match.distance > summary_.largestDistance) summary_.largestDistance = match.distance;
@@ -193,8 +191,7 @@ class IndexedWriter {
       std::uint8_t* w = bytes_.data() + std::size_t(k) * to;
       for (std::size_t i = 0; i <= status; ++i) w[i] = r[i];
       const TrueColourPoint p = DecodeTrueColourPoint(r, format);
-      SetColour(&w[status], &w[status + 1], MakeRgb(p.Red, p.Green, p.Blue),
-                matcher_.Nearest(p.Red, p.Green, p.Blue));
+      SetColour(&w[status], &w[status + 1], matcher_.Nearest(p.Red, p.Green, p.Blue));
     }
   }
 
@@ -207,20 +204,14 @@ class IndexedWriter {
       const std::uint8_t index = w[size - 1];
       // An index beyond the file's own table keeps its place in the program's palette.
       if (index >= ownColours_.size()) continue;
-      const OwnColour& own = ownColours_[index];
-      SetColour(&w[size - 2], &w[size - 1], own.colour, own.match);
+      SetColour(&w[size - 2], &w[size - 1], ownColours_[index]);
     }
   }
-
-  struct OwnColour {
-    Rgb colour;
-    ColourMatcher::Match match;
-  };
 
   ColourMatcher matcher_;
   ReplacingWriter& out_;
   std::uint16_t frames_;
-  std::vector<OwnColour> ownColours_;
+  std::vector<ColourMatcher::Match> ownColours_;
   std::vector<std::uint8_t> bytes_;
   IldaHeader last_;
   ConversionSummary summary_;

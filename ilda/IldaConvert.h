@@ -34,6 +34,8 @@ class ColourMatcher {
   struct Match {
     std::uint8_t index = 0;
     float distance = 0;
+    // Nearer black than the nearest palette colour: a laser shows it best by staying off.
+    bool dark = false;
   };
 
   explicit ColourMatcher(const Palette& palette);
@@ -64,8 +66,8 @@ struct ConversionSummary {
   std::int64_t points = 0;     // points written
   int colourTables = 0;        // format-2 sections read
   double largestDistance = 0;  // the largest CIE76 difference of a point drawn (not blanked)
-  // Black points that the palette cannot show, written blanked so that they stay dark.
-  std::int64_t blackPointsBlanked = 0;
+  // Points nearer black than any palette colour, written blanked so that they stay dark.
+  std::int64_t darkPointsBlanked = 0;
 };
 
 // Told the bytes of the source read so far and its size, between sections; false stops the
@@ -74,7 +76,8 @@ using ConversionProgress = std::function<bool(std::int64_t done, std::int64_t to
 
 // Converts an ILDA file of any mix of formats 0, 1, 2, 4 and 5 into one of formats 0 and 1
 // alone, written through a ReplacingWriter: format 4 becomes 0 and 5 becomes 1, with X, Y, Z,
-// the status byte and each point's colour as the nearest palette index. Indexed points keep
+// the status byte and each point's colour as the nearest palette index; a lit point nearer
+// black than any palette colour is blanked instead. Indexed points keep
 // their index, or, after a format-2 section, take the nearest palette index to the colour that
 // section gives them. Colour tables are not written. Headers keep their names, scanner head
 // and last byte; frames are numbered from 0 with the total of frames written; an end section

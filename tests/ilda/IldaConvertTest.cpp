@@ -189,22 +189,33 @@ TEST_F(ConvertTest, EndsAtAnEmptySectionOrAtTheEndOfTheData) {
   }
 }
 
-TEST_F(ConvertTest, BlackPointsStayDark) {
-  const std::vector<TestPoint> points = {CubePoint(1, 1, 0, 0, 0), CubePoint(2, 2, 0, 0, 3)};
-  // With black in the palette a black point takes it and stays lit.
+TEST_F(ConvertTest, DarkPointsStayDark) {
+  TestPoint faint = CubePoint(3, 3, 0, 0, 0), dim = CubePoint(4, 4, 0, 0, 0);
+  faint.blue = 10;
+  dim.blue = 100;
+  const std::vector<TestPoint> points = {CubePoint(1, 1, 0, 0, 0), faint, dim,
+                                         CubePoint(2, 2, 0, 0, 3)};
+  // With black in the palette black and near-black points take it and stay lit.
   ASSERT_TRUE(Convert(IldaBuilder().Frame(5, points)));
-  EXPECT_EQ(
-      ReadAllBytes(out),
-      IldaBuilder().Frame(1, {Indexed(points[0], 0), Indexed(points[1], 3)}).Header(1, 0).Bytes());
-  // Without it the point is blanked rather than drawn in the nearest colour.
+  EXPECT_EQ(ReadAllBytes(out), IldaBuilder()
+                                   .Frame(1, {Indexed(points[0], 0), Indexed(faint, 0),
+                                              Indexed(dim, 16), Indexed(points[3], 3)})
+                                   .Header(1, 0)
+                                   .Bytes());
+  // Without it a point nearer black than any palette colour is blanked rather than drawn in
+  // the nearest colour; a dim blue still takes the palette's darkest blue.
   palette.PaletteRed[0] = palette.PaletteGreen[0] = palette.PaletteBlue[0] = 255;
   const Result<ConversionSummary> done = Convert(IldaBuilder().Frame(5, points));
   ASSERT_TRUE(done);
-  EXPECT_EQ(done->blackPointsBlanked, 1);
-  EXPECT_EQ(done->largestDistance, 0);
+  EXPECT_EQ(done->darkPointsBlanked, 2);
   const Bytes written = ReadAllBytes(out);
   EXPECT_EQ(written[32 + 4], 0x40);
-  EXPECT_EQ(written[32 + 6 + 4], 0x80);
+  EXPECT_EQ(written[32 + 6 + 4], 0x40);
+  EXPECT_EQ(written[32 + 12 + 4], 0x00);
+  EXPECT_EQ(written[32 + 12 + 5], 16);
+  EXPECT_EQ(written[32 + 18 + 4], 0x80);
+  EXPECT_NEAR(done->largestDistance, Cie76Distance(LabFromRgb(0, 0, 100), LabFromRgb(0, 0, 85)),
+              1e-4);
 }
 
 TEST_F(ConvertTest, ReportsTheLargestDifferenceOfALitPoint) {

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
   Palette palette;
   LoadPalette(VMB_DATA_DIR, palette);
+  ColourMatcher matcher(palette);
   test::TempDir dir;
   int converted = 0;
   for (const auto& entry : fs::recursive_directory_iterator(VMB_REAL_DATA_DIR)) {
@@ -57,9 +58,12 @@ TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
         const std::uint8_t* p = &a[std::size_t(k) * fromSize];
         const std::uint8_t* q = &b[std::size_t(k) * toSize];
         ASSERT_TRUE(std::equal(p, p + 4, q)) << "frame " << f << " point " << k;
+        // A point stays lit, or one nearer black than the palette is blanked.
         const TrueColourPoint t = DecodeTrueColourPoint(p, from.header.FormatCode);
-        const bool black = t.Red == 0 && t.Green == 0 && t.Blue == 0;
-        ASSERT_EQ(q[toSize - 2], black ? (t.Status | kBlankingBit) : t.Status);
+        if (q[toSize - 2] != t.Status) {
+          ASSERT_EQ(q[toSize - 2], t.Status | kBlankingBit);
+          ASSERT_TRUE(matcher.Nearest(t.Red, t.Green, t.Blue).dark);
+        }
         ASSERT_LT(q[toSize - 1], kPaletteRows);
       }
     }

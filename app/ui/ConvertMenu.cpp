@@ -1,0 +1,119 @@
+#include "app/ui/ConvertMenu.h"
+
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QShortcut>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "base/ui/DialogFrame.h"
+#include "base/ui/QtServices.h"
+#include "ilda/IldaConvert.h"
+
+namespace vmb {
+namespace {
+
+const QString kIldaFilter = "ILDA files *.ILD (*.ild)";
+// Files from this size on are converted under a progress bar; smaller ones take a moment.
+constexpr std::uintmax_t kProgressFileSize = 4 * 1024 * 1024;
+
+}  // namespace
+
+ConvertMenu::ConvertMenu(BrowserPanel& browser, AppState& state, Messages& messages,
+                         QWidget* window)
+    : QObject(window), browser_(browser), state_(state), messages_(messages), window_(window) {
+  setObjectName("ConvertMenu");
+  ConvertPopup = new QMenu(&browser);
+  ConvertPopup->setObjectName("ConvertPopup");
+  mnuConvertIndexed = ConvertPopup->addAction(kConvertCaption);
+  mnuConvertIndexed->setObjectName("mnuConvertIndexed");
+  connect(mnuConvertIndexed, &QAction::triggered, this, [this] { Convert(offeredSlot_); });
+
+  ConvertDialog = new QFileDialog(window, kDialogFrame);
+  ConvertDialog->setObjectName("ConvertDialog");
+  ConvertDialog->setWindowTitle("Convert to indexed colours");
+  ConvertDialog->setAcceptMode(QFileDialog::AcceptSave);
+  ConvertDialog->setFileMode(QFileDialog::AnyFile);
+  ConvertDialog->setNameFilter(kIldaFilter);
+  ConvertDialog->setDefaultSuffix("ild");
+  CloseCompletionsWithDialog(*ConvertDialog);
+
+  for (int k = 0; k < kBrowserSlots; ++k) {
+    DrawingBox* box = browser.PicIcon[std::size_t(k)];
+    // A right-click and the context-menu key; Shift+F10 is the keyboard's other way to a menu.
+    box->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(box, &QWidget::customContextMenuRequested, this,
+            [this, box, k](const QPoint& at) { Offer(k, box->mapToGlobal(at)); });
+    auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), box);
+    shiftF10->setContext(Qt::WidgetShortcut);
+    connect(shiftF10, &QShortcut::activated, this,
+            [this, box, k] { Offer(k, box->mapToGlobal(box->rect().center())); });
+  }
+}
+
+std::string ConvertMenu::SlotFile(int slot) const {
+  const BrowserState& b = state_.Browser;
+  const int i = browser_.VScroll1->value() * kBrowserColumns + slot;
+  if (slot < 0 || slot >= kBrowserSlots || i > b.LastFileIndex) return {};
+  return b.BrowserFiles[std::size_t(i)];
+}
+
+void ConvertMenu::Offer(int slot, const QPoint& at) {
+  const std::string path = SlotFile(slot);
+  if (path.empty() || !NeedsConversion(path)) return;
+  offeredSlot_ = slot;
+  ConvertPopup->popup(at);
+}
+
+void ConvertMenu::Convert(int slot) {
+  const std::string source = SlotFile(slot);
+  if (source.empty()) return;
+  ConvertDialog->setDirectory(QFileInfo(FromBytes(source)).absolutePath());
+  ConvertDialog->selectFile(FromBytes(IndexedFileName(source)));
+  if (ConvertDialog->exec() != QDialog::Accepted || ConvertDialog->selectedFiles().isEmpty())
+    return;
+  const std::string target = ToBytes(ConvertDialog->selectedFiles().first());
+
+  std::error_code error;
+  const bool large = std::filesystem::file_size(source, error) >= kProgressFileSize && !error;
+  std::optional<QProgressDialog> progress;
+  ConversionProgress tell;
+  if (large) {
+    progress.emplace("Converting " + FromBytes(FileNamePart(source)) + "...", "Cancel", 0, 100,
+                     window_, kDialogFrame);
+    progress->setObjectName("ConvertProgress");
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+    progress->setAutoReset(false);
+    progress->show();
+    tell = [&progress](std::int64_t done, std::int64_t total) {
+      progress->setValue(total > 0 ? int(done * 100 / total) : 100);
+      return !progress->wasCanceled();
+    };
+  }
+  const Result<ConversionSummary> done = ConvertToIndexed(source, target, state_.Colors, tell);
+  progress.reset();
+  if (!done) {
+    // A conversion the user stopped needs no message.
+    if (done.failure().kind == Failure::Kind::Error) messages_.Tell(done.failure());
+    return;
+  }
+  ShowNewFile(target);
+}
+
+void ConvertMenu::ShowNewFile(const std::string& path) {
+  browser_.RereadDirectory(state_);
+  const std::vector<std::string>& files = state_.Browser.BrowserFiles;
+  const auto last = files.begin() + (state_.Browser.LastFileIndex + 1);
+  const auto found = std::find_if(files.begin(), last, [&path](const std::string& file) {
+    std::error_code error;
+    return std::filesystem::equivalent(file, path, error);
+  });
+  if (found == last) return;
+  const int index = int(found - files.begin());
+  browser_.VScroll1->setValue(std::min(index / kBrowserColumns, browser_.VScroll1->maximum()));
+  browser_.PicIcon[std::size_t(index - browser_.VScroll1->value() * kBrowserColumns)]->setFocus();
+}
+
+}  // namespace vmb
