@@ -33,7 +33,8 @@ struct BrowserState {
 // Everything the program keeps for the whole run. `main` creates one and lends it to every
 // part by reference; tests start from a fresh one.
 struct AppState {
-  std::filesystem::path AppDir;  // where the executable and its data files lie
+  std::filesystem::path AppDir;  // the settings folder, where the program's files lie
+  std::string AppDirLine;        // which settings folder is in use and why, for the About box
 
   std::int32_t FrameCount = 0;  // total frames of the last first header accepted
   Palette Colors;

@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
@@ -8,6 +7,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/SettingsOption.h"
 #include "ilda/IldaConvert.h"
 #include "ilda/Palette.h"
 
@@ -27,7 +27,7 @@ QJsonObject ToJson(const std::string& in, const std::string& out, const Conversi
                      {"points", double(s.points)},
                      {"colourTables", s.colourTables},
                      {"largestDistance", s.largestDistance},
-                     {"blackPointsBlanked", double(s.blackPointsBlanked)}};
+                     {"darkPointsBlanked", double(s.darkPointsBlanked)}};
 }
 
 std::string Report(const std::string& in, const std::string& out, const ConversionSummary& s) {
@@ -37,8 +37,8 @@ std::string Report(const std::string& in, const std::string& out, const Conversi
                      std::to_string(s.points) + " points converted from " + in +
                      "; largest colour difference " + distance + " (CIE76)";
   if (s.colourTables > 0) text += "; " + std::to_string(s.colourTables) + " colour tables applied";
-  if (s.blackPointsBlanked > 0)
-    text += "; " + std::to_string(s.blackPointsBlanked) + " black points blanked";
+  if (s.darkPointsBlanked > 0)
+    text += "; " + std::to_string(s.darkPointsBlanked) + " dark points blanked";
   return text + "\n";
 }
 
@@ -46,7 +46,8 @@ std::string Report(const std::string& in, const std::string& out, const Conversi
 
 int RunConvert(const QStringList& arguments) {
   const QCommandLineOption json("json", "The summary as one JSON object.");
-  CommandLine line(kDescription, {json});
+  const QCommandLineOption settings = SettingsOption();
+  CommandLine line(kDescription, {settings, json});
   line.Parser().addPositionalArgument("IN", "The ILDA file to convert.");
   line.Parser().addPositionalArgument("OUT", "The ILDA file to write, of formats 0 and 1.");
   const std::optional<QStringList> files = line.Parse(arguments, Exactly(2), "give IN and OUT");
@@ -55,7 +56,8 @@ int RunConvert(const QStringList& arguments) {
   const std::string out = PathBytes(files->at(1));
 
   Palette palette;
-  const PaletteLoad load = LoadPalette(PathBytes(QCoreApplication::applicationDirPath()), palette);
+  const PaletteLoad load =
+      LoadPalette(CommandSettingsFolder(line, settings, "convert").path, palette);
   if (const std::string problem = load.Message(); !problem.empty()) PrintError("convert", problem);
   const Result<ConversionSummary> done = ConvertToIndexed(in, out, palette);
   if (!done) {

@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QTextStream>
 #include <memory>
 #include <optional>
@@ -8,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ProjectLoading.h"
+#include "cli/SettingsOption.h"
 #include "output/Calibration.h"
 #include "output/OutputEngine.h"
 #include "output/ieee1284/Ieee1284Port.h"
@@ -85,15 +85,6 @@ class PrintedMessages : public Messages {
   }
 };
 
-QCommandLineOption SettingsOption() {
-  return {"settings", "The settings folder (default: the folder of the program).", "DIR"};
-}
-
-std::filesystem::path SettingsFolder(const CommandLine& line, const QCommandLineOption& option) {
-  return line.Parser().isSet(option) ? PathBytes(line.Parser().value(option))
-                                     : PathBytes(QCoreApplication::applicationDirPath());
-}
-
 // The DAC settings and the TTL table of the folder, or nothing after telling why.
 bool LoadSettings(const QString& command, const std::filesystem::path& folder, DacSettings& dac,
                   TtlSettings& ttl) {
@@ -126,7 +117,8 @@ int RunOutput(const QStringList& arguments) {
 
   DacSettings dac;
   TtlSettings ttl;
-  if (!LoadSettings("output", SettingsFolder(line, settings), dac, ttl)) return kExitFailed;
+  if (!LoadSettings("output", CommandSettingsFolder(line, settings, "output").path, dac, ttl))
+    return kExitFailed;
   ShowState show;
   if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;
   if (show.ShowCount < 1) {
@@ -171,7 +163,7 @@ int RunCalibrate(const QStringList& arguments) {
   CommandLine line(kCalibrateDescription, {settings, save});
   if (!line.Parse(arguments, Exactly(0), "takes no arguments besides its options"))
     return kExitUsage;
-  const std::filesystem::path folder = SettingsFolder(line, settings);
+  const std::filesystem::path folder = CommandSettingsFolder(line, settings, "calibrate").path;
   DacSettings dac;
   TtlSettings ttl;
   if (!LoadSettings("calibrate", folder, dac, ttl)) return kExitFailed;

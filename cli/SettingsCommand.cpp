@@ -1,4 +1,3 @@
-#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +10,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/SettingsOption.h"
 #include "output/DacSettings.h"
 #include "output/TtlTable.h"
 
@@ -192,8 +192,7 @@ Status SaveChanged(const std::filesystem::path& dir, const Settings& s,
 }  // namespace
 
 int RunSettings(const QStringList& arguments) {
-  const QCommandLineOption settingsDir(
-      "settings", "The settings folder (default: the folder of the program).", "DIR");
+  const QCommandLineOption settingsDir = SettingsOption();
   const QCommandLineOption json("json", "One JSON object with every field.");
   const QCommandLineOption set("set", "Change KEY to VALUE; further KEY=VALUE arguments follow it.",
                                "KEY=VALUE");
@@ -212,9 +211,8 @@ int RunSettings(const QStringList& arguments) {
     changes.push_back(std::get<Change>(std::move(parsed)));
   }
 
-  const std::filesystem::path dir = line.Parser().isSet(settingsDir)
-                                        ? PathBytes(line.Parser().value(settingsDir))
-                                        : PathBytes(QCoreApplication::applicationDirPath());
+  const SettingsFolder folder = CommandSettingsFolder(line, settingsDir, "settings");
+  const std::filesystem::path& dir = folder.path;
   Settings s;
   if (const Status loaded = LoadDacSettings(dir, s.dac); !loaded) {
     PrintError("settings", loaded.message());
@@ -231,10 +229,14 @@ int RunSettings(const QStringList& arguments) {
   }
 
   QTextStream out(stdout);
-  if (line.Parser().isSet(json))
-    out << QJsonDocument(ToJson(s)).toJson(QJsonDocument::Compact) << "\n";
-  else
+  if (line.Parser().isSet(json)) {
+    QJsonObject object = ToJson(s);
+    object.insert("settingsFolder", QString::fromLocal8Bit(dir.string()));
+    out << QJsonDocument(object).toJson(QJsonDocument::Compact) << "\n";
+  } else {
+    out << QString::fromLocal8Bit(SettingsFolderLine(folder)) << "\n";
     PrintText(out, s);
+  }
   return kExitOk;
 }
 

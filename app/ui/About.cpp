@@ -11,7 +11,7 @@
 
 namespace vmb {
 
-About::About(QWidget* parent) : QDialog(parent) {
+About::About(const std::string& settingsLine, QWidget* parent) : QDialog(parent) {
   setObjectName("About");
   setWindowTitle("About");
   setWindowFlags(kDialogFrame | Qt::MSWindowsFixedSizeDialogHint);
@@ -40,6 +40,11 @@ About::About(QWidget* parent) : QDialog(parent) {
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
   }
+  auto* settings = new QLabel(QString::fromLocal8Bit(settingsLine), this);
+  settings->setObjectName("LblSettingsFolder");
+  settings->setAlignment(Qt::AlignCenter);
+  settings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  layout->addWidget(settings);
   auto* ok = new QPushButton("OK", this);
   ok->setObjectName("CmdOK");
   ok->setDefault(true);

@@ -8,8 +8,10 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "app/StartArgument.h"
 #include "app/Wheel.h"
 #include "app/ui/About.h"
+#include "app/ui/ConvertMenu.h"
 #include "app/ui/Options.h"
 #include "base/ui/Icons.h"
 #include "output/PortAccess.h"
@@ -81,6 +83,7 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   connect(mnuSave, &QAction::triggered, showFiles_, &ShowFileCommands::SaveProject);
   connect(mnuEditList, &QAction::triggered, showFiles_, &ShowFileCommands::WriteEditList);
   connect(mnuExport, &QAction::triggered, showFiles_, &ShowFileCommands::ExportIlda);
+  convertMenu_ = new ConvertMenu(*frame2, state_, messages_, this);
 
   // The layout is fixed: nothing moves and the window is not resized.
   setFixedSize(sizeHint());
@@ -138,7 +141,7 @@ void MainForm::AddShortcuts() {
 }
 
 void MainForm::ShowAbout() {
-  About about(this);
+  About about(state_.AppDirLine, this);
   about.exec();
 }
 
@@ -173,6 +176,24 @@ void MainForm::RunLoopDialog(QDialog& dialog) {
 
 void MainForm::Start() {
   RunStartup(state_, port_, *this);
+}
+
+void MainForm::OpenStartArgument(const std::string& argument) {
+  const StartArgument start = ClassifyStartArgument(argument);
+  if (start.kind == StartArgument::Kind::Project) {
+    showFiles_->OpenProjectAt(start.path);
+    return;
+  }
+  frame2->ShowListedDirectory(state_, ListIldaFiles(start.folder));
+  if (start.kind == StartArgument::Kind::Folder) return;
+  const Result<int> index = ListedFileIndex(state_.Browser, start.path);
+  if (!index) {
+    messages_.Tell(index.failure());
+    return;
+  }
+  const int row = *index / kBrowserColumns;
+  frame2->VScroll1->setValue(row);
+  ClickThumbnail(state_, *index - row * kBrowserColumns, *frame1, messages_);
 }
 
 void MainForm::HookWheel() {

@@ -15,6 +15,7 @@
 
 namespace vmb {
 
+class ConvertMenu;
 class PortAccess;
 class ShowFileCommands;
 
@@ -30,6 +31,9 @@ class MainForm : public QMainWindow, private StartupSteps {
 
   // The start-up sequence; call once, before showing the window.
   void Start();
+  // What the program was started with: browses a folder, opens a project as File, Open does,
+  // or browses an ILDA file's folder with the file shown in the preview.
+  void OpenStartArgument(const std::string& argument);
   // Redraws the timeline from the show list; called after every change of the show.
   void RedrawTimeline();
 
@@ -104,6 +108,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool shutDown_ = false;
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
+  ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
 };
 
 }  // namespace vmb

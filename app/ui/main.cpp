@@ -1,6 +1,10 @@
 #include <QApplication>
+#include <QFile>
+#include <cstdio>
 
 #include "app/AppState.h"
+#include "app/SettingsFolder.h"
+#include "app/ui/Launch.h"
 #include "app/ui/MainForm.h"
 #include "base/TemporaryFiles.h"
 #include "base/Version.h"
@@ -13,11 +17,18 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Vortimundelbrasque");
   QApplication::setApplicationVersion(vmb::kVersion);
 
+  const auto parsed = vmb::ParseLaunchArguments(QApplication::arguments());
+  if (const auto* exit = std::get_if<vmb::LaunchExit>(&parsed)) {
+    std::fputs(exit->text.c_str(), exit->status == 0 ? stdout : stderr);
+    return exit->status;
+  }
+  const auto& arguments = std::get<vmb::LaunchArguments>(parsed);
+  const vmb::SettingsFolder folder = vmb::ChooseSettingsFolder(
+      arguments.settings, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+
   vmb::AppState state;
-  state.AppDir = QCoreApplication::applicationDirPath().toStdString();
   vmb::PortAccess port(vmb::OpenIeee1284Port);
   vmb::MainForm form(state, port);
-  form.Start();
-  form.show();
+  vmb::Launch(form, folder, arguments.target);
   return app.exec();
 }

@@ -79,6 +79,10 @@ void ShowFileCommands::NewProject() {
 void ShowFileCommands::OpenProject() {
   const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter, kProjectSuffix);
   if (path.empty()) return;
+  OpenProjectAt(path);
+}
+
+void ShowFileCommands::OpenProjectAt(const std::string& path) {
   const ProjectContents opened = OpenProjectFile(show_, path);
   if (!opened.ok()) {
     messages_.Error(opened.message);

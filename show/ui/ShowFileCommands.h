@@ -25,6 +25,8 @@ class ShowFileCommands : public QObject {
 
   void NewProject();
   void OpenProject();
+  // Opens the project at `path` as OpenProject does once a file is chosen.
+  void OpenProjectAt(const std::string& path);
   void SaveProject();
   void WriteEditList();
   void ExportIlda();

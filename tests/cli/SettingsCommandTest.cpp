@@ -56,7 +56,8 @@ TEST(VmbSettings, PrintsEveryFieldOfBothFiles) {
                                                {"invertY", 1},
                                                {"swapXY", 128},
                                                {"ttlPreview", 3},
-                                               {"ttl", ArrayOf(Pattern())}}));
+                                               {"ttl", ArrayOf(Pattern())},
+                                               {"settingsFolder", dir.path().c_str()}}));
 
   const CliResult text = Settings(dir, {});
   ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -81,16 +82,64 @@ TEST(VmbSettings, AFreshFolderGetsEmptyFilesThatReadAsZero) {
   }
 }
 
-TEST(VmbSettings, WithoutSettingsItReadsTheProgramsOwnFolder) {
+TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
   TempDir dir;
   const fs::path copy = dir / "vmb";
   fs::copy_file(VmbPath(), copy);
+  WriteAllBytes(dir / "pangolin.dat", {});
   WriteAllBytes(dir / "dac.dat", DacFileBytes({632, LaserControllerPwm, 0, 0, 0, 0, 0}));
   const CliResult r = RunProgram(copy.string(), {"settings", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ParseJsonLine(r.out)["port"].toString(), "LPT2");
   EXPECT_EQ(ParseJsonLine(r.out)["dacName"].toString(), "Laser Controller PWM");
   EXPECT_TRUE(fs::exists(dir / "PaletteTTL.dat"));
+  const CliResult text = RunProgram(copy.string(), {"settings"});
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+            "Settings folder: " + dir.path().string() + " (portable copy)");
+}
+
+// vmb installed under `prefix` (bin/vmb, share/vortimundelbrasque/ with the data files), run
+// with XDG_CONFIG_HOME set to `config`.
+CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
+                       const std::vector<std::string>& arguments) {
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/vortimundelbrasque");
+  if (!fs::exists(prefix / "bin/vmb")) fs::copy_file(VmbPath(), prefix / "bin/vmb");
+  for (const char* name : {"pangolin.dat", "calibrate.dat"})
+    fs::copy_file(fs::path(VMB_DATA_DIR) / name, prefix / "share/vortimundelbrasque" / name,
+                  fs::copy_options::overwrite_existing);
+  std::vector<std::string> all{"XDG_CONFIG_HOME=" + config.string(), (prefix / "bin/vmb").string()};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunProgram("/usr/bin/env", all);
+}
+
+TEST(VmbSettings, AnInstalledCopyKeepsItsSettingsInTheUsersConfigFolder) {
+  TempDir prefix, config;
+  const fs::path folder = config / "vortimundelbrasque";
+  const CliResult set = RunInstalled(prefix, config.path(), {"settings", "--set", "port=LPT2"});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(set.out.substr(0, set.out.find('\n')),
+            "Settings folder: " + folder.string() + " (the user's settings)");
+  EXPECT_EQ(ReadAllBytes(folder / "pangolin.dat"),
+            ReadAllBytes(fs::path(VMB_DATA_DIR) / "pangolin.dat"));
+  EXPECT_EQ(ReadAllBytes(folder / "calibrate.dat"),
+            ReadAllBytes(fs::path(VMB_DATA_DIR) / "calibrate.dat"));
+  EXPECT_FALSE(fs::exists(prefix / "bin/dac.dat"));
+  const CliResult again = RunInstalled(prefix, config.path(), {"settings", "--json"});
+  EXPECT_EQ(ParseJsonLine(again.out)["port"].toString(), "LPT2");
+  EXPECT_EQ(ParseJsonLine(again.out)["settingsFolder"].toString().toStdString(), folder.string());
+}
+
+TEST(VmbSettings, AConfigFolderThatCannotBeMadeIsToldAndTheInstalledDataRead) {
+  TempDir prefix, config;
+  WriteAllBytes(config / "blocked", {});
+  const CliResult r = RunInstalled(prefix, config / "blocked", {"settings", "--json"});
+  EXPECT_NE(r.err.find("vmb settings: Cannot create the settings folder " +
+                       (config / "blocked/vortimundelbrasque").string()),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(ParseJsonLine(r.out)["settingsFolder"].toString().toStdString(),
+            (prefix / "share/vortimundelbrasque").string());
 }
 
 TEST(VmbSettings, SetChangesTheFieldsThroughTheSaveCode) {

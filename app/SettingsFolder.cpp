@@ -1,0 +1,103 @@
+#include "app/SettingsFolder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "base/ReplacingWriter.h"
+#include "ilda/Palette.h"
+#include "output/Calibration.h"
+
+namespace vmb {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsPortable(const fs::path& folder) {
+  std::error_code error;
+  return fs::is_regular_file(folder / kPaletteFileName, error) &&
+         ::access(folder.c_str(), W_OK) == 0;
+}
+
+// The base of the user's configuration folders: $XDG_CONFIG_HOME when it is an absolute path
+// (a relative one is ignored), else ~/.config; nothing when neither can be found.
+std::optional<fs::path> ConfigHome(const SettingsFolderInputs& inputs) {
+  if (inputs.xdgConfigHome && fs::path(*inputs.xdgConfigHome).is_absolute())
+    return fs::path(*inputs.xdgConfigHome);
+  if (inputs.home && !inputs.home->empty()) return fs::path(*inputs.home) / ".config";
+  return std::nullopt;
+}
+
+// Copies `name` from the installed data folder into `folder` when `folder` lacks it; a file
+// the install lacks is left to the program's own handling of a missing file.
+std::string CopyMissing(const fs::path& installed, const fs::path& folder, const char* name) {
+  std::error_code error;
+  if (fs::exists(folder / name, error) || !fs::is_regular_file(installed / name, error)) return {};
+  std::ifstream in(installed / name, std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) return "Cannot read " + (installed / name).string() + ".";
+  if (const Status written = ReplaceFileContents(folder / name, bytes); !written)
+    return written.message();
+  return {};
+}
+
+SettingsFolder BuiltIn(const SettingsFolderInputs& inputs, const std::string& reason) {
+  return {inputs.installedData, SettingsFolderKind::BuiltIn,
+          reason + " The program goes on with its built-in settings from " +
+              inputs.installedData.string() + "; changes to them are not kept."};
+}
+
+SettingsFolder UserFolder(const SettingsFolderInputs& inputs) {
+  const std::optional<fs::path> base = ConfigHome(inputs);
+  if (!base)
+    return BuiltIn(inputs,
+                   "Cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is set.");
+  const fs::path folder = *base / kProgramFolderName;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder))
+    return BuiltIn(inputs, "Cannot create the settings folder " + folder.string() + ": " +
+                               (error ? error.message() : "it is not a folder") + ".");
+  SettingsFolder chosen{folder, SettingsFolderKind::UserConfig, {}};
+  for (const char* name : {kPaletteFileName, kCalibrationFileName}) {
+    const std::string problem = CopyMissing(inputs.installedData, folder, name);
+    if (!problem.empty() && chosen.problem.empty()) chosen.problem = problem;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+SettingsFolder ResolveSettingsFolder(const SettingsFolderInputs& inputs) {
+  if (inputs.given) return {*inputs.given, SettingsFolderKind::Given, {}};
+  if (IsPortable(inputs.executableFolder))
+    return {inputs.executableFolder, SettingsFolderKind::Portable, {}};
+  return UserFolder(inputs);
+}
+
+fs::path InstalledDataFolder(const fs::path& executableFolder, const fs::path& fromBin) {
+  return (executableFolder / fromBin).lexically_normal();
+}
+
+SettingsFolder ChooseSettingsFolder(const std::optional<fs::path>& given,
+                                    const fs::path& executableFolder) {
+  const auto environment = [](const char* name) -> std::optional<std::string> {
+    if (const char* value = std::getenv(name)) return std::string(value);
+    return std::nullopt;
+  };
+  return ResolveSettingsFolder({given, executableFolder, InstalledDataFolder(executableFolder),
+                                environment("XDG_CONFIG_HOME"), environment("HOME")});
+}
+
+std::string SettingsFolderLine(const SettingsFolder& folder) {
+  static constexpr const char* kHow[] = {"given with --settings", "portable copy",
+                                         "the user's settings", "built-in, read only"};
+  return "Settings folder: " + folder.path.string() + " (" + kHow[int(folder.kind)] + ")";
+}
+
+}  // namespace vmb

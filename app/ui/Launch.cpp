@@ -1,0 +1,51 @@
+#include "app/ui/Launch.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include "app/ui/MainForm.h"
+#include "base/Version.h"
+
+namespace vmb {
+
+std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList& arguments) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Puts together laser shows from ILDA files and plays them through a DAC on a parallel "
+      "port.");
+  const QCommandLineOption help = parser.addHelpOption();
+  const QCommandLineOption version = parser.addVersionOption();
+  const QCommandLineOption settings(
+      "settings", "The folder of the program's settings files (default: chosen at start).", "DIR");
+  parser.addOption(settings);
+  parser.addPositionalArgument(
+      "FOLDER|PROJECT.lsp|FILE.ild",
+      "A folder to browse, a project to open, or an ILDA file to show with its folder.",
+      "[FOLDER | PROJECT.lsp | FILE.ild]");
+  if (!parser.parse(arguments))
+    return LaunchExit{"vortimundelbrasque: " + parser.errorText().toStdString() + "\n", 2};
+  if (parser.isSet(help)) return LaunchExit{parser.helpText().toStdString(), 0};
+  if (parser.isSet(version))
+    return LaunchExit{std::string("vortimundelbrasque ") + kVersion + "\n", 0};
+  const QStringList rest = parser.positionalArguments();
+  if (rest.size() > 1)
+    return LaunchExit{"vortimundelbrasque: give at most one FOLDER, PROJECT.lsp or FILE.ild\n", 2};
+  LaunchArguments taken;
+  if (parser.isSet(settings))
+    taken.settings = QFile::encodeName(parser.value(settings)).toStdString();
+  if (!rest.isEmpty()) taken.target = QFile::encodeName(rest.front()).toStdString();
+  return taken;
+}
+
+void Launch(MainForm& form, const SettingsFolder& folder,
+            const std::optional<std::string>& target) {
+  form.state().AppDir = folder.path;
+  form.state().AppDirLine = SettingsFolderLine(folder);
+  form.Start();
+  form.show();
+  if (!folder.problem.empty())
+    form.messages().Show(folder.problem, kProgramName, MessageIcon::Error);
+  if (target) form.OpenStartArgument(*target);
+}
+
+}  // namespace vmb

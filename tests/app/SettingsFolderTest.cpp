@@ -1,0 +1,159 @@
+#include "app/SettingsFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/IldaBuilder.h"
+#include "support/NormalUser.h"
+
+namespace vmb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kInstalledPalette = {'6', '3', ' ', '1', '2', '7', '\r', '\n'};
+const Bytes kInstalledPattern = {'I', 'L', 'D', 'A', 0, 0, 0, 1};
+
+// An install (bin/ and share/vortimundelbrasque/ with both data files), a portable copy's
+// folder and a home folder, all under one temporary folder.
+struct Machine {
+  TempDir root;
+  fs::path bin = root / "usr/bin";
+  fs::path data = root / "usr/share/vortimundelbrasque";
+  fs::path portable = root / "unpacked";
+  fs::path home = root / "home";
+
+  Machine() {
+    for (const fs::path& folder : {bin, data, portable, home}) fs::create_directories(folder);
+    WriteAllBytes(data / "pangolin.dat", kInstalledPalette);
+    WriteAllBytes(data / "calibrate.dat", kInstalledPattern);
+    WriteAllBytes(portable / "pangolin.dat", {});
+  }
+
+  SettingsFolderInputs Inputs(const fs::path& executableFolder) const {
+    return {std::nullopt, executableFolder, InstalledDataFolder(executableFolder), std::nullopt,
+            home.string()};
+  }
+};
+
+TEST(SettingsFolder, IsChosenByTheRulesInOrder) {
+  Machine m;
+  const fs::path given = m.root / "given";
+  struct Case {
+    const char* what;
+    std::function<SettingsFolderInputs()> inputs;
+    SettingsFolderKind kind;
+    fs::path path;
+  };
+  const auto installed = [&] { return m.Inputs(m.bin); };
+  const auto with = [&](auto change) {
+    return [&, change] {
+      SettingsFolderInputs in = installed();
+      change(in);
+      return in;
+    };
+  };
+  for (const Case& c : {
+           Case{"given wins over a portable copy", with([&](SettingsFolderInputs& in) {
+                  in.given = given;
+                  in.executableFolder = m.portable;
+                }),
+                SettingsFolderKind::Given, given},
+           Case{"a portable copy", [&] { return m.Inputs(m.portable); },
+                SettingsFolderKind::Portable, m.portable},
+           Case{"installed: ~/.config", installed, SettingsFolderKind::UserConfig,
+                m.home / ".config/vortimundelbrasque"},
+           Case{"installed: XDG_CONFIG_HOME", with([&](SettingsFolderInputs& in) {
+                  in.xdgConfigHome = (m.root / "xdg").string();
+                }),
+                SettingsFolderKind::UserConfig, m.root / "xdg/vortimundelbrasque"},
+           Case{"a relative XDG_CONFIG_HOME is ignored",
+                with([](SettingsFolderInputs& in) { in.xdgConfigHome = "relative"; }),
+                SettingsFolderKind::UserConfig, m.home / ".config/vortimundelbrasque"},
+           Case{"an empty XDG_CONFIG_HOME is ignored",
+                with([](SettingsFolderInputs& in) { in.xdgConfigHome = ""; }),
+                SettingsFolderKind::UserConfig, m.home / ".config/vortimundelbrasque"},
+       }) {
+    SCOPED_TRACE(c.what);
+    const SettingsFolder chosen = ResolveSettingsFolder(c.inputs());
+    EXPECT_EQ(chosen.kind, c.kind);
+    EXPECT_EQ(chosen.path, c.path);
+    EXPECT_EQ(chosen.problem, "");
+  }
+  EXPECT_FALSE(fs::exists(given)) << "a given folder is used as it is";
+}
+
+TEST(SettingsFolder, TheInstalledDataFolderLiesBesideBin) {
+  EXPECT_EQ(InstalledDataFolder("/opt/x/bin"), fs::path("/opt/x/share/vortimundelbrasque"));
+}
+
+TEST(SettingsFolder, AFirstStartCopiesTheInstalledDataIntoANewUserFolder) {
+  Machine m;
+  const SettingsFolder chosen = ResolveSettingsFolder(m.Inputs(m.bin));
+  ASSERT_EQ(chosen.kind, SettingsFolderKind::UserConfig);
+  EXPECT_EQ(ReadAllBytes(chosen.path / "pangolin.dat"), kInstalledPalette);
+  EXPECT_EQ(ReadAllBytes(chosen.path / "calibrate.dat"), kInstalledPattern);
+}
+
+TEST(SettingsFolder, TheUsersOwnFilesAreKeptAndOnlyMissingOnesCopied) {
+  Machine m;
+  const fs::path folder = m.home / ".config/vortimundelbrasque";
+  fs::create_directories(folder);
+  const Bytes edited = {'e', 'd', 'i', 't', 'e', 'd'};
+  WriteAllBytes(folder / "pangolin.dat", edited);
+  WriteAllBytes(folder / "dac.dat", {1, 2, 3});
+  const SettingsFolder chosen = ResolveSettingsFolder(m.Inputs(m.bin));
+  EXPECT_EQ(chosen.path, folder);
+  EXPECT_EQ(ReadAllBytes(folder / "pangolin.dat"), edited);
+  EXPECT_EQ(ReadAllBytes(folder / "dac.dat"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(ReadAllBytes(folder / "calibrate.dat"), kInstalledPattern);
+}
+
+TEST(SettingsFolder, AFolderThatCannotBeMadeFallsBackToTheInstalledDataWithAReason) {
+  Machine m;
+  WriteAllBytes(m.root / "not-a-folder", {});
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg, home;
+    std::string mentions;
+  };
+  for (const Case& c : {
+           Case{"a file where the folder should be", (m.root / "not-a-folder").string(),
+                m.home.string(), (m.root / "not-a-folder/vortimundelbrasque").string()},
+           Case{"no home at all", std::nullopt, std::nullopt, "HOME"},
+       }) {
+    SCOPED_TRACE(c.what);
+    SettingsFolderInputs in = m.Inputs(m.bin);
+    in.xdgConfigHome = c.xdg;
+    in.home = c.home;
+    const SettingsFolder chosen = ResolveSettingsFolder(in);
+    EXPECT_EQ(chosen.kind, SettingsFolderKind::BuiltIn);
+    EXPECT_EQ(chosen.path, m.data);
+    EXPECT_NE(chosen.problem.find(c.mentions), std::string::npos) << chosen.problem;
+    EXPECT_NE(chosen.problem.find("built-in settings"), std::string::npos) << chosen.problem;
+    EXPECT_EQ(ReadAllBytes(m.data / "pangolin.dat"), kInstalledPalette);
+  }
+}
+
+TEST(SettingsFolder, ACopyThatTheUserMayNotWriteIsNotPortable) {
+  Machine m;
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec;
+  fs::permissions(m.portable, readOnly);
+  GiveToNormalUser(m.home);
+  fs::permissions(m.root.path(), fs::perms::others_exec, fs::perm_options::add);
+  const std::string chosen = AsNormalUser([&] {
+    const SettingsFolder folder = ResolveSettingsFolder(m.Inputs(m.portable));
+    return folder.path.string();
+  });
+  fs::permissions(m.portable, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(chosen, (m.home / ".config/vortimundelbrasque").string());
+}
+
+}  // namespace
+}  // namespace vmb::test

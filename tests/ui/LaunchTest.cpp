@@ -1,0 +1,175 @@
+#include "app/ui/Launch.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTimer>
+#include <filesystem>
+
+#include "app/ui/MainForm.h"
+#include "base/Version.h"
+#include "base/ui/ElidedLabel.h"
+#include "support/RunCli.h"
+#include "tests/ui/MainFormFixture.h"
+
+namespace vmb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LaunchArguments, AreReadAsTheDesktopEntryAndTheManualPageGiveThem) {
+  struct Case {
+    QStringList arguments;
+    std::optional<fs::path> settings;
+    std::optional<std::string> target;
+  };
+  for (const Case& c : {
+           Case{{"vortimundelbrasque"}, std::nullopt, std::nullopt},
+           Case{{"vortimundelbrasque", "/shows/a.lsp"}, std::nullopt, "/shows/a.lsp"},
+           Case{{"vortimundelbrasque", "--settings", "/s", "clips"}, fs::path("/s"), "clips"},
+           Case{{"vortimundelbrasque", "--settings=/s"}, fs::path("/s"), std::nullopt},
+       }) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const auto parsed = ParseLaunchArguments(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<LaunchArguments>(parsed));
+    EXPECT_EQ(std::get<LaunchArguments>(parsed).settings, c.settings);
+    EXPECT_EQ(std::get<LaunchArguments>(parsed).target, c.target);
+  }
+}
+
+TEST(LaunchArguments, HelpVersionAndMistakesEndTheProgram) {
+  struct Case {
+    QStringList arguments;
+    int status;
+    std::string says;
+  };
+  for (const Case& c : {
+           Case{{"p", "--help"}, 0, "--settings <DIR>"},
+           Case{{"p", "--version"}, 0, std::string("vortimundelbrasque ") + kVersion + "\n"},
+           Case{{"p", "a.ild", "b.ild"}, 2, "at most one"},
+           Case{{"p", "--colour"}, 2, "colour"},
+           Case{{"p", "--settings"}, 2, "settings"},
+       }) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const auto parsed = ParseLaunchArguments(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<LaunchExit>(parsed));
+    EXPECT_EQ(std::get<LaunchExit>(parsed).status, c.status);
+    EXPECT_NE(std::get<LaunchExit>(parsed).text.find(c.says), std::string::npos)
+        << std::get<LaunchExit>(parsed).text;
+  }
+}
+
+class LaunchTest : public MainFormFixture {
+ protected:
+  LaunchTest() {
+    fs::create_directory(clips);
+    for (int i = 0; i < 14; ++i)
+      IldaBuilder().FrameOf(1, 3 + i).End().WriteTo(clips /
+                                                    ("c" + std::to_string(10 + i) + ".ild"));
+  }
+
+  // Launches in the fixture's folder, from an empty current directory; the texts of the
+  // message boxes shown meanwhile are collected and each box closed.
+  void LaunchWith(const std::optional<std::string>& target, SettingsFolder folder = {}) {
+    if (folder.path.empty()) folder = {appDir.path(), SettingsFolderKind::Given, {}};
+    const fs::path previous = fs::current_path();
+    fs::current_path(empty.path());
+    CloseBoxes();
+    form = std::make_unique<MainForm>(state, port);
+    Launch(*form, folder, target);
+    fs::current_path(previous);
+    closing = false;
+  }
+
+  void CloseBoxes() {
+    QTimer::singleShot(10, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        boxes.push_back(box->text().toStdString());
+        box->accept();
+      }
+      if (closing) CloseBoxes();
+    });
+  }
+
+  QString Directory() { return Find<ElidedLabel>("LblDirectory")->fullText(); }
+
+  TempDir empty;
+  fs::path clips = appDir / "clips";
+  std::vector<std::string> boxes;
+  bool closing = true;
+};
+
+TEST_F(LaunchTest, AFolderIsBrowsed) {
+  LaunchWith(clips.string() + "/");
+  EXPECT_EQ(Directory().toStdString(), clips.string());
+  EXPECT_EQ(state.Browser.LastFileIndex, 13);
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+}
+
+TEST_F(LaunchTest, AnIldaFileIsShownWithItsFolderAtItsRow) {
+  LaunchWith((clips / "c22.ild").string());  // index 12: row 2, slot 0
+  EXPECT_EQ(Directory().toStdString(), clips.string());
+  EXPECT_EQ(Find<QScrollBar>("VScroll1")->value(), 2);
+  EXPECT_EQ(state.Browser.SelectedFile, (clips / "c22.ild").string());
+  EXPECT_EQ(form->frame1->title(), "Preview: c22.ild");
+  EXPECT_EQ(Find<QLabel>("LblPoints")->text(), "Points 15");
+}
+
+TEST_F(LaunchTest, AFileTheBrowserDoesNotListIsToldAndItsFolderStillBrowsed) {
+  LaunchWith((clips / "gone.ild").string());
+  EXPECT_EQ(Directory().toStdString(), clips.string());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find((clips / "gone.ild").string()), std::string::npos) << boxes[0];
+  EXPECT_EQ(state.Browser.SelectedFile, "");
+}
+
+TEST_F(LaunchTest, AProjectOpensAsFileOpenOpensIt) {
+  const std::string project = (appDir / "show.LSP").string();
+  for (const char* clip : {"c10.ild", "c13.ild"})
+    ASSERT_EQ(RunVmb({"add", project, (clips / clip).string()}).exitCode, 0);
+  LaunchWith(project);
+  EXPECT_EQ(state.Show.ShowCount, 2);
+  EXPECT_EQ(state.Show.ShowItems[2].Path(), (clips / "c13.ild").string());
+  EXPECT_EQ(boxes, std::vector<std::string>{});
+
+  WriteAllBytes(appDir / "bad.lsp", {1, 2, 3});
+  LaunchWith((appDir / "bad.lsp").string());
+  EXPECT_EQ(boxes, std::vector<std::string>{"File damaged or was created by another program"});
+}
+
+TEST_F(LaunchTest, ASettingsFolderThatCouldNotBeMadeIsToldAndTheBuiltInDataUsed) {
+  TempDir home;
+  WriteAllBytes(home / "taken", {});
+  const fs::path bin = appDir / "bin";
+  fs::create_directories(appDir / "share/vortimundelbrasque");
+  fs::copy_file(appDir / "pangolin.dat", appDir / "share/vortimundelbrasque/pangolin.dat");
+  fs::remove(appDir / "pangolin.dat");
+  const SettingsFolder folder = ResolveSettingsFolder(
+      {std::nullopt, bin, InstalledDataFolder(bin), (home / "taken").string(), home.path()});
+  LaunchWith(clips.string(), folder);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], folder.problem);
+  EXPECT_NE(boxes[0].find((home / "taken/vortimundelbrasque").string()), std::string::npos);
+  EXPECT_EQ(state.AppDir, appDir / "share/vortimundelbrasque");
+  // The installed palette was read: its colour 1 is not black.
+  EXPECT_NE(state.Colors.PreviewPalette[1], 0);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(state.Browser.LastFileIndex, 13);
+}
+
+TEST_F(LaunchTest, TheAboutBoxSaysWhichSettingsFolderIsInUse) {
+  LaunchWith(std::nullopt, {appDir.path(), SettingsFolderKind::Portable, {}});
+  QString line;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    ASSERT_NE(about, nullptr);
+    if (auto* label = about->findChild<QLabel*>("LblSettingsFolder")) line = label->text();
+    about->close();
+  });
+  form->mnuAbout->trigger();
+  EXPECT_EQ(line.toStdString(), "Settings folder: " + appDir.path().string() + " (portable copy)");
+}
+
+}  // namespace
+}  // namespace vmb::test
