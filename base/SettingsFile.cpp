@@ -9,6 +9,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/FileErrors.h"
+#include "base/RegularFile.h"
 #include "base/ReplacingWriter.h"
 
 namespace vmb {
@@ -19,25 +20,22 @@ constexpr std::size_t kMostBytesKept = 1 << 20;
 
 // The whole file, at most kMostBytesKept bytes; a missing file gives no bytes.
 Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::vector<std::uint8_t>{};
-    return Failure{OpenErrorMessage(path.string(), errno)};
+  bool missing = false;
+  const Result<RegularFile> file = OpenRegularFile(path.string(), &missing);
+  if (!file) {
+    if (missing) return std::vector<std::uint8_t>{};
+    return file.failure();
   }
-  std::vector<std::uint8_t> bytes(kMostBytesKept);
+  std::vector<std::uint8_t> bytes(
+      std::size_t(std::min<std::int64_t>(file->size(), std::int64_t(kMostBytesKept))));
   std::size_t got = 0;
   while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    const ssize_t n = ::read(file->fd(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      return Failure{ReadErrorMessage(path.string(), error)};
-    }
+    if (n < 0) return Failure{ReadErrorMessage(path.string(), errno)};
     if (n == 0) break;
     got += std::size_t(n);
   }
-  ::close(fd);
   bytes.resize(got);
   return bytes;
 }

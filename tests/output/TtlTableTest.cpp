@@ -196,13 +196,13 @@ TEST(TtlFile, SavingWritesThePreviewByteAndTheTableAndKeepsWhatLiesBehind) {
 TEST(TtlFile, AFileThatCannotBeReadOrCreatedLeavesTableAndPaletteAsTheyWere) {
   TempDir dir;
   fs::create_directory(dir / "unreadable");
-  fs::create_directory(dir / "unreadable" / kTtlFileName);  // opens, but reads fail
+  fs::create_directory(dir / "unreadable" / kTtlFileName);  // a folder in the file's place
   WriteAllBytes(dir / "plain", {1});
   struct Case {
     fs::path appDir;
     const char* expected;  // the start of the message
   };
-  for (const Case& c : {Case{dir / "unreadable", "File open error. Cannot read "},
+  for (const Case& c : {Case{dir / "unreadable", "File open error. Cannot open "},
                         Case{dir / "missing", "File write error. Cannot create "},
                         Case{dir / "plain", "File write error. Cannot create "}}) {
     SCOPED_TRACE(c.appDir.string());

@@ -329,7 +329,7 @@ TEST_F(RemapTest, AFileThatCannotBeReadIsReportedOnceAndStartUpGoesOn) {
   CloseNextMessageBox();
   StartForm();
   ASSERT_EQ(messageTexts.size(), 1u);
-  EXPECT_EQ(messageTexts[0].rfind("File open error. Cannot read " + TtlPath().string(), 0), 0u)
+  EXPECT_EQ(messageTexts[0].rfind("File open error. Cannot open " + TtlPath().string(), 0), 0u)
       << messageTexts[0];
   EXPECT_EQ(state.Ttl.TtlTable, TtlSettings{}.TtlTable);
   EXPECT_EQ(state.Show.ItemSpeed, 9);

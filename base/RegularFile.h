@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/Result.h"
+
+namespace vmb {
+
+// A regular file opened for reading; closed with the object unless released.
+class RegularFile {
+ public:
+  RegularFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+  RegularFile(RegularFile&& other) noexcept;
+  RegularFile& operator=(RegularFile&&) = delete;
+  ~RegularFile();
+
+  int fd() const { return fd_; }
+  std::int64_t size() const { return size_; }
+  // Hands the descriptor over; the caller closes it.
+  int Release();
+
+ private:
+  int fd_;
+  std::int64_t size_;
+};
+
+// Opens `path` for reading when it is a regular file. A pipe, a device, a directory or a socket
+// is refused at once by what it is, without waiting for a writer; the failure's text is the
+// user's message. `missing`, when given, tells whether the file does not exist.
+Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing = nullptr);
+
+}  // namespace vmb
