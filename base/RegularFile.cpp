@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/FileErrors.h"
@@ -44,6 +45,27 @@ Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing) {
   // Only a regular file is read: a pipe or a device may never end, a directory cannot be read.
   if (!S_ISREG(info.st_mode)) return Failure{NotRegularOpenMessage(path, info.st_mode)};
   return RegularFile(file.Release(), std::int64_t(info.st_size));
+}
+
+Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::size_t most) {
+  bool missing = false;
+  const Result<RegularFile> file = OpenRegularFile(path, &missing);
+  if (!file) {
+    if (missing) return std::vector<std::uint8_t>{};
+    return file.failure();
+  }
+  std::vector<std::uint8_t> bytes(
+      std::size_t(std::min<std::int64_t>(file->size(), std::int64_t(most))));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(file->fd(), bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Failure{ReadErrorMessage(path, errno)};
+    if (n == 0) break;
+    got += std::size_t(n);
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 }  // namespace vmb

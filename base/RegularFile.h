@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 
@@ -29,5 +30,9 @@ class RegularFile {
 // is refused at once by what it is, without waiting for a writer; the failure's text is the
 // user's message. `missing`, when given, tells whether the file does not exist.
 Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing = nullptr);
+
+// The first `most` bytes of the regular file `path` (all of a smaller one); a missing file
+// gives no bytes. What is not a regular file, or cannot be read, is a failure.
+Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::size_t most);
 
 }  // namespace vmb

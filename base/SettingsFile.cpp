@@ -18,28 +18,6 @@ namespace {
 // Settings files are small; anything past this is not the program's and is not read.
 constexpr std::size_t kMostBytesKept = 1 << 20;
 
-// The whole file, at most kMostBytesKept bytes; a missing file gives no bytes.
-Result<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
-  bool missing = false;
-  const Result<RegularFile> file = OpenRegularFile(path.string(), &missing);
-  if (!file) {
-    if (missing) return std::vector<std::uint8_t>{};
-    return file.failure();
-  }
-  std::vector<std::uint8_t> bytes(
-      std::size_t(std::min<std::int64_t>(file->size(), std::int64_t(kMostBytesKept))));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(file->fd(), bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Failure{ReadErrorMessage(path.string(), errno)};
-    if (n == 0) break;
-    got += std::size_t(n);
-  }
-  bytes.resize(got);
-  return bytes;
-}
-
 }  // namespace
 
 const std::uint8_t* SettingsRecord::Field(std::size_t at, std::size_t width) const {
@@ -71,7 +49,7 @@ void SettingsRecord::Fill(std::span<const std::uint8_t> file) {
 }
 
 Result<SettingsRecord> ReadSettingsFile(const std::filesystem::path& path, std::size_t size) {
-  const Result<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
+  const Result<std::vector<std::uint8_t>> bytes = ReadSmallFile(path.string(), kMostBytesKept);
   if (!bytes) return bytes.failure();
   SettingsRecord record(size);
   record.Fill(*bytes);
@@ -90,7 +68,7 @@ Status CreateIfMissing(const std::filesystem::path& path) {
 }
 
 Status WriteSettingsFile(const std::filesystem::path& path, const SettingsRecord& record) {
-  Result<std::vector<std::uint8_t>> old = ReadFileBytes(path);
+  Result<std::vector<std::uint8_t>> old = ReadSmallFile(path.string(), kMostBytesKept);
   std::vector<std::uint8_t> bytes(record.Bytes().begin(), record.Bytes().end());
   // What the old file held beyond the record stays; an unreadable old file keeps nothing.
   if (old && old->size() > bytes.size())

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "base/RegularFile.h"
 #include "ilda/IldaRecords.h"
 
 namespace vmb {
@@ -78,6 +77,8 @@ double LenientNumber(const std::string& raw) {
 }
 
 std::string PaletteLoad::Message() const {
+  // A file that cannot be read says so, and not that its rows are missing.
+  if (!readError.empty()) return readError + "\nEvery colour is drawn in black.";
   std::string text;
   if (!badRows.empty())
     text += "pangolin.dat: a colour value outside 0 to 255 in row " + JoinRows(badRows) +
@@ -126,10 +127,11 @@ PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palett
 }
 
 PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette) {
-  std::ifstream in(appDir / kPaletteFileName, std::ios::binary);
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  return ParsePalette(bytes, palette);
+  const Result<std::vector<std::uint8_t>> bytes =
+      ReadSmallFile((appDir / kPaletteFileName).string(), kPaletteRows * kPaletteRowSize);
+  PaletteLoad load = ParsePalette(bytes ? *bytes : std::vector<std::uint8_t>{}, palette);
+  if (!bytes) load.readError = bytes.message();
+  return load;
 }
 
 Rgb PointColor(const Palette& palette, std::uint8_t colorIndex, std::uint8_t status) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <limits>
@@ -112,6 +113,20 @@ TEST(LoadPalette, ReadsAMissingFileAsEmptyWithoutCreatingItAndReadsTheShippedOne
   EXPECT_EQ(palette.PreviewPalette[0], MakeRgb(255, 0, 0));
   EXPECT_EQ(palette.PreviewPalette[24], MakeRgb(0, 255, 0));
   EXPECT_EQ(palette.PreviewPalette[56], MakeRgb(255, 255, 255));
+}
+
+// A pipe in pangolin.dat's place must not hold up the start waiting for a writer.
+TEST(LoadPalette, WhatIsNotARegularFileIsToldAndDrawsInBlack) {
+  test::TempDir dir;
+  const std::filesystem::path path = dir / "pangolin.dat";
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  Palette palette;
+  palette.PreviewPalette[0] = MakeRgb(1, 2, 3);
+  const PaletteLoad load = LoadPalette(dir.path(), palette);
+  EXPECT_EQ(load.Message(), "File open error. Cannot open " + path.string() +
+                                ": it is a named pipe (FIFO), not a regular file\n"
+                                "Every colour is drawn in black.");
+  EXPECT_EQ(palette.PreviewPalette[0], 0u);
 }
 
 TEST(PointColor, BlanksToBlackAndLooksUpOtherwise) {
