@@ -13,6 +13,7 @@
 #include "app/ui/About.h"
 #include "app/ui/ConvertMenu.h"
 #include "app/ui/Options.h"
+#include "base/ui/DialogFrame.h"
 #include "base/ui/Icons.h"
 #include "output/PortAccess.h"
 #include "output/ui/DAC.h"
@@ -84,6 +85,7 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   connect(mnuEditList, &QAction::triggered, showFiles_, &ShowFileCommands::WriteEditList);
   connect(mnuExport, &QAction::triggered, showFiles_, &ShowFileCommands::ExportIlda);
   convertMenu_ = new ConvertMenu(*frame2, state_, messages_, this);
+  KeepWindowsShownUnderModalDialogs(*this);
 
   // The layout is fixed: nothing moves and the window is not resized.
   setFixedSize(sizeHint());

@@ -1,6 +1,7 @@
 #include "base/ui/DialogFrame.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QEvent>
 
@@ -47,7 +48,43 @@ class CompletionGuard : public QObject {
   QDialog& dialog_;
 };
 
+// Watches every window of the program for a minimisation while a modal dialog is open.
+class ModalKeeper : public QObject {
+ public:
+  explicit ModalKeeper(QWidget& window) : QObject(&window) { qApp->installEventFilter(this); }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) return false;
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && widget->isMinimized() &&
+        QApplication::activeModalWidget() != nullptr && !pending_) {
+      // Shown again once the window manager has finished minimising the windows it takes along.
+      pending_ = true;
+      QMetaObject::invokeMethod(this, &ModalKeeper::ShowAgain, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void ShowAgain() {
+    pending_ = false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible() && top->isMinimized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    modal->raise();
+    modal->activateWindow();
+  }
+
+  bool pending_ = false;
+};
+
 }  // namespace
+
+void KeepWindowsShownUnderModalDialogs(QWidget& window) {
+  new ModalKeeper(window);
+}
 
 void CloseCompletionsWithDialog(QDialog& dialog) {
   new CompletionGuard(dialog);

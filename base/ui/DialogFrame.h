@@ -14,4 +14,11 @@ inline constexpr Qt::WindowFlags kDialogFrame =
 // while the dialog is hidden stays closed.
 void CloseCompletionsWithDialog(QDialog& dialog);
 
+// Keeps `window` and its dialogs on screen while a modal dialog is open. Some window managers
+// draw a minimise box on every dialog whatever its frame asks for, and minimise the main window
+// with it; a window of the program minimised while a modal dialog is open is therefore shown
+// again at once, with the dialog in front. With no modal dialog open the main window minimises
+// as usual. Lives as long as `window`.
+void KeepWindowsShownUnderModalDialogs(QWidget& window);
+
 }  // namespace vmb
