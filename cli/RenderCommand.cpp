@@ -1,15 +1,16 @@
 #include <QBuffer>
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QImage>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <span>
 
 #include "base/ReplacingWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/SettingsOption.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/IldaConvert.h"
 #include "ilda/IldaFile.h"
@@ -22,10 +23,10 @@ namespace {
 
 constexpr char kDescription[] =
     "Draws one frame of an ILDA file as the program's preview (256) or thumbnail (64) does, "
-    "with the palette of pangolin.dat, onto a black square image of the box's size: 300 pixels "
-    "for the preview, 96 for a thumbnail. With --true-colour a frame of format 4 or 5 is drawn "
-    "in its points' own colours, which the program does not play, to compare with its "
-    "conversion.";
+    "with the palette of pangolin.dat in the settings folder, onto a black square image of the "
+    "box's size: 300 pixels for the preview, 96 for a thumbnail. With --true-colour a frame of "
+    "format 4 or 5 is drawn in its points' own colours, which the program does not play, to "
+    "compare with its conversion.";
 
 // Walks the sections from the start to frame `wanted` (1-based) as the previews walk them;
 // the cursor is left at that frame. The failure says why the walk stopped before it.
@@ -57,7 +58,7 @@ Status WritePng(const QImage& image, const std::string& path) {
 
 // Draws frame `frame` of a file the program plays, in the palette's colours; gives its points.
 Result<int> DrawIndexedFrame(const std::string& path, std::int64_t frame, Canvas& canvas,
-                             FrameScale scale) {
+                             FrameScale scale, const std::function<SettingsFolder()>& folder) {
   if (const Result<std::int32_t> check = CheckFirstHeader(path); !check) return check.failure();
   IldaReader reader;
   if (const Status opened = reader.Open(path); !opened) return opened.failure();
@@ -65,7 +66,7 @@ Result<int> DrawIndexedFrame(const std::string& path, std::int64_t frame, Canvas
   if (const Status found = FindFrame(section, frame); !found)
     return Failure{path + ": " + found.message()};
   Palette palette;
-  const PaletteLoad load = LoadPalette(PathBytes(QCoreApplication::applicationDirPath()), palette);
+  const PaletteLoad load = LoadPalette(folder().path, palette);
   if (const std::string problem = load.Message(); !problem.empty()) PrintError("render", problem);
   DrawPoints(section, canvas, scale, palette);
   return int(section.Points());
@@ -89,7 +90,8 @@ int RunRender(const QStringList& arguments) {
                                        "256");
   const QCommandLineOption trueColourOption(
       "true-colour", "Draw a true-colour frame (format 4 or 5) in its own colours.");
-  CommandLine line(kDescription, {frameOption, scaleOption, trueColourOption});
+  const QCommandLineOption settings = SettingsOption();
+  CommandLine line(kDescription, {settings, frameOption, scaleOption, trueColourOption});
   line.Parser().addPositionalArgument("FILE", "The ILDA file.");
   line.Parser().addPositionalArgument("OUT", "The PNG image to write.");
   const std::optional<QStringList> files = line.Parse(arguments, Exactly(2), "give FILE and OUT");
@@ -109,7 +111,9 @@ int RunRender(const QStringList& arguments) {
   const FrameScale scale = preview ? FrameScale::Preview256 : FrameScale::Thumbnail64;
   const Result<int> drawn = line.Parser().isSet(trueColourOption)
                                 ? DrawOwnColourFrame(path, *frame, canvas, scale)
-                                : DrawIndexedFrame(path, *frame, canvas, scale);
+                                : DrawIndexedFrame(path, *frame, canvas, scale, [&] {
+                                    return CommandSettingsFolder(line, settings, "render");
+                                  });
   if (!drawn) {
     PrintError("render", drawn.message());
     return kExitFailed;

@@ -27,11 +27,13 @@ const std::map<QString, Command>& CommandTable() {
       {"editlist", {vmb::cli::RunEditList, "editlist PROJECT.lsp OUT.txt   the show's edit list"}},
       {"render",
        {vmb::cli::RunRender,
-        "render [--frame N] [--scale 256|64] [--true-colour] FILE.ild OUT.png   draw a frame as "
+        "render [--settings DIR] [--frame N] [--scale 256|64] [--true-colour] FILE.ild OUT.png   "
+        "draw a frame as "
         "an image"}},
       {"convert",
        {vmb::cli::RunConvert,
-        "convert [--json] IN.ild OUT.ild   true colour and colour tables to the indexed formats"}},
+        "convert [--settings DIR] [--json] IN.ild OUT.ild   true colour and colour tables to the "
+        "indexed formats"}},
       {"duration",
        {vmb::cli::RunDuration,
         "duration [--json] [--speed S] [--repeat R] [--in A] [--out B] FILE.ild   playing time"}},

@@ -15,21 +15,25 @@ constexpr std::int64_t kNearStride = 4096;
 
 }  // namespace
 
-IldaReader::IldaReader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) {}
+IldaReader::IldaReader(std::unique_ptr<ByteSource> source)
+    : source_(std::move(source)),
+      inPlace_(source_ ? source_->InPlace() : std::span<const std::uint8_t>{}) {}
 
 IldaReader::IldaReader(std::vector<std::uint8_t> bytes)
-    : source_(std::make_unique<MemorySource>(std::move(bytes))) {}
+    : IldaReader(std::make_unique<MemorySource>(std::move(bytes))) {}
 
 Status IldaReader::Open(const std::string& path) {
   Close();
   Result<std::unique_ptr<FileSource>> file = FileSource::Open(path);
   if (!file) return file.failure();
   source_ = std::move(file.value());
+  inPlace_ = source_->InPlace();
   return {};
 }
 
 void IldaReader::Close() {
   source_.reset();
+  inPlace_ = {};
   window_.clear();
   windowStart_ = 0;
   lastSmallRead_ = 0;
@@ -46,6 +50,16 @@ bool IldaReader::InWindow(std::int64_t at) const {
 }
 
 void IldaReader::ReadAt(std::int64_t position, std::span<std::uint8_t> out) {
+  if (!inPlace_.empty()) {
+    const std::int64_t from = position - 1;
+    std::size_t done = 0;
+    if (from >= 0 && from < Size()) {
+      done = std::min(out.size(), std::size_t(Size() - from));
+      std::memcpy(out.data(), inPlace_.data() + from, done);
+    }
+    std::fill(out.begin() + std::ptrdiff_t(done), out.end(), std::uint8_t{0});
+    return;
+  }
   std::int64_t at = position - 1;  // 0-based
   std::size_t done = 0;
   const bool small = out.size() < kWindowSize;
@@ -77,12 +91,17 @@ void IldaReader::ReadAt(std::int64_t position, std::span<std::uint8_t> out) {
 }
 
 std::span<const std::uint8_t> IldaReader::ReadBlock(std::int64_t position, std::size_t count) {
+  // A block wholly within bytes held in place is not copied.
+  if (!inPlace_.empty() && position >= 1 && std::int64_t(count) <= Size() - (position - 1))
+    return inPlace_.subspan(std::size_t(position - 1), count);
   block_.resize(count);
   ReadAt(position, block_);
   return block_;
 }
 
 IldaHeader IldaReader::ReadHeader(std::int64_t position) {
+  if (!inPlace_.empty() && position >= 1 && kHeaderSize <= Size() - (position - 1))
+    return DecodeHeader(inPlace_.subspan(std::size_t(position - 1)).first<kHeaderSize>());
   std::array<std::uint8_t, kHeaderSize> bytes;
   ReadAt(position, bytes);
   return DecodeHeader(bytes);

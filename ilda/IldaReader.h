@@ -12,7 +12,8 @@
 
 namespace vmb {
 
-// A buffered, read-only view of ILDA data addressed by 1-based byte positions.
+// A read-only view of ILDA data addressed by 1-based byte positions: read in place when the
+// source holds its bytes in memory or mapped, through a buffer otherwise.
 // Bytes past the end of the data read as zeros, so a walk that runs off the end meets what
 // looks like a 0-point header with a bad signature and stops. A reader with no source (one
 // whose file could not be opened) holds no bytes and reads zeros everywhere.
@@ -44,7 +45,8 @@ class IldaReader {
   bool InWindow(std::int64_t at) const;
 
   std::unique_ptr<ByteSource> source_;
-  std::vector<std::uint8_t> window_;  // cached bytes starting at windowStart_ (0-based)
+  std::span<const std::uint8_t> inPlace_;  // the source's bytes when it has them in place
+  std::vector<std::uint8_t> window_;       // cached bytes starting at windowStart_ (0-based)
   std::int64_t windowStart_ = 0;
   std::int64_t lastSmallRead_ = 0;  // 0-based start of the last read smaller than the window
   std::vector<std::uint8_t> block_;

@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vortimundelbrasque");
   QApplication::setApplicationVersion(vmb::kVersion);
+  // The desktop entry's name, by which the desktop finds the window's icon.
+  QApplication::setDesktopFileName(VMB_APP_ID);
 
   const auto parsed = vmb::ParseLaunchArguments(QApplication::arguments());
   if (const auto* exit = std::get_if<vmb::LaunchExit>(&parsed)) {

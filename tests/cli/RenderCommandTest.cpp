@@ -68,16 +68,39 @@ TEST_F(RenderCommandTest, DrawsTheChosenFrameOnTheThumbnailScale) {
   EXPECT_EQ(QImage(QString::fromStdString(Out("two-256.png"))).pixel(0, 297), PaletteColour(3));
 }
 
+TEST_F(RenderCommandTest, TakesThePaletteOfTheGivenSettingsFolder) {
+  // The installed palette with colour 3 changed.
+  const std::filesystem::path settings = dir / "settings";
+  std::filesystem::create_directory(settings);
+  std::string text;
+  for (const std::uint8_t byte : ReadAllBytes(std::filesystem::path(VMB_DATA_DIR) / "pangolin.dat"))
+    text += char(byte);
+  const std::string colour3 = "C03 R = 255 G =  48 B =   0";
+  ASSERT_NE(text.find(colour3), std::string::npos);
+  text.replace(text.find(colour3), colour3.size(), "C03 R =  10 G = 200 B =  30");
+  WriteAllBytes(settings / "pangolin.dat", std::vector<std::uint8_t>(text.begin(), text.end()));
+  Palette own;
+  LoadPalette(settings, own);
+  const Rgb c = own.PreviewPalette[3];
+  ASSERT_NE(qRgb(RedOf(c), GreenOf(c), BlueOf(c)), PaletteColour(3));
+
+  const CliResult r =
+      RunVmb({"render", "--settings", settings.string(), "--frame", "2", file, Out("own.png")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(QImage(QString::fromStdString(Out("own.png"))).pixel(0, 297),
+            qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+}
+
 TEST_F(RenderCommandTest, AMissingPaletteIsToldOnceAndNotCreated) {
-  // A copy of vmb in a folder without pangolin.dat draws with a black palette.
-  const std::filesystem::path copy = dir / "bin" / "vmb";
-  std::filesystem::create_directory(dir / "bin");
-  std::filesystem::copy_file(VmbPath(), copy);
-  const CliResult r = RunProgram(copy.string(), {"render", file, Out("dark.png")});
+  // A settings folder without pangolin.dat draws with a black palette.
+  const std::filesystem::path empty = dir / "empty";
+  std::filesystem::create_directory(empty);
+  const CliResult r = RunVmb({"render", "--settings", empty.string(), file, Out("dark.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err,
             "vmb render: pangolin.dat is missing or empty; every colour is drawn in black.\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "bin" / "pangolin.dat"));
+  EXPECT_FALSE(std::filesystem::exists(empty / "pangolin.dat"));
   EXPECT_EQ(LitPixels(QImage(QString::fromStdString(Out("dark.png")))), 0);
 }
 

@@ -1,6 +1,8 @@
 #include "ilda/ByteSource.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +11,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ilda/IldaFile.h"
+#include "ilda/IldaReader.h"
+#include "ilda/SectionCursor.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
@@ -69,6 +74,118 @@ TEST(FileSourceTest, RefusesWhatIsNoRegularFileAtOnceSayingWhatItIs) {
   EXPECT_EQ(
       MessageOf(FileSource::Open((dir / "missing").string())),
       "File open error. Cannot open " + (dir / "missing").string() + ": No such file or directory");
+}
+
+struct AccessCase {
+  FileAccess access;
+  bool mapped;
+};
+constexpr AccessCase kAccessCases[] = {{FileAccess::Mapped, true}, {FileAccess::Reads, false}};
+
+TEST(FileSourceTest, ReadsTheSameBytesMappedOrThroughReads) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes(10000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = std::uint8_t(i * 7 + 3);
+  test::WriteAllBytes(dir / "a.ild", bytes);
+  for (const AccessCase& c : kAccessCases) {
+    SCOPED_TRACE(c.mapped ? "mapped" : "reads");
+    Result<std::unique_ptr<FileSource>> source =
+        FileSource::Open((dir / "a.ild").string(), c.access);
+    ASSERT_TRUE(source) << source.message();
+    FileSource& file = *source.value();
+    EXPECT_EQ(file.IsMapped(), c.mapped);
+    EXPECT_EQ(file.InPlace().size(), c.mapped ? bytes.size() : 0u);
+    std::vector<std::uint8_t> out(64, 0xEE);
+    // Within a page, across the page boundary at 4096, at the end, past the end.
+    EXPECT_EQ(file.ReadAt(100, out), 64u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 100));
+    EXPECT_EQ(file.ReadAt(4090, out), 64u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 4090));
+    EXPECT_EQ(file.ReadAt(9990, out), 10u);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 10, bytes.begin() + 9990));
+    EXPECT_EQ(file.ReadAt(10000, out), 0u);
+    EXPECT_EQ(file.ReadAt(-1, out), 0u);
+  }
+}
+
+TEST(FileSourceTest, AnEmptyFileIsReadWithoutAMapping) {
+  TempDir dir;
+  test::WriteAllBytes(dir / "empty.ild", {});
+  Result<std::unique_ptr<FileSource>> source = FileSource::Open((dir / "empty.ild").string());
+  ASSERT_TRUE(source) << source.message();
+  EXPECT_FALSE(source.value()->IsMapped());
+  std::vector<std::uint8_t> out(8);
+  EXPECT_EQ(source.value()->ReadAt(0, out), 0u);
+}
+
+TEST(FileSourceTest, FilesOpenPastWhatTheGuardHoldsAreReadThroughReads) {
+  TempDir dir;
+  const std::string path = test::IldaBuilder().FrameOf(1, 10).End().WriteTo(dir / "a.ild");
+  std::vector<std::unique_ptr<FileSource>> sources;
+  for (int i = 0; i < 400; ++i) {
+    Result<std::unique_ptr<FileSource>> source = FileSource::Open(path);
+    ASSERT_TRUE(source) << source.message();
+    sources.push_back(std::move(source.value()));
+  }
+  const auto mapped =
+      std::count_if(sources.begin(), sources.end(), [](const auto& s) { return s->IsMapped(); });
+  EXPECT_GT(mapped, 0);
+  EXPECT_LT(mapped, 400);
+  for (auto& source : sources) {
+    std::array<std::uint8_t, 4> signature{};
+    ASSERT_EQ(source->ReadAt(0, signature), 4u);
+    EXPECT_EQ(std::string(signature.begin(), signature.end()), "ILDA");
+  }
+}
+
+// Another program cuts the file short while it is open: what lay past the new end reads as
+// zeros, mapped or not, and nothing faults.
+TEST(FileSourceTest, AFileCutShortWhileOpenReadsAsZerosPastItsNewEnd) {
+  for (const AccessCase& c : kAccessCases) {
+    SCOPED_TRACE(c.mapped ? "mapped" : "reads");
+    TempDir dir;
+    test::IldaBuilder builder;
+    for (int i = 0; i < 40; ++i) builder.FrameOf(1, 500);  // 3032 bytes a frame
+    const std::string path = builder.End().WriteTo(dir / "cut.ild");
+    Result<std::unique_ptr<FileSource>> source = FileSource::Open(path, c.access);
+    ASSERT_TRUE(source) << source.message();
+    ASSERT_EQ(source.value()->IsMapped(), c.mapped);
+    IldaReader reader(std::move(source.value()));
+    SectionCursor tenth(reader, 1 + 9 * 3032);
+    ASSERT_EQ(tenth.Points(), 500);
+    ASSERT_EQ(::truncate(path.c_str(), 1000), 0);
+
+    // The records of a frame now gone, and of the first frame, cut at byte 1000.
+    const std::span<const std::uint8_t> gone = tenth.ReadRecords();
+    EXPECT_TRUE(std::all_of(gone.begin(), gone.end(), [](std::uint8_t b) { return b == 0; }));
+    SectionCursor first(reader, 1);
+    const std::span<const std::uint8_t> cut = first.ReadRecords();
+    ASSERT_EQ(cut.size(), 3000u);
+    EXPECT_NE(cut[0], 0);
+    EXPECT_TRUE(
+        std::all_of(cut.begin() + (1000 - 32), cut.end(), [](std::uint8_t b) { return b == 0; }));
+    const Walk walk = WalkSections(reader);
+    EXPECT_EQ(walk.sections.size(), 1u);
+    EXPECT_EQ(walk.end, WalkEnd::BadHeader);
+  }
+}
+
+// The guard answers only for its own mappings: a fault on any other mapping of a file cut
+// short still ends the program.
+TEST(FileSourceDeathTest, AFaultOutsideTheGuardedMappingsStillEndsTheProgram) {
+  TempDir dir;
+  const std::string path = test::IldaBuilder().FrameOf(1, 2000).End().WriteTo(dir / "a.ild");
+  Result<std::unique_ptr<FileSource>> guarded = FileSource::Open(path);
+  ASSERT_TRUE(guarded && guarded.value()->IsMapped());
+  EXPECT_DEATH(
+      {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        auto* bytes = static_cast<volatile const std::uint8_t*>(
+            ::mmap(nullptr, 12000, PROT_READ, MAP_SHARED, fd, 0));
+        (void)::truncate(path.c_str(), 0);
+        std::fprintf(stderr, "%d\n", bytes[8192]);
+      },
+      "");
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
+#include <regex>
 
 #include "app/ui/MainForm.h"
 #include "base/Version.h"
 #include "base/ui/ElidedLabel.h"
+#include "support/IldaBuilder.h"
 #include "support/RunCli.h"
 #include "tests/ui/MainFormFixture.h"
 
@@ -36,6 +38,23 @@ TEST(LaunchArguments, AreReadAsTheDesktopEntryAndTheManualPageGiveThem) {
     EXPECT_EQ(std::get<LaunchArguments>(parsed).settings, c.settings);
     EXPECT_EQ(std::get<LaunchArguments>(parsed).target, c.target);
   }
+}
+
+TEST(LaunchArguments, TheManualPageNamesEveryOptionTheHelpLists) {
+  const std::vector<std::uint8_t> bytes =
+      ReadAllBytes(fs::path(VMB_DATA_DIR) / "man/vortimundelbrasque.1");
+  const std::string page(bytes.begin(), bytes.end());
+  const std::string help =
+      std::get<LaunchExit>(ParseLaunchArguments({"vortimundelbrasque", "--help"})).text;
+  const std::regex option(R"((?:^|\n) +(?:-\w, )?--([a-z-]+))");
+  int options = 0;
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it, ++options) {
+    if ((*it)[1] == "help-all") continue;  // Qt's own
+    std::string roff = "\\-\\-" + std::regex_replace((*it)[1].str(), std::regex("-"), "\\-");
+    EXPECT_NE(page.find(roff), std::string::npos) << roff;
+  }
+  EXPECT_GE(options, 3) << help;
 }
 
 TEST(LaunchArguments, HelpVersionAndMistakesEndTheProgram) {
