@@ -1,6 +1,7 @@
 #include "output/Calibration.h"
 
 #include <cmath>
+#include <span>
 
 #include "ilda/IldaReader.h"
 #include "ilda/SectionCursor.h"
@@ -16,13 +17,28 @@ Failure NotCalibrated(const std::string& why) {
   return Failure{"The scan speed was not calibrated: " + why};
 }
 
-void SendPatternPoint(const CalibrationSession& s, const DacPoint& p) {
+// Sends the pattern's `n` records through the driver of the DAC type, converting each as the
+// output engines do.
+template <typename Send>
+void SendPattern(const CalibrationSession& s, std::span<const std::uint8_t> records, std::size_t n,
+                 Send send) {
+  const Axes axes = AxesOf(s.dac, 0, false);
+  for (std::size_t k = 0; k < n; ++k)
+    send(ToDacPoint(DecodePoint(records.data() + k * kPoint3DSize, 0), axes));
+}
+
+void SendPattern(const CalibrationSession& s, std::span<const std::uint8_t> records,
+                 std::size_t n) {
+  PointDrivers& drivers = s.drivers;
+  const std::int32_t& delay = s.dac.PointDelay;
   if (s.dac.DacType == NormDac08)
-    s.drivers.SendPointNormDac08(p.x, p.y, p.blanked ? kControlBlank : kControlLit,
-                                 s.dac.PointDelay);
+    SendPattern(s, records, n, [&](const DacPoint& p) {
+      drivers.SendPointNormDac08(p.x, p.y, p.blanked ? kControlBlank : kControlLit, delay);
+    });
   else
-    s.drivers.SendPointDac0832(p.x, p.y, LaserColorByte(s.ttl, p.colorIndex, p.status),
-                               s.dac.PointDelay);
+    SendPattern(s, records, n, [&](const DacPoint& p) {
+      drivers.SendPointDac0832(p.x, p.y, LaserColorByte(s.ttl, p.colorIndex, p.status), delay);
+    });
 }
 
 void ParkWithDelay(const CalibrationSession& s) {
@@ -52,9 +68,7 @@ Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) 
                            std::to_string(n) + " points; 1 to 32767 are needed.");
     points = n;
     const auto records = reader.ReadBlock(section.PointsPosition(), std::size_t(n) * kPoint3DSize);
-    const Axes axes = AxesOf(s.dac, 0, false);
-    for (std::size_t k = 0; k < n; ++k)
-      SendPatternPoint(s, ToDacPoint(DecodePoint(records.data() + k * kPoint3DSize, 0), axes));
+    SendPattern(s, records, n);
   }
   return std::pair{points, s.clock() - start};
 }

@@ -35,15 +35,30 @@ class PassPump {
   bool ran_ = false;
 };
 
+// Each engine turns a frame's points into what it sends once per frame read (Prepare), so that
+// every repeat of the frame only sends them (Send).
+
+// A Norm DAC 08 point: the two channels and the control byte.
+struct ControlPoint {
+  std::uint8_t x, y, control;
+};
+// A point of the boards with colour lines: the two channels and the colour byte.
+struct ColourPoint {
+  std::uint8_t x, y, z;
+};
+
 class NormDac08Engine {
  public:
   static constexpr bool kPumpsPerFrame = true;
   static constexpr bool kPwm = false;
+  using Point = ControlPoint;
   NormDac08Engine(const OutputSession& session, PassPump&) : session_(session) {}
   void Begin() {}
-  void Send(const DacPoint& p) {
-    session_.drivers.SendPointNormDac08(p.x, p.y, p.blanked ? kControlBlank : kControlLit,
-                                        session_.dac.PointDelay);
+  Point Prepare(const DacPoint& p) const {
+    return {p.x, p.y, p.blanked ? kControlBlank : kControlLit};
+  }
+  void Send(const Point& p) {
+    session_.drivers.SendPointNormDac08(p.x, p.y, p.control, session_.dac.PointDelay);
   }
   void Rest() {
     session_.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, session_.dac.PointDelay);
@@ -57,11 +72,14 @@ class Dac0832Engine {
  public:
   static constexpr bool kPumpsPerFrame = true;
   static constexpr bool kPwm = false;
+  using Point = ColourPoint;
   Dac0832Engine(const OutputSession& session, PassPump&) : session_(session) {}
   void Begin() {}
-  void Send(const DacPoint& p) {
-    session_.drivers.SendPointDac0832(
-        p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status), session_.dac.PointDelay);
+  Point Prepare(const DacPoint& p) const {
+    return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
+  }
+  void Send(const Point& p) {
+    session_.drivers.SendPointDac0832(p.x, p.y, p.z, session_.dac.PointDelay);
   }
   void Rest() {
     session_.drivers.SendPointDac0832(kCentre, kCentre, kZDark, session_.dac.PointDelay);
@@ -75,6 +93,7 @@ class PwmEngine {
  public:
   static constexpr bool kPumpsPerFrame = false;
   static constexpr bool kPwm = true;
+  using Point = ColourPoint;
   PwmEngine(const OutputSession& session, PassPump& pump) : session_(session), pump_(pump) {}
 
   void Begin() {
@@ -83,15 +102,19 @@ class PwmEngine {
     session_.output.PacketCount = 0;
   }
 
+  Point Prepare(const DacPoint& p) const {
+    return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
+  }
+
   // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
   // the controller's ready bit.
-  void Send(const DacPoint& p) {
+  void Send(const Point& p) {
     OutputState& output = session_.output;
     if (output.PacketCount >= kPwmBlockPackets - 1) {
       WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
       output.PacketCount = 0;
     } else {
-      WritePacket(p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status));
+      WritePacket(p.x, p.y, p.z);
       ++output.PacketCount;
     }
     WaitUntilReady();
@@ -131,27 +154,32 @@ std::string ItemNote(int item, const std::string& why) {
   return "Item" + SignedText(item) + " was not played: " + why;
 }
 
-// One frame's points as they go to the DAC, read and computed once for all its repeats into a
-// buffer that serves the whole run.
+// One frame's points as the engine sends them, read and prepared once for all its repeats into
+// a buffer that serves the whole run.
+template <typename Engine>
 class FramePoints {
  public:
+  using Point = typename Engine::Point;
   FramePoints() { points_.reserve(kFirstTooManyPoints); }
-  std::span<const DacPoint> Read(SectionCursor& section, const Axes& axes) {
+  std::span<const Point> Read(SectionCursor& section, const Axes& axes, const Engine& engine) {
     const auto records = section.ReadRecords();
     const std::size_t recordSize = std::size_t(section.RecordSize());
+    const std::uint8_t format = section.Format();
     points_.resize(section.Points());
     for (std::size_t k = 0; k < points_.size(); ++k)
-      points_[k] = ToDacPoint(DecodePoint(records.data() + k * recordSize, section.Format()), axes);
+      points_[k] =
+          engine.Prepare(ToDacPoint(DecodePoint(records.data() + k * recordSize, format), axes));
     return points_;
   }
 
  private:
-  std::vector<DacPoint> points_;
+  std::vector<Point> points_;
 };
 
 // Plays the marked frames of show item `i`; false once a stop was asked for.
 template <typename Engine>
-bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints& frame, int i) {
+bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints<Engine>& frame,
+              int i) {
   const ShowItem& item = s.show.ShowItems[std::size_t(i)];
   IldaReader reader;
   if (const Status opened = reader.Open(item.Path()); !opened) {
@@ -176,10 +204,10 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoint
     s.view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
     s.view.SetPointsText("Points" + SignedText(n));
     if (section.RecordSize() > 0) {
-      const std::span<const DacPoint> points =
-          frame.Read(section, AxesOf(s.dac, section.Format(), Engine::kPwm));
+      const std::span<const typename Engine::Point> points =
+          frame.Read(section, AxesOf(s.dac, section.Format(), Engine::kPwm), engine);
       for (int repeat = 0; repeat < item.FrameRepeat; ++repeat)
-        for (const DacPoint& point : points) engine.Send(point);
+        for (const auto& point : points) engine.Send(point);
     }
     if (s.output.OutputStop != 0) return false;
   }
@@ -189,7 +217,7 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoint
 
 // One pass over the show; false once a stop was asked for.
 template <typename Engine>
-bool PlayPass(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints& frame) {
+bool PlayPass(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints<Engine>& frame) {
   const int count = std::clamp<int>(s.show.ShowCount, 0, kMaxShowCount);
   for (int i = 1; i <= count; ++i) {
     s.view.SetFileNumberText(SignedText(i) + "/" + SignedText(count));
@@ -202,7 +230,7 @@ template <typename Engine>
 void Run(const OutputSession& s) {
   PassPump pump(s.pump);
   Engine engine(s, pump);
-  FramePoints frame;
+  FramePoints<Engine> frame;
   engine.Begin();
   for (bool again = true; again;) {
     pump.Reset();
