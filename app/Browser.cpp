@@ -76,6 +76,12 @@ FileList ListIldaFiles(const std::string& directory) {
   return list;
 }
 
+std::string CurrentDirectory() {
+  std::error_code error;
+  const std::filesystem::path current = std::filesystem::current_path(error);
+  return error ? std::string("/") : current.string();
+}
+
 std::vector<std::string> SubdirectoryNames(const std::string& directory) {
   std::vector<std::string> names;
   ForEachEntry(directory, [&](const std::filesystem::directory_entry& entry) {

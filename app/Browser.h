@@ -30,6 +30,8 @@ bool MatchesIldaPattern(const std::string& name);
 // regard to case. Only names are looked at; hidden files (a leading '.') are left out, and a
 // directory that cannot be read lists nothing. At most 32,768 names are kept.
 FileList ListIldaFiles(const std::string& directory);
+// The process's current directory; "/" when it cannot be told (removed meanwhile, say).
+std::string CurrentDirectory();
 
 // The names of the subdirectories of `directory`, sorted by name without regard to case;
 // hidden ones (a leading '.') are left out.

@@ -94,11 +94,10 @@ void BrowserPanel::SetPropertiesText(int slot, const std::string& text) {
   LblProperties[std::size_t(slot)]->setText(FromBytes(text));
 }
 
-void BrowserPanel::RunStartupPass(AppState& state) {
-  // Loaded while StartupPass is set, the dialog lists the directory itself and is then
-  // discarded without ever being seen.
-  NewPath pass(
-      state, [this, &state](const FileList& files) { ShowListedDirectory(state, files); }, this);
+void BrowserPanel::RunStartupPass(AppState& state, const std::string& folder) {
+  // One listing of the folder and nothing else: the directory dialog is made when first opened.
+  ShowListedDirectory(state, ListIldaFiles(folder));
+  state.Browser.StartupPass = false;
 }
 
 void BrowserPanel::OpenNewPath(AppState& state) {

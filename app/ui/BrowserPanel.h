@@ -24,8 +24,9 @@ class BrowserPanel : public QGroupBox, public BrowserView {
  public:
   explicit BrowserPanel(QWidget* parent = nullptr);
 
-  // Start-up: the directory dialog's silent pass over the process's current directory.
-  void RunStartupPass(AppState& state);
+  // Start-up: lists `folder` (the current directory, or the one the program was started
+  // with) in the browser, once.
+  void RunStartupPass(AppState& state, const std::string& folder);
   // "Change Dir": opens the directory dialog, created on first use and kept hidden afterwards.
   void OpenNewPath(AppState& state);
   // The dialog's OK: shows the chosen directory's files from the first page on.

@@ -30,15 +30,6 @@ ConvertMenu::ConvertMenu(BrowserPanel& browser, AppState& state, Messages& messa
   mnuConvertIndexed->setObjectName("mnuConvertIndexed");
   connect(mnuConvertIndexed, &QAction::triggered, this, [this] { Convert(offeredSlot_); });
 
-  ConvertDialog = new QFileDialog(window, kDialogFrame);
-  ConvertDialog->setObjectName("ConvertDialog");
-  ConvertDialog->setWindowTitle("Convert to indexed colours");
-  ConvertDialog->setAcceptMode(QFileDialog::AcceptSave);
-  ConvertDialog->setFileMode(QFileDialog::AnyFile);
-  ConvertDialog->setNameFilter(kIldaFilter);
-  ConvertDialog->setDefaultSuffix("ild");
-  CloseCompletionsWithDialog(*ConvertDialog);
-
   for (int k = 0; k < kBrowserSlots; ++k) {
     DrawingBox* box = browser.PicIcon[std::size_t(k)];
     // A right-click and the context-menu key; Shift+F10 is the keyboard's other way to a menu.
@@ -50,6 +41,19 @@ ConvertMenu::ConvertMenu(BrowserPanel& browser, AppState& state, Messages& messa
     connect(shiftF10, &QShortcut::activated, this,
             [this, box, k] { Offer(k, box->mapToGlobal(box->rect().center())); });
   }
+}
+
+QFileDialog& ConvertMenu::ConvertDialog() {
+  if (convertDialog_ != nullptr) return *convertDialog_;
+  convertDialog_ = new QFileDialog(window_, kDialogFrame);
+  convertDialog_->setObjectName("ConvertDialog");
+  convertDialog_->setWindowTitle("Convert to indexed colours");
+  convertDialog_->setAcceptMode(QFileDialog::AcceptSave);
+  convertDialog_->setFileMode(QFileDialog::AnyFile);
+  convertDialog_->setNameFilter(kIldaFilter);
+  convertDialog_->setDefaultSuffix("ild");
+  CloseCompletionsWithDialog(*convertDialog_);
+  return *convertDialog_;
 }
 
 std::string ConvertMenu::SlotFile(int slot) const {
@@ -69,11 +73,11 @@ void ConvertMenu::Offer(int slot, const QPoint& at) {
 void ConvertMenu::Convert(int slot) {
   const std::string source = SlotFile(slot);
   if (source.empty()) return;
-  ConvertDialog->setDirectory(QFileInfo(FromBytes(source)).absolutePath());
-  ConvertDialog->selectFile(FromBytes(IndexedFileName(source)));
-  if (ConvertDialog->exec() != QDialog::Accepted || ConvertDialog->selectedFiles().isEmpty())
-    return;
-  const std::string target = ToBytes(ConvertDialog->selectedFiles().first());
+  QFileDialog& dialog = ConvertDialog();
+  dialog.setDirectory(QFileInfo(FromBytes(source)).absolutePath());
+  dialog.selectFile(FromBytes(IndexedFileName(source)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const std::string target = ToBytes(dialog.selectedFiles().first());
 
   std::error_code error;
   const bool large = std::filesystem::file_size(source, error) >= kProgressFileSize && !error;

@@ -30,7 +30,8 @@ class ConvertMenu : public QObject {
 
   QMenu* ConvertPopup;
   QAction* mnuConvertIndexed;
-  QFileDialog* ConvertDialog;
+  // The save dialog, made when first used.
+  QFileDialog& ConvertDialog();
 
  private:
   // The listed file in thumbnail `slot` of the page shown; empty when the slot shows none.
@@ -43,6 +44,7 @@ class ConvertMenu : public QObject {
   Messages& messages_;
   QWidget* window_;
   int offeredSlot_ = -1;
+  QFileDialog* convertDialog_ = nullptr;
 };
 
 }  // namespace vmb

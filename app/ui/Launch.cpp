@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include "app/StartArgument.h"
 #include "app/ui/MainForm.h"
 #include "base/Version.h"
 
@@ -41,6 +42,11 @@ void Launch(MainForm& form, const SettingsFolder& folder,
             const std::optional<std::string>& target) {
   form.state().AppDir = folder.path;
   form.state().AppDirLine = SettingsFolderLine(folder);
+  // The folder to browse is listed once, by the start-up itself.
+  if (target) {
+    const StartArgument start = ClassifyStartArgument(*target);
+    if (start.kind != StartArgument::Kind::Project) form.BrowseAtStart(start.folder);
+  }
   form.Start();
   form.show();
   if (!folder.problem.empty())

@@ -186,7 +186,9 @@ void MainForm::OpenStartArgument(const std::string& argument) {
     showFiles_->OpenProjectAt(start.path);
     return;
   }
-  frame2->ShowListedDirectory(state_, ListIldaFiles(start.folder));
+  // The start-up pass listed it already when it was named before the start.
+  if (state_.Browser.Directory != start.folder)
+    frame2->ShowListedDirectory(state_, ListIldaFiles(start.folder));
   if (start.kind == StartArgument::Kind::Folder) return;
   const Result<int> index = ListedFileIndex(state_.Browser, start.path);
   if (!index) {
@@ -260,7 +262,7 @@ void MainForm::ConnectBrowserAndPreview() {
 }
 
 Status MainForm::RunDirectoryPass() {
-  frame2->RunStartupPass(state_);
+  frame2->RunStartupPass(state_, startFolder_.empty() ? CurrentDirectory() : startFolder_);
   return {};
 }
 

@@ -29,6 +29,8 @@ class MainForm : public QMainWindow, private StartupSteps {
  public:
   MainForm(AppState& state, PortAccess& port, QWidget* parent = nullptr);
 
+  // The folder the start-up lists in the browser in place of the current directory.
+  void BrowseAtStart(const std::string& folder) { startFolder_ = folder; }
   // The start-up sequence; call once, before showing the window.
   void Start();
   // What the program was started with: browses a folder, opens a project as File, Open does,
@@ -40,6 +42,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   AppState& state() { return state_; }
   Messages& messages() { return messages_; }
   EventPump& pump() { return pump_; }
+  ShowFileCommands& fileCommands() { return *showFiles_; }
   const DecimalFormat& decimalFormat() const { return decimalFormat_; }
 
   PreviewPanel* frame1;
@@ -109,6 +112,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
+  std::string startFolder_;                // listed at start-up; the current directory if empty
 };
 
 }  // namespace vmb

@@ -13,12 +13,6 @@
 namespace vmb {
 namespace {
 
-std::string CurrentDirectory() {
-  std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
-  return error ? std::string("/") : current.string();
-}
-
 // The directories from the drive's root down to `directory`, each with its full path.
 std::vector<std::pair<std::string, std::string>> PathSteps(const std::string& drive,
                                                            const std::string& directory) {
@@ -94,12 +88,6 @@ NewPath::NewPath(AppState& state, ListChosen onOk, QWidget* parent)
   });
   connect(CmdOK, &QPushButton::clicked, this, &NewPath::ClickOK);
   connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-  if (state_.Browser.StartupPass) {
-    DirectoryChanged();
-    ClickOK();
-    state_.Browser.StartupPass = false;
-  }
 }
 
 void NewPath::FillDirectoryTree() {

@@ -24,9 +24,7 @@ class NewPath : public QDialog {
  public:
   using ListChosen = std::function<void(const FileList&)>;
 
-  // The dialog's load: it opens in the process's current directory with OK disabled. While
-  // StartupPass is set it lists that directory at once through `onOk` and clears the flag; the
-  // caller then discards the dialog unseen.
+  // The dialog's load: it opens in the process's current directory with OK disabled.
   NewPath(AppState& state, ListChosen onOk, QWidget* parent = nullptr);
 
   // The directory of Dir1.

@@ -49,13 +49,21 @@ ShowFileCommands::ShowFileCommands(QWidget* window, ShowState& show, const bool&
       redrawTimeline_(std::move(redrawTimeline)),
       clock_(std::move(clock)) {
   setObjectName("ShowFileCommands");
-  CommonDialog1 = MakeDialog(window, "CommonDialog1");
-  CommonDialog2 = MakeDialog(window, "CommonDialog2");
+}
+
+QFileDialog& ShowFileCommands::CommonDialog1() {
+  if (commonDialog1_ == nullptr) commonDialog1_ = MakeDialog(window_, "CommonDialog1");
+  return *commonDialog1_;
+}
+
+QFileDialog& ShowFileCommands::CommonDialog2() {
+  if (commonDialog2_ == nullptr) commonDialog2_ = MakeDialog(window_, "CommonDialog2");
+  return *commonDialog2_;
 }
 
 std::string ShowFileCommands::ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
                                          const QString& suffix) {
-  QFileDialog* dialog = CommonDialog1;
+  QFileDialog* dialog = &CommonDialog1();
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                       : QFileDialog::AnyFile);
@@ -115,7 +123,7 @@ void ShowFileCommands::WriteEditList() {
 void ShowFileCommands::ExportIlda() {
   // The progress window leaves the main window usable; one export at a time.
   if (exporting_ || show_.ShowCount < 1) return;
-  QFileDialog* dialog = CommonDialog2;
+  QFileDialog* dialog = &CommonDialog2();
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   dialog->setNameFilter(kExportFilter);

@@ -31,8 +31,10 @@ class ShowFileCommands : public QObject {
   void WriteEditList();
   void ExportIlda();
 
-  QFileDialog* CommonDialog1;  // projects and edit lists
-  QFileDialog* CommonDialog2;  // the export
+  // The dialogs, made when first used: a file dialog reads its folder as it is made, which
+  // start-up does not wait for.
+  QFileDialog& CommonDialog1();  // projects and edit lists
+  QFileDialog& CommonDialog2();  // the export
 
  private:
   // Runs the shared dialog for files of the filter's extension `suffix`; the empty string on
@@ -48,6 +50,8 @@ class ShowFileCommands : public QObject {
   std::function<void()> redrawTimeline_;
   LocalClock clock_;
   QString lastName_;
+  QFileDialog* commonDialog1_ = nullptr;
+  QFileDialog* commonDialog2_ = nullptr;
   bool exporting_ = false;
 };
 

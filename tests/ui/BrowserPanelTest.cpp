@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -73,7 +74,9 @@ TEST_F(BrowserPanelTest, StartUpShowsTheCurrentDirectorysThumbnailsUnseen) {
   EXPECT_EQ(Text("LblDirectory").toStdString(), work.path().string());
   EXPECT_EQ(state.Browser.LastFileIndex, 7);
   EXPECT_FALSE(state.Browser.StartupPass);
-  EXPECT_EQ(form->findChild<NewPath*>(), nullptr);  // the start-up pass's dialog is gone
+  // Start-up lists the folder and makes no dialog that would read a folder of its own.
+  EXPECT_EQ(form->findChild<NewPath*>(), nullptr);
+  EXPECT_TRUE(form->findChildren<QFileDialog*>().isEmpty());
   EXPECT_EQ(Bar()->maximum(), 1);
   EXPECT_EQ(Text("LblNumber_0"), "f01.ild");
   EXPECT_EQ(Text("LblProperties_0"), "Frames:  1  Format 3D");

@@ -310,7 +310,8 @@ TEST_F(WindowUseTest, DialogsAskForNoMinimiseBox) {
   EXPECT_EQ(about.seen, "vmb::About");
   Options options(state, &form);
   framed(options);
-  for (const char* name : {"CommonDialog1", "CommonDialog2"}) framed(*Find<QFileDialog>(name));
+  framed(form.fileCommands().CommonDialog1());
+  framed(form.fileCommands().CommonDialog2());
   PlayProperties item({state.Show, state.ItemIndex, state.FrameCount, state.Colors}, *form.frame1,
                       form.messages(), form.decimalFormat(), &form);
   framed(item);
