@@ -1,6 +1,3 @@
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -10,13 +7,14 @@
 #include "base/ReplacingWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/PngFile.h"
 #include "cli/SettingsOption.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/IldaConvert.h"
 #include "ilda/IldaFile.h"
 #include "ilda/Palette.h"
+#include "ilda/PixelCanvas.h"
 #include "ilda/SectionCursor.h"
-#include "ilda/ui/ImageCanvas.h"
 
 namespace vmb::cli {
 namespace {
@@ -47,13 +45,10 @@ Status FindFrame(SectionCursor& section, std::int64_t wanted) {
 
 // Encodes the image in memory and writes it as any other file is written, so that a failed
 // write leaves an older image whole.
-Status WritePng(const QImage& image, const std::string& path) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
-    return Failure{"cannot encode the image as PNG; " + path + " was not written"};
-  return ReplaceFileContents(path, std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                             std::size_t(png.size())));
+Status WritePng(const PixelCanvas& canvas, const std::string& path) {
+  const Result<std::vector<std::uint8_t>> png = EncodePng(canvas);
+  if (!png) return Failure{png.message() + "; " + path + " was not written"};
+  return ReplaceFileContents(path, *png);
 }
 
 // Draws frame `frame` of a file the program plays, in the palette's colours; gives its points.
@@ -106,7 +101,7 @@ int RunRender(const QStringList& arguments) {
 
   const std::string path = PathBytes(file);
   // The very pixels of the preview box or of a browser thumbnail.
-  ImageCanvas canvas(preview ? kPreviewRange : kThumbnailRange,
+  PixelCanvas canvas(preview ? kPreviewRange : kThumbnailRange,
                      preview ? kPreviewPixels : kThumbnailPixels);
   const FrameScale scale = preview ? FrameScale::Preview256 : FrameScale::Thumbnail64;
   const Result<int> drawn = line.Parser().isSet(trueColourOption)
@@ -118,7 +113,7 @@ int RunRender(const QStringList& arguments) {
     PrintError("render", drawn.message());
     return kExitFailed;
   }
-  if (const Status written = WritePng(canvas.image(), PathBytes(image)); !written) {
+  if (const Status written = WritePng(canvas, PathBytes(image)); !written) {
     PrintError("render", written.message());
     return kExitFailed;
   }

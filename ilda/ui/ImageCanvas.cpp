@@ -1,7 +1,5 @@
 #include "ilda/ui/ImageCanvas.h"
 
-#include <cstdlib>
-
 namespace vmb {
 
 QRgb ToQRgb(Rgb c) {
@@ -13,43 +11,18 @@ ImageCanvas::ImageCanvas(int range, int pixels)
   image_.fill(Qt::black);
 }
 
-QPoint ImageCanvas::ToPixel(int x, int y) const {
-  const int last = image_.width() - 1;
-  return {(x * last + range_ / 2) / range_, (y * last + range_ / 2) / range_};
+PixelRows ImageCanvas::Rows() {
+  // An RGB32 image's pixels are 0xFFRRGGBB words, as PixelRows holds them.
+  return {reinterpret_cast<std::uint32_t*>(image_.bits()), image_.width(), image_.height(),
+          std::ptrdiff_t(image_.bytesPerLine() / 4)};
 }
 
 void ImageCanvas::Clear(Rgb background) {
   image_.fill(ToQRgb(background));
 }
 
-// Bresenham's line, written straight into the image's rows.
 void ImageCanvas::Line(int x0, int y0, int x1, int y1, Rgb colour) {
-  const QRgb c = ToQRgb(colour);
-  const QPoint from = ToPixel(x0, y0);
-  const QPoint to = ToPixel(x1, y1);
-  int x = from.x(), y = from.y();
-  const int dx = std::abs(to.x() - x);
-  const int dy = -std::abs(to.y() - y);
-  const int sx = x < to.x() ? 1 : -1;
-  const int sy = y < to.y() ? 1 : -1;
-  const int width = image_.width(), height = image_.height();
-  uchar* bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
-  int error = dx + dy;
-  while (true) {
-    if (x >= 0 && y >= 0 && x < width && y < height)
-      reinterpret_cast<QRgb*>(bits + y * stride)[x] = c;
-    if (x == to.x() && y == to.y()) return;
-    const int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += sx;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += sy;
-    }
-  }
+  DrawPixelLine(Rows(), range_, x0, y0, x1, y1, PixelOf(colour));
 }
 
 }  // namespace vmb

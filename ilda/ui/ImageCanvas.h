@@ -1,20 +1,15 @@
 #pragma once
 
 #include <QImage>
-#include <QPoint>
 
 #include "ilda/Canvas.h"
+#include "ilda/PixelCanvas.h"
 
 namespace vmb {
 
-// The sizes of the drawing boxes on screen, in pixels.
-inline constexpr int kPreviewPixels = 300;
-inline constexpr int kThumbnailPixels = 96;
-inline constexpr int kTimelinePixels = 80;
-
 // Lines on an image: a square of `pixels` pixels with a user coordinate range 0..range on both
-// axes, origin top left. The preview box, the thumbnails and vmb render all draw through it,
-// so that they put the same pixels on screen and into a file.
+// axes, origin top left. The preview box and the thumbnails draw through it, by the same rule
+// as vmb render's PixelCanvas, so that they put the same pixels on screen and into a file.
 class ImageCanvas : public Canvas {
  public:
   ImageCanvas(int range, int pixels);
@@ -28,7 +23,7 @@ class ImageCanvas : public Canvas {
   int range() const { return range_; }
 
  private:
-  QPoint ToPixel(int x, int y) const;
+  PixelRows Rows();
 
   int range_;
   QImage image_;

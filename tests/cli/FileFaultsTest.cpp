@@ -188,7 +188,7 @@ TEST_F(VmbFileFaults, AFullDiskUnderRenderLeavesTheOldImageWhole) {
   ASSERT_EQ(RunVmb({"render", ilda, dir / "fresh.png"}).exitCode, 0);
   const auto size = fs::file_size(dir / "fresh.png");
   // The limit cuts the new image short but leaves room for the message.
-  ASSERT_GE(size, 400u);
+  ASSERT_GE(size, 300u);
   fs::remove(dir / "fresh.png");
 
   const CliResult r = RunVmb({"render", ilda, image}, {.fileSizeLimit = 200});
