@@ -66,5 +66,36 @@ TEST_F(ModalDialogTest, NoWindowStaysMinimisedWhileAModalDialogIsOpen) {
   EXPECT_TRUE(form->isMinimized());
 }
 
+TEST_F(ModalDialogTest, EnterPressesTheDefaultButtonOfEachSmallDialog) {
+  StartForm();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  struct Case {
+    QAction* item;
+    const char* dialog;
+  };
+  for (const Case& c :
+       {Case{form->mnuDAC, "vmb::DAC"}, Case{form->mnuColorRemap, "vmb::Remap"},
+        Case{form->mnuOptions, "vmb::Options"}, Case{form->mnuAbout, "vmb::About"}}) {
+    SCOPED_TRACE(c.dialog);
+    QString seen;
+    int result = -1;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      seen = dialog->metaObject()->className();
+      // Enter wherever the focus lies, a button that is not the default one included.
+      QWidget* target = QApplication::focusWidget();
+      if (target == nullptr || target->window() != dialog) target = dialog;
+      QTest::keyClick(target, Qt::Key_Return);
+      result = dialog->isVisible() ? -1 : dialog->result();
+      if (dialog->isVisible()) dialog->reject();
+    });
+    c.item->trigger();
+    EXPECT_EQ(seen, c.dialog);
+    EXPECT_EQ(result, QDialog::Accepted);
+  }
+}
+
 }  // namespace
 }  // namespace vmb::test
