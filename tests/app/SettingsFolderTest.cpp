@@ -139,6 +139,30 @@ TEST(SettingsFolder, AFolderThatCannotBeMadeFallsBackToTheInstalledDataWithAReas
   }
 }
 
+TEST(SettingsFolder, AConfigFolderTheUserMayNotWriteInGivesTheSystemsReason) {
+  Machine m;
+  const fs::path locked = m.root / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  fs::permissions(m.root.path(), fs::perms::others_exec, fs::perm_options::add);
+  const std::string chosen = AsNormalUser([&] {
+    SettingsFolderInputs in = m.Inputs(m.bin);
+    in.xdgConfigHome = locked.string();
+    const SettingsFolder folder = ResolveSettingsFolder(in);
+    return std::string(folder.kind == SettingsFolderKind::BuiltIn ? "built-in" : "other") + "|" +
+           folder.path.string() + "|" + folder.problem;
+  });
+  EXPECT_EQ(chosen.substr(0, chosen.find('|', chosen.find('|') + 1)),
+            "built-in|" + m.data.string());
+  for (const std::string& part :
+       {"Cannot create the settings folder " + (locked / "vortimundelbrasque").string(),
+        std::string("Permission denied"), std::string("built-in settings")})
+    EXPECT_NE(chosen.find(part), std::string::npos) << chosen;
+  EXPECT_FALSE(fs::exists(locked / "vortimundelbrasque"));
+}
+
 TEST(SettingsFolder, ACopyThatTheUserMayNotWriteIsNotPortable) {
   Machine m;
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
