@@ -30,11 +30,8 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
     LblName2[k] = new ElidedLabel(this);
     LblName2[k]->setObjectName("LblName2_" + index);
     LblName2[k]->setFixedWidth(kTimelinePixels + 12);
-    LblPlayProperty[k] = new QLabel(this);
+    LblPlayProperty[k] = new WrappedLabel(kTimelinePixels + 12, 2, this);
     LblPlayProperty[k]->setObjectName("LblPlayProperty_" + index);
-    LblPlayProperty[k]->setFixedSize(kTimelinePixels + 12, 2 * fontMetrics().height() + 2);
-    LblPlayProperty[k]->setWordWrap(true);
-    LblPlayProperty[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(LblFileNumber[k], 0, k);
     grid->addWidget(PicFile[k], 1, k, Qt::AlignHCenter);
     grid->addWidget(LblName2[k], 2, k);
@@ -85,7 +82,7 @@ void TimelinePanel::SetNameText(int slot, const std::string& text) {
 }
 
 void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
-  LblPlayProperty[std::size_t(slot)]->setText(QString::fromStdString(text));
+  LblPlayProperty[std::size_t(slot)]->SetFullText(QString::fromStdString(text));
 }
 
 void TimelinePanel::SetTotalTimeText(const std::string& text) {

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "base/ui/ElidedLabel.h"
+#include "base/ui/WrappedLabel.h"
 #include "ilda/ui/DrawingBox.h"
 #include "show/ShowList.h"
 #include "show/Timeline.h"
@@ -33,7 +34,7 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   std::array<ElidedLabel*, kTimelineSlots> LblFileNumber{};
   std::array<DrawingBox*, kTimelineSlots> PicFile{};
   std::array<ElidedLabel*, kTimelineSlots> LblName2{};
-  std::array<QLabel*, kTimelineSlots> LblPlayProperty{};
+  std::array<WrappedLabel*, kTimelineSlots> LblPlayProperty{};
   QScrollBar* HScroll1;
   ElidedLabel* LblTotalTime;
   QPushButton* CmdRemove;
