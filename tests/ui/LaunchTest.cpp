@@ -102,7 +102,7 @@ class LaunchTest : public MainFormFixture {
   }
 
   void CloseBoxes() {
-    QTimer::singleShot(10, [this] {
+    QTimer::singleShot(10, &boxCloser, [this] {
       if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         boxes.push_back(box->text().toStdString());
         box->accept();
@@ -117,6 +117,8 @@ class LaunchTest : public MainFormFixture {
   fs::path clips = appDir / "clips";
   std::vector<std::string> boxes;
   bool closing = true;
+  // The timers' context: a timer still waiting when the test ends goes with it.
+  QObject boxCloser;
 };
 
 TEST_F(LaunchTest, AFolderIsBrowsed) {
