@@ -102,7 +102,11 @@ void BM_NormDac08EngineAgainstBareWrites(benchmark::State& state) {
 BENCHMARK(BM_NormDac08EngineAgainstBareWrites)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Calibrates on the virtual DAC, then plays an item of 10K points a second there and measures
-// the rate the points arrive at.
+// the rate the points arrive at. Beside it, what the gap is made of: the calibration takes its
+// whole time per point at a delay of 1000 as the cost of 1000 counts, so the share of that time
+// spent on the point's fixed work (its port writes, its conversion) makes every longer delay
+// too short by that share; the spin of a long wait on the same drivers gives the true cost of a
+// count.
 void BM_CalibratedRateOnTheVirtualDac(benchmark::State& state) {
   vmb::test::TempDir dir;
   vmb::test::IldaBuilder().FrameOf(0, 500).End().WriteTo(dir / "calibrate.dat");
@@ -122,7 +126,8 @@ void BM_CalibratedRateOnTheVirtualDac(benchmark::State& state) {
   vmb::test::RecordingMessages messages;
   const vmb::PlainDecimalFormat format;
   const bool neverStopped = false;
-  double rates = 0;
+  constexpr std::int32_t kSpunCounts = 20'000'000;
+  double rates = 0, fixedShares = 0, nsPerCount = 0;
   for (auto _ : state) {
     const vmb::Result<vmb::Calibration> calibrated = vmb::RunCalibration(
         {dir.path(), dac, ttl, drivers, pump, [](const std::string&) {}, neverStopped}, messages,
@@ -140,11 +145,21 @@ void BM_CalibratedRateOnTheVirtualDac(benchmark::State& state) {
     const std::size_t points = port.virtualDac().TakePoints().size();
     rates += double(points) / seconds;
     state.SetIterationTime(seconds);
+
+    const double spun = SecondsOf([&] {
+      drivers.SendPointNormDac08(vmb::kCentre, vmb::kCentre, vmb::kControlBlank, kSpunCounts);
+    });
+    const double countSeconds = spun / kSpunCounts;
+    nsPerCount += countSeconds * 1e9;
+    fixedShares += 1.0 - 1000.0 * countSeconds * double(calibrated->CalibrationRate);
   }
-  const double rate = rates / double(state.iterations());
+  const double n = double(state.iterations());
+  const double rate = rates / n;
   state.counters["points_per_s"] = rate;
   state.counters["asked_points_per_s"] = kSpeed * 1000.0;
   state.counters["to_asked_ratio"] = rate / (kSpeed * 1000.0);
+  state.counters["ns_per_count"] = nsPerCount / n;
+  state.counters["calibration_fixed_share"] = fixedShares / n;
 }
 BENCHMARK(BM_CalibratedRateOnTheVirtualDac)
     ->UseManualTime()

@@ -12,6 +12,8 @@ namespace vmb {
 namespace {
 
 constexpr std::uint16_t kFirstTooManyPoints = 32768;
+// The counts the warm-up spins between two looks at the clock.
+constexpr std::int32_t kWarmUpCounts = 10000;
 
 Failure NotCalibrated(const std::string& why) {
   return Failure{"The scan speed was not calibrated: " + why};
@@ -48,16 +50,31 @@ void ParkWithDelay(const CalibrationSession& s) {
     s.drivers.SendPointDac0832(kCentre, kCentre, kZDark, s.dac.PointDelay);
 }
 
-// The 100 passes; gives the points a pass sent and the seconds they took.
+// Spins the busy-wait, with no port write, for `seconds` of the thread's time. A processor that
+// was idle runs slower for its first tens of milliseconds of work, about as long as the 100
+// passes take on a fast PC; warmed up first, the passes measure the speed that output then
+// runs at.
+void WarmUp(double seconds) {
+  volatile std::int32_t counter = 0;
+  const double until = ThreadSeconds() + seconds;
+  while (ThreadSeconds() < until) BusyWait(counter, kWarmUpCounts);
+}
+
+// The 100 passes; gives the points a pass sent and the seconds they took. The label and the
+// window events of each pass are not part of that time: they run once per pass, not once per
+// point as the delay they would otherwise be counted into.
 Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) {
   const double start = s.clock();
+  double aside = 0;  // the seconds spent on the labels and the window events
   IldaReader reader;
   if (Status opened = reader.Open((s.appDir / kCalibrationFileName).string()); !opened)
     return NotCalibrated(opened.message());
   std::int32_t points = 0;
   for (int pass = 1; pass <= kCalibrationPasses; ++pass) {
+    const double eventsStart = s.clock();
     s.setLabel(SignedText(pass) + "/" + std::to_string(kCalibrationPasses));
     s.pump.DoEvents();
+    aside += s.clock() - eventsStart;
     if (s.stop) return NotCalibrated("it was stopped.");
     // The pattern is read again in every pass, as part of the timed work. Its records are
     // always taken as 3D points, whatever the header's format says.
@@ -70,7 +87,7 @@ Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) 
     const auto records = reader.ReadBlock(section.PointsPosition(), std::size_t(n) * kPoint3DSize);
     SendPattern(s, records, n);
   }
-  return std::pair{points, s.clock() - start};
+  return std::pair{points, s.clock() - start - aside};
 }
 
 }  // namespace
@@ -97,6 +114,7 @@ Result<Calibration> RunCalibration(const CalibrationSession& s, Messages& messag
   if (!HasCalibration(s.dac.DacType)) return NotCalibrated("the DAC type has no calibration.");
   const std::int32_t previousDelay = s.dac.PointDelay;
   s.dac.PointDelay = 1000;
+  WarmUp(kCalibrationWarmUpSeconds);
   const Result<std::pair<std::int32_t, double>> run = SendPasses(s);
   const auto keepSettings = [&](const Failure& failure) {
     s.dac.PointDelay = previousDelay;

@@ -19,6 +19,8 @@ namespace vmb {
 // calibrate.dat in the program's folder: an ILDA file whose first section is the test pattern.
 inline constexpr const char* kCalibrationFileName = "calibrate.dat";
 inline constexpr int kCalibrationPasses = 100;
+// The processor is kept busy this long, with nothing sent, before the passes are timed.
+inline constexpr double kCalibrationWarmUpSeconds = 0.2;
 
 // What a calibration measured.
 struct Calibration {
@@ -46,13 +48,16 @@ struct CalibrationSession {
   std::function<void(const std::string&)> setLabel;
   // Set when the DAC dialog closes: the calibration ends at its next pass.
   const bool& stop;
-  MonotonicSeconds clock = SteadySeconds;
+  // The processor time of the program's thread, so that the passes are timed by the work they
+  // took, however busy the PC is with other programs.
+  MonotonicSeconds clock = ThreadSeconds;
 };
 
 // Whether the DAC type is paced by PointDelay and so has a calibration: Norm DAC 08 and DAC0832.
 bool HasCalibration(std::int16_t dacType);
 
-// Sends the test pattern 100 times through the driver of DacType (0 or 1), times it, and
+// Warms the processor up, then sends the test pattern 100 times through the driver of DacType
+// (0 or 1), times it (leaving out the labels and the window events of the passes), and
 // stores the measured SpeedFactor and PointDelay; then shows the result and parks the beam with
 // the new delay. The pattern missing or unreadable, a first section without points or with
 // 32,768 or more, a run too short to time, or a stop leave every setting as it was and say so.

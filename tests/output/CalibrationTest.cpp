@@ -80,6 +80,33 @@ TEST_F(CalibrationTest, FiveHundredPointsInTenSecondsGiveRate5000AndDelay167) {
             (std::vector<Write>{{888, 128}, {890, 5}, {888, 128}, {890, 9}, {890, 1}}));
 }
 
+// The labels and the window events run once per pass; their time is not counted as the
+// points', whose delay it would otherwise stretch.
+TEST_F(CalibrationTest, TheTimeOfTheLabelsAndWindowEventsIsLeftOut) {
+  WritePattern(IldaBuilder().FrameOf(0, 500).End());
+  double now = 1000;
+  // Each point takes 1/1024 s, so that the sums are exact.
+  drivers.ReplaceWait([&now](std::int32_t) { now += 1.0 / 1024; });
+  int passes = 0;
+  CalibrationSession session{dir.path(),
+                             dac,
+                             ttl,
+                             drivers,
+                             pump,
+                             [&](const std::string&) {
+                               ++passes;
+                               now += 0.25;
+                             },
+                             stop,
+                             [&now] { return now; }};
+  for (int call = 1; call <= 100; ++call) pump.At(call, [&now] { now += 0.25; });
+  const Result<Calibration> c = RunCalibration(session, messages, format);
+  ASSERT_TRUE(c) << c.message();
+  EXPECT_EQ(passes, 100);
+  EXPECT_EQ(c->CalibrationRate, 1024);  // the 50 s of labels and events aside
+  EXPECT_EQ(c->PointDelay, 34);
+}
+
 TEST(CalibrationOf, ARateOf30000GivesFactorOneAndDelay1000) {
   const Calibration c = CalibrationOf(300, 1.0);
   EXPECT_EQ(c.CalibrationRate, 30000);
