@@ -311,6 +311,101 @@ TEST_F(OutputEngineTest, ALoopingPwmShowThatSendsNothingStillLetsEventsRun) {
   EXPECT_TRUE(PortWrites().empty());
 }
 
+// Each point, the rest point included, waits the item's delay; the PWM engine stores the delay
+// but never spins it. The delay of the last item is the one left behind.
+TEST_F(OutputEngineTest, EveryPointWaitsTheItemsDelayOfTheExamples) {
+  struct Case {
+    std::uint8_t speed;
+    float factor;
+    std::int32_t delay;
+  };
+  const Case cases[] = {{30, 0.5f, 500}, {9, 1.0f, 3333}, {15, 0.03125f, 62}, {15, 0.09375f, 188}};
+  std::vector<std::int32_t> waits;
+  drivers.ReplaceWait([&waits](std::int32_t delay) { waits.push_back(delay); });
+  for (const std::int16_t type : {NormDac08, Dac0832, LaserControllerPwm})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", delay " << c.delay);
+      waits.clear();
+      ClearShow(show);
+      Add(IldaBuilder().FrameOf(0, 2).End(), 1, 1, 3, 1);  // speed 1 first: delay 30000 x factor
+      Add(IldaBuilder().FrameOf(1, 1).End(), 1, 1, 1, c.speed);
+      dac.DacType = type;
+      dac.SpeedFactor = c.factor;
+      ASSERT_TRUE(OutputShow(Session()));
+      EXPECT_EQ(dac.PointDelay, c.delay);
+      if (type == LaserControllerPwm) {
+        EXPECT_TRUE(waits.empty());
+        continue;
+      }
+      const auto first = ItemPointDelay(1, c.factor);
+      EXPECT_EQ(waits, (std::vector<std::int32_t>{first, first, first, first, first, first, c.delay,
+                                                  c.delay}));
+    }
+}
+
+// A section of a format other than 0 and 1 inside the marked frames sends nothing but counts as
+// a played frame, and the next header is read right behind its header.
+TEST_F(OutputEngineTest, ASectionOfAnotherFormatSendsNothingAndTheNextHeaderFollowsItsHeader) {
+  ttl.TtlTable[1] = 4;
+  Add(IldaBuilder().Header(5, 3).Frame(0, {{0, 0, 0, 1}}).End(), 1, 2, 2);
+  const Writes normDac08 = [] {
+    Writes w = NormPoint(127, 127, 0);
+    Append(w, NormPoint(127, 127, 0));
+    Append(w, NormPoint(128, 128, 1));
+    return w;
+  }();
+  const Writes dac0832 = [] {
+    Writes w = Dac0832Point(127, 127, 5);
+    Append(w, Dac0832Point(127, 127, 5));
+    Append(w, Dac0832Point(128, 128, 0));
+    return w;
+  }();
+  const Writes pwm = [] {
+    Writes w = Packet(127, 127, 5);
+    Append(w, Packet(127, 127, 5));
+    for (int k = 2; k < 150; ++k) Append(w, Packet(5, 5, 5));
+    return w;
+  }();
+  const std::pair<std::int16_t, Writes> cases[] = {
+      {NormDac08, normDac08}, {Dac0832, dac0832}, {LaserControllerPwm, pwm}};
+  for (const auto& [type, expected] : cases) {
+    SCOPED_TRACE(type);
+    recording->writes.clear();
+    view.frames.clear();
+    view.points.clear();
+    dac.DacType = type;
+    ASSERT_TRUE(OutputShow(Session()));
+    EXPECT_EQ(PortWrites(), expected);
+    EXPECT_EQ(view.frames, (std::vector<std::string>{"Frame 1/ 2", "Frame 2/ 2"}));
+    EXPECT_EQ(view.points, (std::vector<std::string>{"Points 3", "Points 1"}));
+  }
+}
+
+// The PWM controller takes only a flag byte of 1 as set, for 2D and 3D points alike.
+TEST_F(OutputEngineTest, PwmTakesOnlyAFlagOfOneAsSet) {
+  struct Case {
+    std::uint8_t format, invertX, invertY;
+    std::uint8_t x, y;
+  };
+  const Case cases[] = {{0, 1, 1, 0, 128},
+                        {1, 1, 1, 0, 128},
+                        {0, 2, 2, 255, 127},
+                        {1, 2, 2, 255, 127},
+                        {1, 0, 255, 255, 127}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.format) << " " << int(c.invertX));
+    recording->writes.clear();
+    ClearShow(show);
+    Add(IldaBuilder().Frame(c.format, {{32767, 0, 0, 1}}).End(), 1, 1, 1);
+    dac.InvertX = c.invertX;
+    dac.InvertY = c.invertY;
+    OutputShowPwm(Session());
+    ASSERT_GE(PortWrites().size(), 3u);
+    EXPECT_EQ(PortWrites()[0], (Write{kEpp, c.x}));
+    EXPECT_EQ(PortWrites()[1], (Write{kEpp, c.y}));
+  }
+}
+
 TEST_F(OutputEngineTest, OutputShowRunsTheEngineOfTheDacTypeAndNoneForAnUnknownOne) {
   Add(IldaBuilder().FrameOf(0, 1).End(), 1, 1, 1);
   dac.DacType = -1;
