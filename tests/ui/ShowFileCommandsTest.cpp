@@ -240,6 +240,14 @@ TEST_F(ShowFileCommandsTest, EverySaveDialogAsksBeforeItReplacesAFile) {
     EXPECT_EQ(ReadAllBytes(dir / name), old);
     EXPECT_TRUE(messages.shown.empty());
 
+    // The name typed without the extension is the same file, and asks the same.
+    auto bare = Answer(Path("kept"), QMessageBox::No);
+    (commands.*c.run)();
+    ASSERT_TRUE(bare->has_value());
+    EXPECT_TRUE((*bare)->question.contains("already exists")) << (*bare)->question.toStdString();
+    EXPECT_EQ(ReadAllBytes(dir / name), old);
+    EXPECT_FALSE(fs::exists(dir / "kept"));
+
     auto yes = Answer(Path(name), QMessageBox::Yes);
     (commands.*c.run)();
     ASSERT_TRUE(yes->has_value());
