@@ -51,6 +51,8 @@ endforeach()
 configure_file(${VMB_DESKTOP_SOURCE}/vortimundelbrasque.metainfo.xml.in
                ${VMB_DESKTOP_BUILD}/${VMB_APP_ID}.metainfo.xml @ONLY)
 add_custom_target(vmb_desktop_files ALL DEPENDS ${VMB_DESKTOP_OUTPUTS})
+# A tree built for the program alone (the run command's) can be installed as it is.
+add_dependencies(vortimundelbrasque vmb_desktop_files)
 
 install(TARGETS vortimundelbrasque vmb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VMB_DATA_FILES} DESTINATION ${VMB_INSTALL_DATADIR})
