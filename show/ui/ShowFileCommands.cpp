@@ -87,16 +87,22 @@ void ShowFileCommands::NewProject() {
 void ShowFileCommands::OpenProject() {
   const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter, kProjectSuffix);
   if (path.empty()) return;
-  OpenProjectAt(path);
+  Open(path);
 }
 
 void ShowFileCommands::OpenProjectAt(const std::string& path) {
+  // A project opened without the dialog is the name the dialogs offer next, as if chosen there.
+  if (Open(path)) lastName_ = QFileInfo(FromBytes(path)).absoluteFilePath();
+}
+
+bool ShowFileCommands::Open(const std::string& path) {
   const ProjectContents opened = OpenProjectFile(show_, path);
   if (!opened.ok()) {
     messages_.Error(opened.message);
-    return;
+    return false;
   }
   redrawTimeline_();
+  return true;
 }
 
 void ShowFileCommands::SaveProject() {

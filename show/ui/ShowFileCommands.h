@@ -25,7 +25,8 @@ class ShowFileCommands : public QObject {
 
   void NewProject();
   void OpenProject();
-  // Opens the project at `path` as OpenProject does once a file is chosen.
+  // Opens the project at `path` as OpenProject does once a file is chosen; the dialogs then
+  // offer its name.
   void OpenProjectAt(const std::string& path);
   void SaveProject();
   void WriteEditList();
@@ -37,6 +38,8 @@ class ShowFileCommands : public QObject {
   QFileDialog& CommonDialog2();  // the export
 
  private:
+  // Opens the project at `path` and shows it, or says why it cannot; whether it opened.
+  bool Open(const std::string& path);
   // Runs the shared dialog for files of the filter's extension `suffix`; the empty string on
   // Cancel.
   std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,

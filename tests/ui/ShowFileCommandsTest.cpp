@@ -215,6 +215,35 @@ TEST_F(ShowFileCommandsTest, TheEditListUsesItsFilterTheClockAndTheSharedName) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
+TEST_F(ShowFileCommandsTest, AProjectOpenedWithoutTheDialogIsTheNameTheDialogsOfferNext) {
+  AddEntries(2);
+  ASSERT_TRUE(SaveProjectFile(state.Show, (dir / "given.lsp").string()));
+  ClearShow(state.Show);
+  // Opened as a start argument names it, relative to the current directory.
+  const auto previous = fs::current_path();
+  fs::current_path(dir.path());
+  commands.OpenProjectAt("given.lsp");
+  fs::current_path(previous);
+  ASSERT_EQ(state.Show.ShowCount, 2);
+  auto save = Answer("");
+  commands.SaveProject();
+  ASSERT_TRUE(save->has_value());
+  EXPECT_EQ((*save)->proposed, QStringList{Path("given.lsp")});
+  auto list = Answer("");
+  commands.WriteEditList();
+  ASSERT_TRUE(list->has_value());
+  EXPECT_EQ((*list)->proposed, QStringList{Path("given.txt")});
+
+  // One that cannot be opened leaves the name as it was.
+  WriteAllBytes(dir / "foreign.lsp", {1, 2, 3});
+  commands.OpenProjectAt((dir / "foreign.lsp").string());
+  ASSERT_EQ(messages.shown.size(), 1u);
+  auto again = Answer("");
+  commands.SaveProject();
+  ASSERT_TRUE(again->has_value());
+  EXPECT_EQ((*again)->proposed, QStringList{Path("given.lsp")});
+}
+
 // Each save dialog with the extension it gives and the command that runs it.
 struct SaveCommand {
   const char* name;
