@@ -46,8 +46,41 @@ std::string CopyMissing(const fs::path& installed, const fs::path& folder, const
   return {};
 }
 
+// The folders of copies this process made, removed when it ends.
+class ScratchFolders {
+ public:
+  ~ScratchFolders() {
+    std::error_code error;
+    for (const fs::path& folder : folders_) fs::remove_all(folder, error);
+  }
+  void Add(const fs::path& folder) { folders_.push_back(folder); }
+
+ private:
+  std::vector<fs::path> folders_;
+};
+
+ScratchFolders& Scratch() {
+  static ScratchFolders folders;
+  return folders;
+}
+
+// A new folder only this user may enter, under `root` or the system's temporary folder.
+std::optional<fs::path> MakeScratchFolder(const fs::path& root) {
+  std::error_code error;
+  const fs::path base = root.empty() ? fs::temp_directory_path(error) : root;
+  if (error) return std::nullopt;
+  std::string name = (base / (std::string(kProgramFolderName) + "-XXXXXX")).string();
+  if (::mkdtemp(name.data()) == nullptr) return std::nullopt;
+  Scratch().Add(name);
+  return fs::path(name);
+}
+
 SettingsFolder BuiltIn(const SettingsFolderInputs& inputs, const std::string& reason) {
-  return {inputs.installedData, SettingsFolderKind::BuiltIn,
+  const std::optional<fs::path> scratch = MakeScratchFolder(inputs.temporaryRoot);
+  if (scratch)
+    for (const char* name : {kPaletteFileName, kCalibrationFileName})
+      CopyMissing(inputs.installedData, *scratch, name);
+  return {scratch.value_or(inputs.installedData), SettingsFolderKind::BuiltIn,
           reason + " The program goes on with its built-in settings from " +
               inputs.installedData.string() + "; changes to them are not kept."};
 }
@@ -90,13 +123,17 @@ SettingsFolder ChooseSettingsFolder(const std::optional<fs::path>& given,
     if (const char* value = std::getenv(name)) return std::string(value);
     return std::nullopt;
   };
-  return ResolveSettingsFolder({given, executableFolder, InstalledDataFolder(executableFolder),
-                                environment("XDG_CONFIG_HOME"), environment("HOME")});
+  return ResolveSettingsFolder({given,
+                                executableFolder,
+                                InstalledDataFolder(executableFolder),
+                                environment("XDG_CONFIG_HOME"),
+                                environment("HOME"),
+                                {}});
 }
 
 std::string SettingsFolderLine(const SettingsFolder& folder) {
   static constexpr const char* kHow[] = {"given with --settings", "portable copy",
-                                         "the user's settings", "built-in, read only"};
+                                         "the user's settings", "built-in, not kept"};
   return "Settings folder: " + folder.path.string() + " (" + kHow[int(folder.kind)] + ")";
 }
 

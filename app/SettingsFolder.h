@@ -15,7 +15,7 @@ enum class SettingsFolderKind {
   Given,       // --settings DIR
   Portable,    // the executable's folder: it holds pangolin.dat and may be written
   UserConfig,  // $XDG_CONFIG_HOME/vortimundelbrasque or ~/.config/vortimundelbrasque
-  BuiltIn,     // the install's read-only data folder, when the user's folder cannot be made
+  BuiltIn,     // copies of the install's data, not kept, when the user's folder cannot be made
 };
 
 // What the choice looks at. The environment's values are passed in, unset as nothing.
@@ -25,6 +25,8 @@ struct SettingsFolderInputs {
   std::filesystem::path installedData;  // share/vortimundelbrasque under the install prefix
   std::optional<std::string> xdgConfigHome;
   std::optional<std::string> home;
+  // Where a folder of copies not kept is made; empty: the system's temporary folder.
+  std::filesystem::path temporaryRoot;
 };
 
 struct SettingsFolder {
@@ -37,7 +39,10 @@ struct SettingsFolder {
 // The folder the program reads and writes its files in: the given one; else the executable's
 // folder when it is a portable copy; else the user's configuration folder, created when
 // missing and given copies of the installed pangolin.dat and calibrate.dat that it lacks.
-// When that folder cannot be made, the installed data folder, with the reason in `problem`.
+// When that folder cannot be made, a new private folder under the temporary folder with copies
+// of the installed data, removed when the process ends, so that the program starts on its
+// built-in settings and writes nothing into the install; the reason is in `problem`. Only when
+// not even that folder can be made is it the installed data folder itself.
 SettingsFolder ResolveSettingsFolder(const SettingsFolderInputs& inputs);
 
 // The data folder's path relative to the install's bin/ folder, as the build lays them out.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,24 +20,34 @@ const Bytes kInstalledPalette = {'6', '3', ' ', '1', '2', '7', '\r', '\n'};
 const Bytes kInstalledPattern = {'I', 'L', 'D', 'A', 0, 0, 0, 1};
 
 // An install (bin/ and share/vortimundelbrasque/ with both data files), a portable copy's
-// folder and a home folder, all under one temporary folder.
+// folder, a home folder and a temporary folder, all under one temporary folder.
 struct Machine {
   TempDir root;
   fs::path bin = root / "usr/bin";
   fs::path data = root / "usr/share/vortimundelbrasque";
   fs::path portable = root / "unpacked";
   fs::path home = root / "home";
+  fs::path tmp = root / "tmp";
 
   Machine() {
-    for (const fs::path& folder : {bin, data, portable, home}) fs::create_directories(folder);
+    for (const fs::path& folder : {bin, data, portable, home, tmp}) fs::create_directories(folder);
     WriteAllBytes(data / "pangolin.dat", kInstalledPalette);
     WriteAllBytes(data / "calibrate.dat", kInstalledPattern);
     WriteAllBytes(portable / "pangolin.dat", {});
   }
 
   SettingsFolderInputs Inputs(const fs::path& executableFolder) const {
-    return {std::nullopt, executableFolder, InstalledDataFolder(executableFolder), std::nullopt,
-            home.string()};
+    return {std::nullopt, executableFolder, InstalledDataFolder(executableFolder),
+            std::nullopt, home.string(),    tmp};
+  }
+
+  // The names in a folder.
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 };
 
@@ -113,7 +124,7 @@ TEST(SettingsFolder, TheUsersOwnFilesAreKeptAndOnlyMissingOnesCopied) {
   EXPECT_EQ(ReadAllBytes(folder / "calibrate.dat"), kInstalledPattern);
 }
 
-TEST(SettingsFolder, AFolderThatCannotBeMadeFallsBackToTheInstalledDataWithAReason) {
+TEST(SettingsFolder, AFolderThatCannotBeMadeFallsBackToCopiesOfTheInstalledDataWithAReason) {
   Machine m;
   WriteAllBytes(m.root / "not-a-folder", {});
   struct Case {
@@ -132,11 +143,29 @@ TEST(SettingsFolder, AFolderThatCannotBeMadeFallsBackToTheInstalledDataWithAReas
     in.home = c.home;
     const SettingsFolder chosen = ResolveSettingsFolder(in);
     EXPECT_EQ(chosen.kind, SettingsFolderKind::BuiltIn);
-    EXPECT_EQ(chosen.path, m.data);
+    // A private folder of copies under the temporary folder: the program writes its files
+    // there, never into the install.
+    EXPECT_EQ(chosen.path.parent_path(), m.tmp);
+    EXPECT_EQ(chosen.path.filename().string().rfind("vortimundelbrasque-", 0), 0u) << chosen.path;
+    EXPECT_EQ(fs::status(chosen.path).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(ReadAllBytes(chosen.path / "pangolin.dat"), kInstalledPalette);
+    EXPECT_EQ(ReadAllBytes(chosen.path / "calibrate.dat"), kInstalledPattern);
     EXPECT_NE(chosen.problem.find(c.mentions), std::string::npos) << chosen.problem;
     EXPECT_NE(chosen.problem.find("built-in settings"), std::string::npos) << chosen.problem;
-    EXPECT_EQ(ReadAllBytes(m.data / "pangolin.dat"), kInstalledPalette);
+    EXPECT_NE(chosen.problem.find("not kept"), std::string::npos) << chosen.problem;
+    EXPECT_EQ(Machine::Names(m.data), (std::vector<std::string>{"calibrate.dat", "pangolin.dat"}));
   }
+}
+
+TEST(SettingsFolder, WithoutATemporaryFolderTheInstalledDataIsReadWhereItLies) {
+  Machine m;
+  SettingsFolderInputs in = m.Inputs(m.bin);
+  in.home = std::nullopt;
+  in.temporaryRoot = m.root / "no-such-folder";
+  const SettingsFolder chosen = ResolveSettingsFolder(in);
+  EXPECT_EQ(chosen.kind, SettingsFolderKind::BuiltIn);
+  EXPECT_EQ(chosen.path, m.data);
+  EXPECT_NE(chosen.problem.find("built-in settings"), std::string::npos) << chosen.problem;
 }
 
 TEST(SettingsFolder, AConfigFolderTheUserMayNotWriteInGivesTheSystemsReason) {
@@ -147,15 +176,15 @@ TEST(SettingsFolder, AConfigFolderTheUserMayNotWriteInGivesTheSystemsReason) {
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec);
   fs::permissions(m.root.path(), fs::perms::others_exec, fs::perm_options::add);
+  GiveToNormalUser(m.tmp);
   const std::string chosen = AsNormalUser([&] {
     SettingsFolderInputs in = m.Inputs(m.bin);
     in.xdgConfigHome = locked.string();
     const SettingsFolder folder = ResolveSettingsFolder(in);
     return std::string(folder.kind == SettingsFolderKind::BuiltIn ? "built-in" : "other") + "|" +
-           folder.path.string() + "|" + folder.problem;
+           folder.path.parent_path().string() + "|" + folder.problem;
   });
-  EXPECT_EQ(chosen.substr(0, chosen.find('|', chosen.find('|') + 1)),
-            "built-in|" + m.data.string());
+  EXPECT_EQ(chosen.substr(0, chosen.find('|', chosen.find('|') + 1)), "built-in|" + m.tmp.string());
   for (const std::string& part :
        {"Cannot create the settings folder " + (locked / "vortimundelbrasque").string(),
         std::string("Permission denied"), std::string("built-in settings")})

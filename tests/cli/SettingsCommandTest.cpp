@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 #include <filesystem>
 
 #include "output/DacSettings.h"
@@ -99,16 +100,19 @@ TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
 }
 
 // vmb installed under `prefix` (bin/vmb, share/vortimundelbrasque/ with the data files), run
-// with XDG_CONFIG_HOME set to `config`.
+// with XDG_CONFIG_HOME set to `config` and TMPDIR to prefix/tmp.
 CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
                        const std::vector<std::string>& arguments) {
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "share/vortimundelbrasque");
+  fs::create_directories(prefix / "tmp");
   if (!fs::exists(prefix / "bin/vmb")) fs::copy_file(VmbPath(), prefix / "bin/vmb");
   for (const char* name : {"pangolin.dat", "calibrate.dat"})
     fs::copy_file(fs::path(VMB_DATA_DIR) / name, prefix / "share/vortimundelbrasque" / name,
                   fs::copy_options::overwrite_existing);
-  std::vector<std::string> all{"XDG_CONFIG_HOME=" + config.string(), (prefix / "bin/vmb").string()};
+  std::vector<std::string> all{"XDG_CONFIG_HOME=" + config.string(),
+                               "TMPDIR=" + (prefix / "tmp").string(),
+                               (prefix / "bin/vmb").string()};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return RunProgram("/usr/bin/env", all);
 }
@@ -130,7 +134,15 @@ TEST(VmbSettings, AnInstalledCopyKeepsItsSettingsInTheUsersConfigFolder) {
   EXPECT_EQ(ParseJsonLine(again.out)["settingsFolder"].toString().toStdString(), folder.string());
 }
 
-TEST(VmbSettings, AConfigFolderThatCannotBeMadeIsToldAndTheInstalledDataRead) {
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(VmbSettings, AConfigFolderThatCannotBeMadeIsToldAndCopiesOfTheInstalledDataUsed) {
   TempDir prefix, config;
   WriteAllBytes(config / "blocked", {});
   const CliResult r = RunInstalled(prefix, config / "blocked", {"settings", "--json"});
@@ -138,8 +150,14 @@ TEST(VmbSettings, AConfigFolderThatCannotBeMadeIsToldAndTheInstalledDataRead) {
                        (config / "blocked/vortimundelbrasque").string()),
             std::string::npos)
       << r.err;
-  EXPECT_EQ(ParseJsonLine(r.out)["settingsFolder"].toString().toStdString(),
-            (prefix / "share/vortimundelbrasque").string());
+  // The settings files were made in a folder of copies under TMPDIR, gone once vmb ended;
+  // nothing was written into the install.
+  const fs::path used = ParseJsonLine(r.out)["settingsFolder"].toString().toStdString();
+  EXPECT_EQ(used.parent_path(), prefix / "tmp");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Names(prefix / "tmp"), std::vector<std::string>{});
+  EXPECT_EQ(Names(prefix / "share/vortimundelbrasque"),
+            (std::vector<std::string>{"calibrate.dat", "pangolin.dat"}));
 }
 
 TEST(VmbSettings, SetChangesTheFieldsThroughTheSaveCode) {

@@ -166,13 +166,22 @@ TEST_F(LaunchTest, ASettingsFolderThatCouldNotBeMadeIsToldAndTheBuiltInDataUsed)
   fs::create_directories(appDir / "share/vortimundelbrasque");
   fs::copy_file(appDir / "pangolin.dat", appDir / "share/vortimundelbrasque/pangolin.dat");
   fs::remove(appDir / "pangolin.dat");
-  const SettingsFolder folder = ResolveSettingsFolder(
-      {std::nullopt, bin, InstalledDataFolder(bin), (home / "taken").string(), home.path()});
+  const SettingsFolder folder =
+      ResolveSettingsFolder({std::nullopt, bin, InstalledDataFolder(bin), (home / "taken").string(),
+                             home.path(), home.path()});
   LaunchWith(clips.string(), folder);
+  // One message: the start-up writes its missing files into the folder of copies.
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], folder.problem);
   EXPECT_NE(boxes[0].find((home / "taken/vortimundelbrasque").string()), std::string::npos);
-  EXPECT_EQ(state.AppDir, appDir / "share/vortimundelbrasque");
+  EXPECT_EQ(state.AppDir, folder.path);
+  EXPECT_EQ(folder.path.parent_path(), home.path());
+  EXPECT_TRUE(fs::exists(folder.path / "dac.dat"));
+  // Nothing was written into the install.
+  std::vector<std::string> installed;
+  for (const auto& entry : fs::directory_iterator(appDir / "share/vortimundelbrasque"))
+    installed.push_back(entry.path().filename().string());
+  EXPECT_EQ(installed, std::vector<std::string>{"pangolin.dat"});
   // The installed palette was read: its colour 1 is not black.
   EXPECT_NE(state.Colors.PreviewPalette[1], 0);
   EXPECT_TRUE(form->isVisible());
