@@ -45,6 +45,21 @@ class SilentView : public vmb::OutputView {
   void Note(const std::string&) override {}
 };
 
+// The Norm DAC 08's five writes a point, `points` times, through port access: the limit for an
+// engine. Out of line and aligned, so that where the build happens to place the loop does not
+// make the limit faster or slower from one build to the next.
+[[gnu::noinline, gnu::aligned(64)]] void BareNormDac08Writes(vmb::PortAccess& port,
+                                                             std::int64_t points) {
+  for (std::int64_t i = 0; i < points; ++i) {
+    const auto x = std::uint8_t(i), y = std::uint8_t(i >> 8);
+    port.SetPortVal(vmb::DataRegister(888), x, 1);
+    port.SetPortVal(vmb::ControlRegister(888), 4, 1);
+    port.SetPortVal(vmb::DataRegister(888), y, 1);
+    port.SetPortVal(vmb::ControlRegister(888), 8, 1);
+    port.SetPortVal(vmb::ControlRegister(888), 0, 1);
+  }
+}
+
 // One item: a frame of 30,000 points, played 20 times.
 vmb::ShowState ShowOf(const std::string& file, std::uint8_t speed) {
   vmb::ShowState show;
@@ -81,16 +96,7 @@ void BM_NormDac08EngineAgainstBareWrites(benchmark::State& state) {
     });
     const std::int64_t engineWrites = null->writes;
     null->writes = 0;
-    bareSeconds += SecondsOf([&] {
-      for (std::int64_t i = 0; i < points + 1; ++i) {
-        const auto x = std::uint8_t(i), y = std::uint8_t(i >> 8);
-        port.SetPortVal(vmb::DataRegister(888), x, 1);
-        port.SetPortVal(vmb::ControlRegister(888), 4, 1);
-        port.SetPortVal(vmb::DataRegister(888), y, 1);
-        port.SetPortVal(vmb::ControlRegister(888), 8, 1);
-        port.SetPortVal(vmb::ControlRegister(888), 0, 1);
-      }
-    });
+    bareSeconds += SecondsOf([&] { BareNormDac08Writes(port, points + 1); });
     if (engineWrites != null->writes) state.SkipWithError("the two made different writes");
     engineSeconds += seconds;
     state.SetIterationTime(seconds);

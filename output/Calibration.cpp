@@ -50,14 +50,14 @@ void ParkWithDelay(const CalibrationSession& s) {
     s.drivers.SendPointDac0832(kCentre, kCentre, kZDark, s.dac.PointDelay);
 }
 
-// Spins the busy-wait, with no port write, for `seconds` of the thread's time. A processor that
+// Spins the busy-wait, with no port write, for `seconds` on the steady clock. A processor that
 // was idle runs slower for its first tens of milliseconds of work, about as long as the 100
 // passes take on a fast PC; warmed up first, the passes measure the speed that output then
 // runs at.
 void WarmUp(double seconds) {
   volatile std::int32_t counter = 0;
-  const double until = ThreadSeconds() + seconds;
-  while (ThreadSeconds() < until) BusyWait(counter, kWarmUpCounts);
+  const double until = SteadySeconds() + seconds;
+  while (SteadySeconds() < until) BusyWait(counter, kWarmUpCounts);
 }
 
 // The 100 passes; gives the points a pass sent and the seconds they took. The label and the

@@ -48,9 +48,7 @@ struct CalibrationSession {
   std::function<void(const std::string&)> setLabel;
   // Set when the DAC dialog closes: the calibration ends at its next pass.
   const bool& stop;
-  // The processor time of the program's thread, so that the passes are timed by the work they
-  // took, however busy the PC is with other programs.
-  MonotonicSeconds clock = ThreadSeconds;
+  MonotonicSeconds clock = SteadySeconds;
 };
 
 // Whether the DAC type is paced by PointDelay and so has a calibration: Norm DAC 08 and DAC0832.

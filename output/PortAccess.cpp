@@ -22,9 +22,7 @@ PortIo& PortAccess::DeviceAt(std::uint16_t address) {
 
 bool PortAccess::SetPortVal(std::uint16_t address, std::uint32_t value, std::uint8_t size) {
   if (!open_ || size != 1) return false;
-  const auto byte = std::uint8_t(value & 0xFF);
-  if (realPort_ && realPort_->Holds(address)) return realPort_->WriteByte(address, byte);
-  return virtualDac_.WriteByte(address, byte);  // a direct call: the class is final
+  return DeviceAt(address).WriteByte(address, std::uint8_t(value & 0xFF));
 }
 
 bool PortAccess::GetPortVal(std::uint16_t address, std::uint32_t& value, std::uint8_t size) {

@@ -34,7 +34,7 @@ struct LaserPoint {
 // PWM controller takes packets of three bytes in blocks of 150, the 150th of each block its scan
 // rate, 5, 5, 5 a filler — and, as a PWM controller, it is ready for the next packet only once
 // the last one has had its time at the scan rate it was last given.
-class VirtualDac final : public PortIo {
+class VirtualDac : public PortIo {
  public:
   static constexpr std::uint8_t kReadyStatus = kReadyBit;
   // The most points kept for the laser view; older ones give way.
