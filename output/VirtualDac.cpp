@@ -25,6 +25,8 @@ void VirtualDac::Follow(const DacSettings& settings, MonotonicSeconds clock) {
   first_ = count_ = 0;
 }
 
+// Every write runs the decoding, so its steps are inlined into it; the laser view and the
+// calibration on the virtual DAC pay for it on every byte.
 bool VirtualDac::WriteByte(std::uint16_t address, std::uint8_t value) {
   registers_[address] = value;
   if (settings_ != nullptr) {
@@ -50,7 +52,7 @@ std::optional<std::uint8_t> VirtualDac::LastWritten(std::uint16_t address) const
   return std::uint8_t(held);
 }
 
-void VirtualDac::Decode(std::uint16_t offset, std::uint8_t value) {
+[[gnu::always_inline]] inline void VirtualDac::Decode(std::uint16_t offset, std::uint8_t value) {
   switch (offset) {
     case kDataOffset:
       data_ = value;
@@ -64,7 +66,7 @@ void VirtualDac::Decode(std::uint16_t offset, std::uint8_t value) {
   }
 }
 
-void VirtualDac::DecodeControl(std::uint8_t value) {
+[[gnu::always_inline]] inline void VirtualDac::DecodeControl(std::uint8_t value) {
   const std::uint8_t before = control_;
   control_ = value;
   if (settings_->DacType == NormDac08) {
@@ -95,7 +97,7 @@ void VirtualDac::DecodePacketByte(std::uint8_t value) {
   if (scanRate_ != 0) readyAt_ = clock_() + 1.0 / PacketsPerSecond(scanRate_);
 }
 
-void VirtualDac::Keep(const LaserPoint& point) {
+[[gnu::always_inline]] inline void VirtualDac::Keep(const LaserPoint& point) {
   kept_[(first_ + count_) % kKeptPoints] = point;
   if (count_ < kKeptPoints)
     ++count_;
