@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <mntent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,9 +27,12 @@ char LowerAscii(char c) {
 
 // Alphabetical without regard to case; names differing only in case keep a fixed order.
 bool NameBefore(const std::string& a, const std::string& b) {
-  const auto lower = [](char x, char y) { return LowerAscii(x) < LowerAscii(y); };
-  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lower)) return true;
-  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lower)) return false;
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
+    if (x != y) return x < y;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
 }
 
@@ -64,13 +68,25 @@ void ForEachEntry(const std::string& directory,
 FileList ListIldaFiles(const std::string& directory) {
   FileList list;
   list.directory = directory;
-  ForEachEntry(directory, [&](const std::filesystem::directory_entry& entry) {
-    std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.' || !MatchesIldaPattern(name)) return;
-    // The entry's type comes with the directory listing; only links are looked up.
-    std::error_code typeError;
-    if (entry.is_regular_file(typeError)) list.names.push_back(std::move(name));
-  });
+  // Read with readdir: the entry's type comes with the listing, and only links (or a file
+  // system that does not tell types) are looked up.
+  DIR* folder = ::opendir(directory.c_str());
+  if (folder != nullptr) {
+    const int fd = ::dirfd(folder);
+    while (const dirent* entry = ::readdir(folder)) {
+      const char* name = entry->d_name;
+      if (name[0] == '\0' || name[0] == '.') continue;
+      std::string text(name);
+      if (!MatchesIldaPattern(text)) continue;
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat info {};
+        regular = ::fstatat(fd, name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      }
+      if (regular) list.names.push_back(std::move(text));
+    }
+    ::closedir(folder);
+  }
   std::sort(list.names.begin(), list.names.end(), NameBefore);
   if (list.names.size() > kMaxBrowserFiles) list.names.resize(kMaxBrowserFiles);
   return list;

@@ -1,5 +1,7 @@
 #include "ilda/IldaFile.h"
 
+#include <algorithm>
+
 #include "ilda/SectionCursor.h"
 
 namespace vmb {
@@ -41,6 +43,9 @@ const char* WalkEndName(WalkEnd end) {
 
 Walk WalkSections(IldaReader& reader) {
   Walk walk;
+  // Room for the frames the first header announces, as far as the data could hold them.
+  const std::int64_t announced = reader.ReadHeader(1).TotalFrames;
+  walk.sections.reserve(std::size_t(std::min(announced + 1, reader.Size() / kHeaderSize)));
   for (SectionCursor section(reader, 1);; section.Next()) {
     // A header cut short by the end of the file is the end of the data, not a section.
     if (!section.HeaderInData()) {

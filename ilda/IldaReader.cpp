@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vmb {
 namespace {
@@ -17,22 +18,40 @@ constexpr std::int64_t kNearStride = 4096;
 
 IldaReader::IldaReader(std::unique_ptr<ByteSource> source)
     : source_(std::move(source)),
+      size_(source_ ? source_->Size() : 0),
       inPlace_(source_ ? source_->InPlace() : std::span<const std::uint8_t>{}) {}
 
 IldaReader::IldaReader(std::vector<std::uint8_t> bytes)
     : IldaReader(std::make_unique<MemorySource>(std::move(bytes))) {}
+
+IldaReader::IldaReader(IldaReader&& other) noexcept {
+  *this = std::move(other);
+}
+
+IldaReader& IldaReader::operator=(IldaReader&& other) noexcept {
+  source_ = std::move(other.source_);
+  size_ = std::exchange(other.size_, 0);
+  inPlace_ = std::exchange(other.inPlace_, {});
+  window_ = std::move(other.window_);
+  windowStart_ = other.windowStart_;
+  lastSmallRead_ = other.lastSmallRead_;
+  block_ = std::move(other.block_);
+  return *this;
+}
 
 Status IldaReader::Open(const std::string& path) {
   Close();
   Result<std::unique_ptr<FileSource>> file = FileSource::Open(path);
   if (!file) return file.failure();
   source_ = std::move(file.value());
+  size_ = source_->Size();
   inPlace_ = source_->InPlace();
   return {};
 }
 
 void IldaReader::Close() {
   source_.reset();
+  size_ = 0;
   inPlace_ = {};
   window_.clear();
   windowStart_ = 0;
@@ -99,9 +118,7 @@ std::span<const std::uint8_t> IldaReader::ReadBlock(std::int64_t position, std::
   return block_;
 }
 
-IldaHeader IldaReader::ReadHeader(std::int64_t position) {
-  if (!inPlace_.empty() && position >= 1 && kHeaderSize <= Size() - (position - 1))
-    return DecodeHeader(inPlace_.subspan(std::size_t(position - 1)).first<kHeaderSize>());
+IldaHeader IldaReader::ReadHeaderCopied(std::int64_t position) {
   std::array<std::uint8_t, kHeaderSize> bytes;
   ReadAt(position, bytes);
   return DecodeHeader(bytes);

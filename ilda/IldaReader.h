@@ -23,28 +23,36 @@ class IldaReader {
   explicit IldaReader(std::unique_ptr<ByteSource> source);
   // Reads bytes held in memory.
   explicit IldaReader(std::vector<std::uint8_t> bytes);
-  IldaReader(IldaReader&&) noexcept = default;
-  IldaReader& operator=(IldaReader&&) noexcept = default;
+  // A reader moved from holds no bytes.
+  IldaReader(IldaReader&& other) noexcept;
+  IldaReader& operator=(IldaReader&& other) noexcept;
 
   // Opens the file; the failure says why it could not be opened, and the reader then holds
   // no bytes.
   Status Open(const std::string& path);
   void Close();
   bool IsOpen() const { return source_ != nullptr; }
-  std::int64_t Size() const { return source_ ? source_->Size() : 0; }
+  std::int64_t Size() const { return size_; }
 
   // Copies `out.size()` bytes starting at the 1-based `position` into `out`.
   void ReadAt(std::int64_t position, std::span<std::uint8_t> out);
   // Reads `count` bytes at `position` into a buffer that the reader reuses; the view is valid
   // until the next read.
   std::span<const std::uint8_t> ReadBlock(std::int64_t position, std::size_t count);
-  IldaHeader ReadHeader(std::int64_t position);
+  IldaHeader ReadHeader(std::int64_t position) {
+    // Inline for a header within bytes held in place, the step of every walk.
+    if (!inPlace_.empty() && position >= 1 && kHeaderSize <= Size() - (position - 1))
+      return DecodeHeader(inPlace_.subspan(std::size_t(position - 1)).first<kHeaderSize>());
+    return ReadHeaderCopied(position);
+  }
 
  private:
+  IldaHeader ReadHeaderCopied(std::int64_t position);
   void Fill(std::int64_t start);
   bool InWindow(std::int64_t at) const;
 
   std::unique_ptr<ByteSource> source_;
+  std::int64_t size_ = 0;                  // the source's size, 0 without a source
   std::span<const std::uint8_t> inPlace_;  // the source's bytes when it has them in place
   std::vector<std::uint8_t> window_;       // cached bytes starting at windowStart_ (0-based)
   std::int64_t windowStart_ = 0;

@@ -5,21 +5,6 @@
 
 namespace vmb {
 
-IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> b) {
-  IldaHeader h;
-  for (int i = 0; i < 4; ++i) h.Signature[i] = char(b[i]);
-  for (int i = 0; i < 3; ++i) h.Reserved[i] = b[4 + i];
-  h.FormatCode = b[7];
-  for (int i = 0; i < 8; ++i) h.FrameName[i] = char(b[8 + i]);
-  for (int i = 0; i < 8; ++i) h.CompanyName[i] = char(b[16 + i]);
-  h.PointCount = GetBigEndian16(&b[24]);
-  h.FrameNumber = GetBigEndian16(&b[26]);
-  h.TotalFrames = GetBigEndian16(&b[28]);
-  h.ScannerHead = b[30];
-  h.Future = b[31];
-  return h;
-}
-
 void EncodeHeader(const IldaHeader& h, std::span<std::uint8_t, kHeaderSize> b) {
   for (int i = 0; i < 4; ++i) b[i] = std::uint8_t(h.Signature[i]);
   for (int i = 0; i < 3; ++i) b[4 + i] = h.Reserved[i];
@@ -31,13 +16,6 @@ void EncodeHeader(const IldaHeader& h, std::span<std::uint8_t, kHeaderSize> b) {
   PutBigEndian16(&b[28], h.TotalFrames);
   b[30] = h.ScannerHead;
   b[31] = h.Future;
-}
-
-HeaderCheck CheckHeader(const IldaHeader& h) {
-  if (std::string(h.Signature.data(), 4) != "ILDA") return HeaderCheck::BadSignature;
-  if (h.Reserved[0] != 0 || h.Reserved[1] != 0 || h.Reserved[2] != 0 || h.FormatCode > 3)
-    return HeaderCheck::BadFormatCode;
-  return HeaderCheck::Ok;
 }
 
 std::string HeaderCheckMessage(const IldaHeader& h) {
@@ -52,12 +30,6 @@ std::string HeaderCheckMessage(const IldaHeader& h) {
       break;
   }
   return {};
-}
-
-int PointRecordSize(std::uint8_t formatCode) {
-  if (formatCode == 0) return kPoint3DSize;
-  if (formatCode == 1) return kPoint2DSize;
-  return 0;
 }
 
 ScreenPoint ScreenPosition(std::int32_t coordX, std::int32_t coordY, FrameScale scale) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -27,20 +28,45 @@ struct IldaHeader {
   std::uint8_t Future = 0;
 };
 
-IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes);
+// Inline, as every walk over a file decodes and checks each header it steps over.
+inline IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> b) {
+  IldaHeader h;
+  // The signature, reserved bytes, format code and names are the header's first 24 bytes, as
+  // they stand.
+  std::memcpy(h.Signature.data(), &b[0], 4);
+  std::memcpy(h.Reserved.data(), &b[4], 3);
+  h.FormatCode = b[7];
+  std::memcpy(h.FrameName.data(), &b[8], 8);
+  std::memcpy(h.CompanyName.data(), &b[16], 8);
+  h.PointCount = std::uint16_t(b[24] << 8 | b[25]);
+  h.FrameNumber = std::uint16_t(b[26] << 8 | b[27]);
+  h.TotalFrames = std::uint16_t(b[28] << 8 | b[29]);
+  h.ScannerHead = b[30];
+  h.Future = b[31];
+  return h;
+}
 void EncodeHeader(const IldaHeader& header, std::span<std::uint8_t, kHeaderSize> bytes);
 
 enum class HeaderCheck { Ok, BadSignature, BadFormatCode };
 
 // A header passes when its signature is "ILDA", its reserved bytes are 0 and its format is 0..3.
-HeaderCheck CheckHeader(const IldaHeader& header);
+inline HeaderCheck CheckHeader(const IldaHeader& h) {
+  if (std::memcmp(h.Signature.data(), "ILDA", 4) != 0) return HeaderCheck::BadSignature;
+  if (h.Reserved[0] != 0 || h.Reserved[1] != 0 || h.Reserved[2] != 0 || h.FormatCode > 3)
+    return HeaderCheck::BadFormatCode;
+  return HeaderCheck::Ok;
+}
 
 // The message for a header that failed the check ("File open error. Bad ..."); signature bytes
 // that would not print are written as \xNN.
 std::string HeaderCheckMessage(const IldaHeader& header);
 
 // Size of one point record of the format: 8 for 3D, 6 for 2D, 0 for formats without points.
-int PointRecordSize(std::uint8_t formatCode);
+inline int PointRecordSize(std::uint8_t formatCode) {
+  if (formatCode == 0) return kPoint3DSize;
+  if (formatCode == 1) return kPoint2DSize;
+  return 0;
+}
 
 // One point of a 3D or 2D section; Z of 3D points is never used.
 struct IldaPoint {

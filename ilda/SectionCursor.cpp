@@ -6,11 +6,6 @@ SectionCursor::SectionCursor(IldaReader& reader, std::int64_t position) : reader
   MoveTo(position);
 }
 
-void SectionCursor::MoveTo(std::int64_t position) {
-  position_ = position;
-  header_ = reader_->ReadHeader(position);
-}
-
 std::span<const std::uint8_t> SectionCursor::ReadRecords() {
   return reader_->ReadBlock(PointsPosition(), std::size_t(RecordBytes()));
 }

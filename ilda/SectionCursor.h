@@ -39,7 +39,10 @@ class SectionCursor {
 
   // Moves to the next section and reads its header.
   void Next() { MoveTo(NextPosition()); }
-  void MoveTo(std::int64_t position);
+  void MoveTo(std::int64_t position) {
+    position_ = position;
+    header_ = reader_->ReadHeader(position);
+  }
 
  private:
   IldaReader* reader_;

@@ -19,14 +19,21 @@ DrawingBox::DrawingBox(int range, int pixels, QWidget* parent)
   setFixedSize(pixels, pixels);
 }
 
+void DrawingBox::Repaint() {
+  // One request for the lines of a whole frame, not one a line.
+  if (repaintAsked_) return;
+  repaintAsked_ = true;
+  update();
+}
+
 void DrawingBox::Clear(Rgb background) {
   canvas_.Clear(background);
-  update();
+  Repaint();
 }
 
 void DrawingBox::Line(int x0, int y0, int x1, int y1, Rgb colour) {
   canvas_.Line(x0, y0, x1, y1, colour);
-  update();  // repaints coalesce: one paint per frame, not per line
+  Repaint();
 }
 
 void DrawingBox::TakeKeyboardFocus() {
@@ -34,6 +41,7 @@ void DrawingBox::TakeKeyboardFocus() {
 }
 
 void DrawingBox::paintEvent(QPaintEvent*) {
+  repaintAsked_ = false;
   QPainter painter(this);
   painter.drawImage(0, 0, canvas_.image());
   if (hasFocus()) {

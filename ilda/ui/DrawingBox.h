@@ -38,7 +38,11 @@ class DrawingBox : public QWidget, public Canvas {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  // Asks for one repaint for whatever is drawn until the box is painted.
+  void Repaint();
+
   ImageCanvas canvas_;
+  bool repaintAsked_ = false;
 };
 
 QColor ToQColor(Rgb colour);
