@@ -39,6 +39,13 @@ class IldaReader {
   // Reads `count` bytes at `position` into a buffer that the reader reuses; the view is valid
   // until the next read.
   std::span<const std::uint8_t> ReadBlock(std::int64_t position, std::size_t count);
+  // The 32 header bytes at `position` where they lie whole within bytes held in place; null
+  // otherwise (then read them with ReadAt).
+  const std::uint8_t* HeaderInPlace(std::int64_t position) const {
+    if (!inPlace_.empty() && position >= 1 && kHeaderSize <= Size() - (position - 1))
+      return inPlace_.data() + (position - 1);
+    return nullptr;
+  }
   IldaHeader ReadHeader(std::int64_t position) {
     // Inline for a header within bytes held in place, the step of every walk.
     if (!inPlace_.empty() && position >= 1 && kHeaderSize <= Size() - (position - 1))

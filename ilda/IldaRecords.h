@@ -50,6 +50,13 @@ void EncodeHeader(const IldaHeader& header, std::span<std::uint8_t, kHeaderSize>
 enum class HeaderCheck { Ok, BadSignature, BadFormatCode };
 
 // A header passes when its signature is "ILDA", its reserved bytes are 0 and its format is 0..3.
+// The same check on the header's bytes as they stand in the file.
+inline HeaderCheck CheckHeaderBytes(std::span<const std::uint8_t, kHeaderSize> b) {
+  if (std::memcmp(&b[0], "ILDA", 4) != 0) return HeaderCheck::BadSignature;
+  if ((b[4] | b[5] | b[6]) != 0 || b[7] > 3) return HeaderCheck::BadFormatCode;
+  return HeaderCheck::Ok;
+}
+
 inline HeaderCheck CheckHeader(const IldaHeader& h) {
   if (std::memcmp(h.Signature.data(), "ILDA", 4) != 0) return HeaderCheck::BadSignature;
   if (h.Reserved[0] != 0 || h.Reserved[1] != 0 || h.Reserved[2] != 0 || h.FormatCode > 3)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -17,13 +18,20 @@ class SectionCursor {
   SectionCursor(IldaReader& reader, std::int64_t position);
 
   std::int64_t Position() const { return position_; }
-  const IldaHeader& Header() const { return header_; }
-  std::uint8_t Format() const { return header_.FormatCode; }
-  std::uint16_t Points() const { return header_.PointCount; }
-  HeaderCheck Check() const { return CheckHeader(header_); }
+  // The whole header, decoded when first asked for: a walk reads only the fields it steps by.
+  const IldaHeader& Header() const {
+    if (!decoded_) {
+      header_ = DecodeHeader(Bytes());
+      decoded_ = true;
+    }
+    return header_;
+  }
+  std::uint8_t Format() const { return Bytes()[7]; }
+  std::uint16_t Points() const { return std::uint16_t(Bytes()[24] << 8 | Bytes()[25]); }
+  HeaderCheck Check() const { return CheckHeaderBytes(Bytes()); }
 
   // The size of one point record; 0 for a format without points.
-  int RecordSize() const { return PointRecordSize(header_.FormatCode); }
+  int RecordSize() const { return PointRecordSize(Format()); }
   std::int64_t RecordBytes() const { return std::int64_t(Points()) * RecordSize(); }
   std::int64_t PointsPosition() const { return position_ + kHeaderSize; }
   std::int64_t NextPosition() const { return PointsPosition() + RecordBytes(); }
@@ -41,13 +49,24 @@ class SectionCursor {
   void Next() { MoveTo(NextPosition()); }
   void MoveTo(std::int64_t position) {
     position_ = position;
-    header_ = reader_->ReadHeader(position);
+    inPlace_ = reader_->HeaderInPlace(position);
+    if (inPlace_ == nullptr) reader_->ReadAt(position, copy_);
+    decoded_ = false;
   }
 
  private:
+  // The header's bytes: where the reader holds them in place, or the copy read.
+  std::span<const std::uint8_t, kHeaderSize> Bytes() const {
+    return std::span<const std::uint8_t, kHeaderSize>(inPlace_ != nullptr ? inPlace_ : copy_.data(),
+                                                      kHeaderSize);
+  }
+
   IldaReader* reader_;
   std::int64_t position_ = 1;
-  IldaHeader header_;
+  const std::uint8_t* inPlace_ = nullptr;
+  std::array<std::uint8_t, kHeaderSize> copy_{};
+  mutable IldaHeader header_;
+  mutable bool decoded_ = false;
 };
 
 }  // namespace vmb
