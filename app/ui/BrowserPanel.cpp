@@ -94,9 +94,9 @@ void BrowserPanel::SetPropertiesText(int slot, const std::string& text) {
   LblProperties[std::size_t(slot)]->setText(FromBytes(text));
 }
 
-void BrowserPanel::RunStartupPass(AppState& state, const std::string& folder) {
+void BrowserPanel::RunStartupPass(AppState& state, const FileList& files) {
   // One listing of the folder and nothing else: the directory dialog is made when first opened.
-  ShowListedDirectory(state, ListIldaFiles(folder));
+  ShowListedDirectory(state, files);
   state.Browser.StartupPass = false;
 }
 

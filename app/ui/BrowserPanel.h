@@ -24,9 +24,9 @@ class BrowserPanel : public QGroupBox, public BrowserView {
  public:
   explicit BrowserPanel(QWidget* parent = nullptr);
 
-  // Start-up: lists `folder` (the current directory, or the one the program was started
-  // with) in the browser, once.
-  void RunStartupPass(AppState& state, const std::string& folder);
+  // Start-up: shows the listing of the current directory, or of the folder the program was
+  // started with.
+  void RunStartupPass(AppState& state, const FileList& files);
   // "Change Dir": opens the directory dialog, created on first use and kept hidden afterwards.
   void OpenNewPath(AppState& state);
   // The dialog's OK: shows the chosen directory's files from the first page on.

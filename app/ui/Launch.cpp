@@ -38,14 +38,32 @@ std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList
   return taken;
 }
 
+namespace {
+
+std::string StartFolder(const std::optional<std::string>& target) {
+  if (target) {
+    const StartArgument start = ClassifyStartArgument(*target);
+    if (start.kind != StartArgument::Kind::Project) return start.folder;
+  }
+  return CurrentDirectory();
+}
+
+}  // namespace
+
+std::future<FileList> ListStartFolder(const std::optional<std::string>& target) {
+  return std::async(std::launch::async,
+                    [folder = StartFolder(target)] { return ListIldaFiles(folder); });
+}
+
 void Launch(MainForm& form, const SettingsFolder& folder,
             const std::optional<std::string>& target) {
   form.state().AppDir = folder.path;
   form.state().AppDirLine = SettingsFolderLine(folder);
-  // The folder to browse is listed once, by the start-up itself.
-  if (target) {
-    const StartArgument start = ClassifyStartArgument(*target);
-    if (start.kind != StartArgument::Kind::Project) form.BrowseAtStart(start.folder);
+  // The folder to browse is listed once, for the start-up itself.
+  if (!form.HasStartListing()) {
+    const std::string folder = StartFolder(target);
+    form.BrowseAtStart(
+        std::async(std::launch::deferred, [folder] { return ListIldaFiles(folder); }));
   }
   form.Start();
   form.show();

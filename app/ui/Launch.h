@@ -2,10 +2,12 @@
 
 #include <QStringList>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <variant>
 
+#include "app/Browser.h"
 #include "app/SettingsFolder.h"
 
 namespace vmb {
@@ -27,6 +29,11 @@ struct LaunchExit {
 
 // Reads the program's arguments (the program's name first), as their bytes.
 std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList& arguments);
+
+// Starts listing the folder the program browses first (the target's folder, else the current
+// directory) on a thread of its own, so that it is read while the window is being built; hand
+// it to the window with MainForm::BrowseAtStart.
+std::future<FileList> ListStartFolder(const std::optional<std::string>& target);
 
 // Runs the window's start-up in `folder`, shows the window, tells what went wrong making the
 // settings folder ready, and then opens `target`.

@@ -262,7 +262,8 @@ void MainForm::ConnectBrowserAndPreview() {
 }
 
 Status MainForm::RunDirectoryPass() {
-  frame2->RunStartupPass(state_, startFolder_.empty() ? CurrentDirectory() : startFolder_);
+  frame2->RunStartupPass(
+      state_, startListing_.valid() ? startListing_.get() : ListIldaFiles(CurrentDirectory()));
   return {};
 }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <future>
 
 #include "app/AppState.h"
 #include "app/Lifecycle.h"
@@ -29,8 +30,10 @@ class MainForm : public QMainWindow, private StartupSteps {
  public:
   MainForm(AppState& state, PortAccess& port, QWidget* parent = nullptr);
 
-  // The folder the start-up lists in the browser in place of the current directory.
-  void BrowseAtStart(const std::string& folder) { startFolder_ = folder; }
+  // The listing the start-up shows in the browser in place of the current directory's; it may
+  // be under way on another thread while the window is built.
+  void BrowseAtStart(std::future<FileList> listing) { startListing_ = std::move(listing); }
+  bool HasStartListing() const { return startListing_.valid(); }
   // The start-up sequence; call once, before showing the window.
   void Start();
   // What the program was started with: browses a folder, opens a project as File, Open does,
@@ -112,7 +115,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
-  std::string startFolder_;                // listed at start-up; the current directory if empty
+  std::future<FileList> startListing_;     // shown at start-up; the current directory if none
 };
 
 }  // namespace vmb

@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
 
   vmb::AppState state;
   vmb::PortAccess port(vmb::OpenIeee1284Port);
+  // The browsed folder is read while the window is built.
+  std::future<vmb::FileList> listing = vmb::ListStartFolder(arguments.target);
   vmb::MainForm form(state, port);
+  form.BrowseAtStart(std::move(listing));
   vmb::Launch(form, folder, arguments.target);
   return app.exec();
 }

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
       arguments.settings, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
   vmb::AppState state;
   vmb::PortAccess port(vmb::OpenIeee1284Port);
+  std::future<vmb::FileList> listing = vmb::ListStartFolder(arguments.target);
   vmb::MainForm form(state, port);
+  form.BrowseAtStart(std::move(listing));
   vmb::bench::FirstPaintProbe probe(form);
   vmb::Launch(form, folder, arguments.target);
   return app.exec();

@@ -128,6 +128,33 @@ TEST_F(LaunchTest, AFolderIsBrowsed) {
   EXPECT_EQ(boxes, std::vector<std::string>{});
 }
 
+TEST_F(LaunchTest, TheFolderListedWhileTheWindowIsBuiltIsTheOneBrowsed) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(empty.path());
+  struct Case {
+    std::optional<std::string> target;
+    fs::path folder;
+    std::size_t files;
+  };
+  for (const Case& c :
+       {Case{clips.string(), clips, 14}, Case{(clips / "c12.ild").string(), clips, 14},
+        Case{(appDir / "show.lsp").string(), empty.path(), 0},
+        Case{std::nullopt, empty.path(), 0}}) {
+    SCOPED_TRACE(c.target.value_or("(none)"));
+    const FileList listed = ListStartFolder(c.target).get();
+    EXPECT_EQ(listed.directory, c.folder.string());
+    EXPECT_EQ(listed.names.size(), c.files);
+  }
+  fs::current_path(previous);
+
+  // Handed to the window, it is what the browser shows.
+  form = std::make_unique<MainForm>(state, port);
+  form->BrowseAtStart(ListStartFolder(clips.string()));
+  Launch(*form, {appDir.path(), SettingsFolderKind::Given, {}}, clips.string());
+  EXPECT_EQ(Directory().toStdString(), clips.string());
+  EXPECT_EQ(state.Browser.LastFileIndex, 13);
+}
+
 TEST_F(LaunchTest, AnIldaFileIsShownWithItsFolderAtItsRow) {
   LaunchWith((clips / "c22.ild").string());  // index 12: row 2, slot 0
   EXPECT_EQ(Directory().toStdString(), clips.string());
