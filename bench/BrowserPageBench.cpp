@@ -30,8 +30,9 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "vmb_bench";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: a QApplication must not end among the static objects at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // Frames of points scattered over the whole field in a few colours, none blanked.
