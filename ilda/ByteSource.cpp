@@ -1,9 +1,7 @@
 #include "ilda/ByteSource.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/FileErrors.h"
+#include "base/RegularFile.h"
 
 namespace vmb {
 namespace {
@@ -91,29 +89,10 @@ void GiveBackGuardSlot(int i) {
 }  // namespace
 
 Result<std::unique_ptr<FileSource>> FileSource::Open(const std::string& path, FileAccess access) {
-  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer before it could be
-  // refused. A regular file reads the same with or without it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    const int error = errno;
-    struct stat info {};
-    // A socket cannot be opened at all; it is named for what it is.
-    if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-      return Failure{NotRegularOpenMessage(path, info.st_mode)};
-    return Failure{OpenErrorMessage(path, error)};
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return Failure{OpenErrorMessage(path, error)};
-  }
-  // Only a regular file is read: a pipe or a device may never end, a directory cannot be read.
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return Failure{NotRegularOpenMessage(path, info.st_mode)};
-  }
-  std::unique_ptr<FileSource> source(new FileSource(fd, std::int64_t(info.st_size)));
+  Result<RegularFile> file = OpenRegularFile(path);
+  if (!file) return file.failure();
+  const std::int64_t size = file->size();
+  std::unique_ptr<FileSource> source(new FileSource(file.value().Release(), size));
   if (access == FileAccess::Mapped) source->Map();
   return source;
 }

@@ -1,7 +1,6 @@
 #include "ilda/PixelCanvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace vmb {
 namespace {
@@ -15,27 +14,12 @@ int ToPixel(int v, int last, int range) {
 void DrawPixelLine(const PixelRows& rows, int range, int x0, int y0, int x1, int y1,
                    std::uint32_t pixel) {
   const int last = rows.width - 1;
-  int x = ToPixel(x0, last, range), y = ToPixel(y0, last, range);
+  const int x = ToPixel(x0, last, range), y = ToPixel(y0, last, range);
   const int toX = ToPixel(x1, last, range), toY = ToPixel(y1, last, range);
-  const int dx = std::abs(toX - x);
-  const int dy = -std::abs(toY - y);
-  const int sx = x < toX ? 1 : -1;
-  const int sy = y < toY ? 1 : -1;
-  int error = dx + dy;
-  while (true) {
-    if (x >= 0 && y >= 0 && x < rows.width && y < rows.height)
-      rows.bits[y * rows.stride + x] = pixel;
-    if (x == toX && y == toY) return;
-    const int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += sx;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += sy;
-    }
-  }
+  ForEachLinePixel(x, y, toX, toY, [&rows, pixel](int px, int py) {
+    if (px >= 0 && py >= 0 && px < rows.width && py < rows.height)
+      rows.bits[py * rows.stride + px] = pixel;
+  });
 }
 
 void FillPixels(const PixelRows& rows, std::uint32_t pixel) {

@@ -27,6 +27,29 @@ struct PixelRows {
   std::ptrdiff_t stride = 0;  // pixels from one row to the next
 };
 
+// Bresenham's line from pixel (x, y) to pixel (toX, toY), both ends included: `visit(x, y)` for
+// each pixel in order.
+template <typename Visit>
+void ForEachLinePixel(int x, int y, int toX, int toY, Visit&& visit) {
+  const int dx = toX > x ? toX - x : x - toX;
+  const int dy = toY > y ? y - toY : toY - y;
+  const int sx = x < toX ? 1 : -1;
+  const int sy = y < toY ? 1 : -1;
+  for (int error = dx + dy;;) {
+    visit(x, y);
+    if (x == toX && y == toY) return;
+    const int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y += sy;
+    }
+  }
+}
+
 // The one drawing rule of every drawing box and of vmb render: a square of pixels with a user
 // coordinate range 0..range on both axes, origin top left; each end point goes to the nearest
 // pixel, and the line between them is Bresenham's, both ends included. Pixels outside the rows

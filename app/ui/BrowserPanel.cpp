@@ -103,7 +103,7 @@ void BrowserPanel::RunStartupPass(AppState& state, const FileList& files) {
 void BrowserPanel::OpenNewPath(AppState& state) {
   if (newPath_ == nullptr)
     newPath_ = new NewPath(
-        state, [this, &state](const FileList& files) { ShowListedDirectory(state, files); }, this);
+        [this, &state](const FileList& files) { ShowListedDirectory(state, files); }, this);
   newPath_->exec();
 }
 

@@ -38,8 +38,8 @@ constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
 
-NewPath::NewPath(AppState& state, ListChosen onOk, QWidget* parent)
-    : QDialog(parent, kDialogFrame), state_(state), onOk_(std::move(onOk)), messages_(this) {
+NewPath::NewPath(ListChosen onOk, QWidget* parent)
+    : QDialog(parent, kDialogFrame), onOk_(std::move(onOk)), messages_(this) {
   setObjectName("NewPath");
   setWindowTitle("New Path");
   setModal(true);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AppState.h"
 #include "app/Browser.h"
 #include "base/ui/QtServices.h"
 
@@ -25,7 +24,7 @@ class NewPath : public QDialog {
   using ListChosen = std::function<void(const FileList&)>;
 
   // The dialog's load: it opens in the process's current directory with OK disabled.
-  NewPath(AppState& state, ListChosen onOk, QWidget* parent = nullptr);
+  explicit NewPath(ListChosen onOk, QWidget* parent = nullptr);
 
   // The directory of Dir1.
   const std::string& Directory() const { return directory_; }
@@ -46,7 +45,6 @@ class NewPath : public QDialog {
   void DriveChanged(int index);
   void ClickOK();
 
-  AppState& state_;
   ListChosen onOk_;
   QtMessages messages_;
   std::vector<std::string> drives_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ilda/PixelCanvas.h"
 #include "ilda/ui/ImageCanvas.h"
 #include "output/TtlTable.h"
 
@@ -30,27 +31,14 @@ QRgb AddLight(QRgb glow, QRgb beam) {
               std::min(255, qBlue(glow) + qBlue(beam)));
 }
 
-// Bresenham's line from `from` to `to`, both ends included, adding `beam` to each pixel.
+// The line from `from` to `to`, both ends included, adding `beam` to each pixel.
 void AddLine(QImage& image, QPoint from, QPoint to, QRgb beam) {
   auto* bits = reinterpret_cast<QRgb*>(image.bits());
   const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
-  int x = from.x(), y = from.y();
-  const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
-  const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
-  for (int error = dx + dy;;) {
+  ForEachLinePixel(from.x(), from.y(), to.x(), to.y(), [bits, stride, beam](int x, int y) {
     QRgb& pixel = bits[y * stride + x];
     pixel = AddLight(pixel, beam);
-    if (x == to.x() && y == to.y()) return;
-    const int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x += sx;
-    }
-    if (twice <= dx) {
-      error += dx;
-      y += sy;
-    }
-  }
+  });
 }
 
 }  // namespace
