@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <cstdio>
 
 #include "app/StartArgument.h"
 #include "app/ui/MainForm.h"
@@ -70,6 +71,28 @@ void Launch(MainForm& form, const SettingsFolder& folder,
   if (!folder.problem.empty())
     form.messages().Show(folder.problem, kProgramName, MessageIcon::Error);
   if (target) form.OpenStartArgument(*target);
+}
+
+int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
+               const std::function<void(MainForm&)>& beforeLaunch) {
+  const auto parsed = ParseLaunchArguments(QApplication::arguments());
+  if (const auto* exit = std::get_if<LaunchExit>(&parsed)) {
+    std::fputs(exit->text.c_str(), exit->status == 0 ? stdout : stderr);
+    return exit->status;
+  }
+  const auto& arguments = std::get<LaunchArguments>(parsed);
+  const SettingsFolder folder = ChooseSettingsFolder(
+      arguments.settings, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+
+  AppState state;
+  PortAccess port(std::move(openPort));
+  // The browsed folder is read while the window is built.
+  std::future<FileList> listing = ListStartFolder(arguments.target);
+  MainForm form(state, port);
+  form.BrowseAtStart(std::move(listing));
+  if (beforeLaunch) beforeLaunch(form);
+  Launch(form, folder, arguments.target);
+  return app.exec();
 }
 
 }  // namespace vmb

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QApplication>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "app/Browser.h"
 #include "app/SettingsFolder.h"
+#include "output/PortAccess.h"
 
 namespace vmb {
 
@@ -38,5 +41,12 @@ std::future<FileList> ListStartFolder(const std::optional<std::string>& target);
 // Runs the window's start-up in `folder`, shows the window, tells what went wrong making the
 // settings folder ready, and then opens `target`.
 void Launch(MainForm& form, const SettingsFolder& folder, const std::optional<std::string>& target);
+
+// The program's run once `app` is made: reads its arguments (printing --help, --version or a
+// mistake and returning its exit status), chooses the settings folder, builds the main window on
+// the real port opener `openPort`, hands it to `beforeLaunch` if given, launches it and runs the
+// event loop to the end.
+int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
+               const std::function<void(MainForm&)>& beforeLaunch = {});
 
 }  // namespace vmb
