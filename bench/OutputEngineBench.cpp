@@ -3,8 +3,6 @@
 // after a calibration, against the rate an item's speed asks for.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 #include "bench/BenchSupport.h"
 #include "output/Calibration.h"
 #include "output/OutputEngine.h"
@@ -12,6 +10,7 @@
 #include "show/ShowList.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
+#include "support/OutputFakes.h"
 
 namespace {
 
@@ -19,31 +18,6 @@ using vmb::bench::SecondsOf;
 
 constexpr int kFramePoints = 30000;
 constexpr int kRepeats = 20;
-
-// A port that takes every byte and only counts it.
-class NullPort : public vmb::PortIo {
- public:
-  bool WriteByte(std::uint16_t, std::uint8_t) override {
-    ++writes;
-    return true;
-  }
-  bool ReadByte(std::uint16_t, std::uint8_t& value) override {
-    value = vmb::kReadyBit;
-    return true;
-  }
-  std::int64_t writes = 0;
-};
-
-class SilentView : public vmb::OutputView {
- public:
-  void SetFileNumberText(const std::string&) override {}
-  void SetFramesText(const std::string&) override {}
-  void SetPointsText(const std::string&) override {}
-  void SetPlayStopCaption(const std::string&) override {}
-  bool LoopTicked() const override { return false; }
-  std::uint8_t ScanRateSlider() const override { return 5; }
-  void Note(const std::string&) override {}
-};
 
 // The Norm DAC 08's five writes a point, `points` times, through port access: the limit for an
 // engine. Out of line and aligned, so that where the build happens to place the loop does not
@@ -74,30 +48,26 @@ void BM_NormDac08EngineAgainstBareWrites(benchmark::State& state) {
   const vmb::ShowState show = ShowOf(file, 30);
   vmb::DacSettings dac;
   dac.BaseAddress = 888;
-  NullPort* null = nullptr;
-  vmb::PortAccess port([&null] {
-    auto real = std::make_unique<NullPort>();
-    null = real.get();
-    return real;
-  });
-  port.InitializeWinIo();
+  vmb::test::CountingPortAccess<> access(vmb::kReadyBit);
+  vmb::PortAccess& port = access.port;
+  vmb::test::CountingPort* counting = access.real;
   vmb::PointDrivers drivers(port, dac);
   vmb::TtlSettings ttl;
   vmb::OutputState output;
-  SilentView view;
+  vmb::test::QuietOutputView view;
   vmb::NullEventPump pump;
   const std::int64_t points = std::int64_t(kFramePoints) * kRepeats;
 
   double engineSeconds = 0, bareSeconds = 0;
   for (auto _ : state) {
-    null->writes = 0;
+    counting->writes = 0;
     const double seconds = SecondsOf([&] {
       vmb::OutputShowNormDac08({show, dac, ttl, port, drivers, output, view, pump});
     });
-    const std::int64_t engineWrites = null->writes;
-    null->writes = 0;
+    const std::int64_t engineWrites = counting->writes;
+    counting->writes = 0;
     bareSeconds += SecondsOf([&] { BareNormDac08Writes(port, points + 1); });
-    if (engineWrites != null->writes) state.SkipWithError("the two made different writes");
+    if (engineWrites != counting->writes) state.SkipWithError("the two made different writes");
     engineSeconds += seconds;
     state.SetIterationTime(seconds);
   }
@@ -143,7 +113,7 @@ void BM_CalibratedRateOnTheVirtualDac(benchmark::State& state) {
       break;
     }
     vmb::OutputState output;
-    SilentView view;
+    vmb::test::QuietOutputView view;
     (void)port.virtualDac().TakePoints();
     const double seconds = SecondsOf([&] {
       vmb::OutputShowNormDac08({show, dac, ttl, port, drivers, output, view, pump});

@@ -3,46 +3,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "bench/BenchSupport.h"
 #include "output/DacSettings.h"
 #include "output/PointDrivers.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
+#include "support/OutputFakes.h"
 
 namespace {
 
 using vmb::bench::SecondsOf;
 constexpr std::int32_t kPoints = 1'000'000;
 
-// A port that takes every byte and only counts it, so that both sides can be checked to have
-// made the same writes.
-class NullPort : public vmb::PortIo {
- public:
-  bool WriteByte(std::uint16_t, std::uint8_t) override {
-    ++writes;
-    return true;
-  }
-  bool ReadByte(std::uint16_t, std::uint8_t& value) override {
-    value = 0;
-    return true;
-  }
-  std::int64_t writes = 0;
-};
-
-// Port access on LPT1 whose real port is the null port, and the drivers over it.
-struct Rig {
-  Rig() {
-    settings.BaseAddress = 888;
-    port.InitializeWinIo();
-  }
-  NullPort* null = nullptr;
-  vmb::PortAccess port{[this] {
-    auto real = std::make_unique<NullPort>();
-    null = real.get();
-    return real;
-  }};
+// Port access on LPT1 whose real port only counts, and the drivers over it.
+struct Rig : vmb::test::CountingPortAccess<> {
+  Rig() { settings.BaseAddress = 888; }
   vmb::DacSettings settings;
   vmb::PointDrivers drivers{port, settings};
 };
@@ -79,17 +55,17 @@ void MeasurePoints(benchmark::State& state, DriverPoint driverPoint, BarePoint b
   Rig rig;
   double driverSeconds = 0, bareSeconds = 0;
   for (auto _ : state) {
-    rig.null->writes = 0;
+    rig.real->writes = 0;
     const double seconds = SecondsOf([&] {
       for (std::int32_t i = 0; i < kPoints; ++i) driverPoint(rig.drivers, i);
     });
-    const std::int64_t driverWrites = rig.null->writes;
-    rig.null->writes = 0;
+    const std::int64_t driverWrites = rig.real->writes;
+    rig.real->writes = 0;
     const std::uint16_t base = std::uint16_t(rig.settings.BaseAddress);
     bareSeconds += SecondsOf([&] {
       for (std::int32_t i = 0; i < kPoints; ++i) barePoint(rig.port, base, i);
     });
-    if (driverWrites != rig.null->writes) {
+    if (driverWrites != rig.real->writes) {
       state.SkipWithError("the driver and the bare loop made different writes");
       break;
     }

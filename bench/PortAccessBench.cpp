@@ -4,42 +4,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "bench/BenchSupport.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
 #include "output/VirtualDac.h"
+#include "support/OutputFakes.h"
 
 namespace {
 
 using vmb::bench::SecondsOf;
 constexpr std::int32_t kWrites = 1'000'000;
 
-// The eight registers of LPT1; every write is only counted.
-class CountingPort : public vmb::PortIo {
+// A counting port that holds only the eight registers of LPT1.
+class Lpt1Port : public vmb::test::CountingPort {
  public:
-  bool WriteByte(std::uint16_t, std::uint8_t) override {
-    ++writes;
-    return true;
-  }
-  bool ReadByte(std::uint16_t, std::uint8_t& value) override {
-    value = 0;
-    return true;
-  }
   bool Holds(std::uint16_t address) const override { return address >= 888 && address < 896; }
-  std::int64_t writes = 0;
 };
-
-struct Rig {
-  Rig() { port.InitializeWinIo(); }
-  CountingPort* real = nullptr;
-  vmb::PortAccess port{[this] {
-    auto counting = std::make_unique<CountingPort>();
-    real = counting.get();
-    return counting;
-  }};
-};
+using Rig = vmb::test::CountingPortAccess<Lpt1Port>;
 
 // `device` gives the device that the writes at `base` reach; the counting port's tally says
 // whether port access sent them there too.

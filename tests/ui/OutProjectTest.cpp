@@ -15,6 +15,7 @@
 #include "output/PortAccess.h"
 #include "output/Registers.h"
 #include "support/IldaBuilder.h"
+#include "support/OutputFakes.h"
 #include "support/RecordingPort.h"
 #include "tests/ui/EachPass.h"
 #include "tests/ui/MainFormFixture.h"
@@ -31,18 +32,6 @@ constexpr std::uint16_t kControl = kBase + 2, kEpp = kBase + 4;
 void Click(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton);
 }
-
-// The output window's controls as a test outside the window sets them.
-class FixedView : public OutputView {
- public:
-  void SetFileNumberText(const std::string&) override {}
-  void SetFramesText(const std::string&) override {}
-  void SetPointsText(const std::string&) override {}
-  void SetPlayStopCaption(const std::string&) override {}
-  bool LoopTicked() const override { return false; }
-  std::uint8_t ScanRateSlider() const override { return 5; }
-  void Note(const std::string&) override {}
-};
 
 // `count` corners of a square around (x, 0), the first reached with the beam dark.
 std::vector<TestPoint> Outline(std::int16_t x, int count, std::uint8_t color) {
@@ -106,7 +95,7 @@ class OutProjectTest : public MainFormFixture {
     DacSettings dac = state.Dac;
     PointDrivers drivers(access, dac);
     OutputState output;
-    FixedView view;
+    QuietOutputView view;
     NullEventPump pump;
     OutputShow({show, dac, state.Ttl, access, drivers, output, view, pump});
     return alone->writes;
