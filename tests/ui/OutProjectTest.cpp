@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "output/OutputEngine.h"
@@ -105,6 +106,41 @@ class OutProjectTest : public MainFormFixture {
   Writes RestOutput() { return EngineAlone(ShowState{}); }
 
   std::size_t PwmPackets() const { return recording->WritesTo(kEpp).size() / 3; }
+
+  // Plays the show with Loop output ticked; once 1,000 bytes are out, `close` closes the window
+  // from within the engine's loop, and `stopped` looks at it once output has ended. The number
+  // of writes made before the close; nothing when the window did not open.
+  std::optional<std::size_t> CloseDuringLoopedOutput(
+      const std::function<void(OutProject&)>& close,
+      const std::function<void(OutProject&)>& stopped = [](OutProject&) {}) {
+    std::size_t mark = 0;
+    const bool opened = WithOutputWindow([&](OutProject& w) {
+      Click(w.ChkLoop);
+      EachPass pass([&] {
+        if (recording->writes.size() < 1000) return false;
+        mark = recording->writes.size();
+        close(w);
+        return true;
+      });
+      Click(w.CmdPlayStop);
+      stopped(w);
+    });
+    if (!opened) return std::nullopt;
+    return mark;
+  }
+
+  // The output ends as the engine's end steps leave it: with the rest output, or for the PWM
+  // controller with its last block filled up.
+  void ExpectTheEndStepsLast(std::int16_t type) {
+    const Writes& writes = recording->writes;
+    if (type == LaserControllerPwm) {
+      EXPECT_EQ(PwmPackets() % 150, 0u);
+      EXPECT_EQ(writes.back(), (Write{kEpp, kPwmFiller}));
+    } else {
+      const Writes rest = RestOutput();
+      EXPECT_EQ(Tail(writes, rest.size()), rest);
+    }
+  }
 
   QString MainLabel(const char* name) { return Find<QLabel>(name)->text(); }
 };
@@ -275,32 +311,23 @@ TEST_F(OutProjectTest, CloseDuringOutputWritesEightAndFiveBeforeTheRestOutput) {
     form.reset();
     state.Show = ShowState{};
     StartWithShow(type);
-    std::size_t mark = 0;
-    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
-      Click(w.ChkLoop);
-      EachPass pass([&] {
-        if (recording->writes.size() < 1000) return false;
-        mark = recording->writes.size();
-        Click(w.CmdClose);
-        EXPECT_FALSE(w.isVisible());  // hidden at once, while the engine still runs
-        EXPECT_TRUE(w.OutputRunning);
-        return true;
-      });
-      Click(w.CmdPlayStop);
-      EXPECT_FALSE(w.OutputRunning);
-    }));
+    const std::optional<std::size_t> closedAt = CloseDuringLoopedOutput(
+        [](OutProject& w) {
+          Click(w.CmdClose);
+          EXPECT_FALSE(w.isVisible());  // hidden at once, while the engine still runs
+          EXPECT_TRUE(w.OutputRunning);
+        },
+        [](OutProject& w) { EXPECT_FALSE(w.OutputRunning); });
+    ASSERT_TRUE(closedAt);
+    const std::size_t mark = *closedAt;
     const Writes& writes = recording->writes;
     ASSERT_GT(writes.size(), mark + 2);
     EXPECT_EQ(writes[mark], (Write{kControl, kControlParked}));
     EXPECT_EQ(writes[mark + 1], (Write{kControl, kControlPwmRest}));
     if (type == LaserControllerPwm) {
       for (std::size_t k = mark + 2; k < writes.size(); ++k) EXPECT_EQ(writes[k].address, kEpp);
-      EXPECT_EQ(PwmPackets() % 150, 0u);  // the last block filled up
-      EXPECT_EQ(writes.back(), (Write{kEpp, kPwmFiller}));
-    } else {
-      const Writes rest = RestOutput();
-      EXPECT_EQ(Tail(writes, rest.size()), rest);
     }
+    ExpectTheEndStepsLast(type);
   }
 }
 
@@ -318,30 +345,20 @@ TEST_F(OutProjectTest, TheCloseBoxDuringOutputWritesNothingOfItsOwn) {
     form.reset();
     state.Show = ShowState{};
     StartWithShow(type);
-    std::size_t mark = 0;
-    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
-      Click(w.ChkLoop);
-      EachPass pass([&] {
-        if (recording->writes.size() < 1000) return false;
-        mark = recording->writes.size();
-        w.close();
-        EXPECT_FALSE(w.isVisible());
-        return true;
-      });
-      Click(w.CmdPlayStop);
-    }));
+    const std::optional<std::size_t> closedAt = CloseDuringLoopedOutput([](OutProject& w) {
+      w.close();
+      EXPECT_FALSE(w.isVisible());
+    });
+    ASSERT_TRUE(closedAt);
+    const std::size_t mark = *closedAt;
     const Writes& writes = recording->writes;
     ASSERT_GT(writes.size(), mark);
     for (std::size_t k = mark; k < writes.size(); ++k)
       EXPECT_FALSE(writes[k].address == kControl && writes[k].value == kControlPwmRest);
     if (type == LaserControllerPwm) {
       EXPECT_TRUE(recording->WritesTo(kControl).empty());
-      EXPECT_EQ(PwmPackets() % 150, 0u);
-      EXPECT_EQ(writes.back(), (Write{kEpp, kPwmFiller}));
-    } else {
-      const Writes rest = RestOutput();
-      EXPECT_EQ(Tail(writes, rest.size()), rest);
     }
+    ExpectTheEndStepsLast(type);
   }
 }
 
