@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <system_error>
 #include <vector>
 
+#include "base/RegularFile.h"
 #include "base/ReplacingWriter.h"
 #include "ilda/Palette.h"
 #include "output/Calibration.h"
@@ -37,11 +37,10 @@ std::optional<fs::path> ConfigHome(const SettingsFolderInputs& inputs) {
 std::string CopyMissing(const fs::path& installed, const fs::path& folder, const char* name) {
   std::error_code error;
   if (fs::exists(folder / name, error) || !fs::is_regular_file(installed / name, error)) return {};
-  std::ifstream in(installed / name, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-  if (!in.good() && !in.eof()) return "Cannot read " + (installed / name).string() + ".";
-  if (const Status written = ReplaceFileContents(folder / name, bytes); !written)
+  const Result<std::vector<std::uint8_t>> bytes =
+      ReadSmallFile((installed / name).string(), std::numeric_limits<std::size_t>::max());
+  if (!bytes) return bytes.message();
+  if (const Status written = ReplaceFileContents(folder / name, *bytes); !written)
     return written.message();
   return {};
 }

@@ -54,8 +54,7 @@ Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::si
     if (missing) return std::vector<std::uint8_t>{};
     return file.failure();
   }
-  std::vector<std::uint8_t> bytes(
-      std::size_t(std::min<std::int64_t>(file->size(), std::int64_t(most))));
+  std::vector<std::uint8_t> bytes(std::min<std::uint64_t>(std::uint64_t(file->size()), most));
   std::size_t got = 0;
   while (got < bytes.size()) {
     const ssize_t n = ::read(file->fd(), bytes.data() + got, bytes.size() - got);
