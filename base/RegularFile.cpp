@@ -25,31 +25,36 @@ int RegularFile::Release() {
   return fd;
 }
 
-Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing) {
+Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing, Links links) {
   if (missing != nullptr) *missing = false;
-  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer before it could be
-  // refused. A regular file reads the same with or without it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const bool follow = links == Links::Follow;
+  struct stat before {};
+  const int looked = follow ? ::stat(path.c_str(), &before) : ::lstat(path.c_str(), &before);
+  if (looked != 0) {
+    if (missing != nullptr) *missing = errno == ENOENT;
+    return Failure{OpenErrorMessage(path, errno)};
+  }
+  if (!S_ISREG(before.st_mode)) return Failure{NotRegularOpenMessage(path, before.st_mode)};
+  // What was looked at may be replaced before the open: O_NONBLOCK and O_NOCTTY keep a pipe or
+  // a terminal put there from holding or taking the process, and the open file is checked
+  // again below.
+  const int fd = ::open(path.c_str(),
+                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
   if (fd < 0) {
-    const int error = errno;
-    if (missing != nullptr) *missing = error == ENOENT;
-    struct stat info {};
-    // A socket cannot be opened at all; it is named for what it is.
-    if (error == ENXIO && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-      return Failure{NotRegularOpenMessage(path, info.st_mode)};
-    return Failure{OpenErrorMessage(path, error)};
+    if (missing != nullptr) *missing = errno == ENOENT;
+    return Failure{OpenErrorMessage(path, errno)};
   }
   RegularFile file(fd, 0);
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Failure{OpenErrorMessage(path, errno)};
-  // Only a regular file is read: a pipe or a device may never end, a directory cannot be read.
   if (!S_ISREG(info.st_mode)) return Failure{NotRegularOpenMessage(path, info.st_mode)};
   return RegularFile(file.Release(), std::int64_t(info.st_size));
 }
 
-Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::size_t most) {
+Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::size_t most,
+                                                Links links) {
   bool missing = false;
-  const Result<RegularFile> file = OpenRegularFile(path, &missing);
+  const Result<RegularFile> file = OpenRegularFile(path, &missing, links);
   if (!file) {
     if (missing) return std::vector<std::uint8_t>{};
     return file.failure();

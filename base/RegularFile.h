@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Links.h"
 #include "base/Result.h"
 
 namespace vmb {
@@ -27,12 +28,16 @@ class RegularFile {
 };
 
 // Opens `path` for reading when it is a regular file. A pipe, a device, a directory or a socket
-// is refused at once by what it is, without waiting for a writer; the failure's text is the
-// user's message. `missing`, when given, tells whether the file does not exist.
-Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing = nullptr);
+// is refused by what it is before it is opened, so that opening it can neither wait for a
+// writer nor set a device going; the failure's text is the user's message. With Links::Refuse a
+// symbolic link in the path's last place is refused as well. `missing`, when given, tells
+// whether the file does not exist.
+Result<RegularFile> OpenRegularFile(const std::string& path, bool* missing = nullptr,
+                                    Links links = Links::Follow);
 
 // The first `most` bytes of the regular file `path` (all of a smaller one); a missing file
 // gives no bytes. What is not a regular file, or cannot be read, is a failure.
-Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::size_t most);
+Result<std::vector<std::uint8_t>> ReadSmallFile(const std::string& path, std::size_t most,
+                                                Links links = Links::Follow);
 
 }  // namespace vmb

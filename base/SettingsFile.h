@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "base/FileChangeLock.h"
 #include "base/Result.h"
 
 namespace vmb {
@@ -40,16 +43,57 @@ class SettingsRecord {
   std::size_t held_ = 0;
 };
 
+// Whether `folder` may hold settings that are read and written: it must belong to the user (or
+// to root, as an installed data folder does) and must not be writable by other users, who
+// could plant files or links in it. The failure says why the folder is refused.
+Status CheckSettingsFolder(const std::filesystem::path& folder);
+
 // Reads the record of `size` bytes from `path`. A missing file reads as all zeros, holding
-// nothing; a file that exists but cannot be read is a failure.
+// nothing; a file that exists but cannot be read, a symbolic link in its place, or a folder
+// CheckSettingsFolder refuses is a failure.
 Result<SettingsRecord> ReadSettingsFile(const std::filesystem::path& path, std::size_t size);
 
 // Creates `path` empty when it does not exist; an existing file is not touched.
 Status CreateIfMissing(const std::filesystem::path& path);
 
-// Writes the record over the first bytes of `path` and keeps whatever the file held beyond
-// it, as a write in place would, but through a new file that takes the old one's place only
-// when it is whole: a failed write leaves the old file as it was.
+// A change of one or more settings files of one folder, made so that none is lost or left
+// halfway: the folder's change lock (FileChangeLock) is held from before the files are read
+// until the last is replaced, so that programs changing the same folder at once each see the
+// other's change; every new file is written whole and synced before the first one takes its
+// old file's place. A settings file is written over its first bytes: whatever the old file
+// holds beyond the record is kept, however long. Links in the place of a settings file are
+// refused, never followed.
+class SettingsChange {
+ public:
+  // Checks the folder and waits for its change lock.
+  explicit SettingsChange(std::filesystem::path folder);
+  ~SettingsChange();
+  SettingsChange(const SettingsChange&) = delete;
+  SettingsChange& operator=(const SettingsChange&) = delete;
+
+  // Success while the change may go on: the folder is accepted and its lock held.
+  const Status& status() const { return status_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // Makes the new content of the file `name` of the folder, `record` over the old file's first
+  // bytes; nothing is replaced yet. A failure drops the whole change.
+  Status Prepare(const std::string& name, const SettingsRecord& record);
+  // Replaces the prepared files one right after the other. When one fails, the failure says
+  // which of them were saved and which were left as they were.
+  Status Commit();
+
+ private:
+  struct Pending;
+
+  std::string WhichWereSaved(std::size_t failed) const;
+
+  std::filesystem::path folder_;
+  Status status_;
+  std::unique_ptr<FileChangeLock> lock_;
+  std::vector<std::unique_ptr<Pending>> pending_;
+};
+
+// Writes the record over the first bytes of `path` as a SettingsChange of that one file.
 Status WriteSettingsFile(const std::filesystem::path& path, const SettingsRecord& record);
 
 }  // namespace vmb

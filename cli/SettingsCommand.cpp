@@ -19,8 +19,10 @@ namespace {
 
 constexpr char kDescription[] =
     "Prints the DAC settings (dac.dat) and the TTL colour table (PaletteTTL.dat) of a settings "
-    "folder, reading them as the program does; a missing file is created empty. With --set, "
-    "changes them first and saves them as the program's dialogs do. Keys: port (LPT1, LPT2 or "
+    "folder, reading them as the program does; a missing file reads as zeros and is not "
+    "created. With --set, changes them first and saves them as the program's dialogs do, "
+    "while other programs wait to change the folder, and replaces no file unless every file "
+    "changed could be written whole. Keys: port (LPT1, LPT2 or "
     "a base address), dac (0, 1, 2, \"Norm DAC 08\", \"DAC0832\" or \"Laser Controller PWM\"), "
     "invert-x, invert-y, swap-xy and ttl-preview (0 or 1), ttl.N for colour index N from 0 to "
     "255 (letters of r, g and b, or a byte from 0 to 255).";
@@ -178,15 +180,22 @@ void PrintText(QTextStream& out, const Settings& s) {
   }
 }
 
-// Saves the files that `changes` touch; the failure of the first save that fails, if any.
-Status SaveChanged(const std::filesystem::path& dir, const Settings& s,
-                   const std::vector<Change>& changes) {
+// Writes the files that `changes` touch as one change of the folder: both or neither unless
+// replacing the second fails after the first, which the failure then says.
+Status SaveChanged(SettingsChange& change, const Settings& s, const std::vector<Change>& changes) {
   bool dac = false, ttl = false;
   for (const Change& c : changes) (c.dacFile ? dac : ttl) = true;
-  if (dac)
-    if (Status saved = SaveDacSettings(dir, s.dac); !saved) return saved;
-  if (ttl) return SaveTtlTable(dir, s.ttl);
-  return {};
+  for (const Status& prepared : {dac ? PrepareDacSettings(change, s.dac) : Status{},
+                                 ttl ? PrepareTtlTable(change, s.ttl) : Status{}})
+    if (!prepared) return Failure{prepared.message() + " No settings file was changed."};
+  return change.Commit();
+}
+
+// Reads both files. A change reads them under its lock, so that no other change lands between
+// the reading and the saving.
+Status ReadSettings(const std::filesystem::path& dir, Settings& s) {
+  if (const Status read = ReadDacSettings(dir, s.dac); !read) return read;
+  return ReadTtlTable(dir, s.ttl);
 }
 
 }  // namespace
@@ -214,17 +223,17 @@ int RunSettings(const QStringList& arguments) {
   const SettingsFolder folder = CommandSettingsFolder(line, settingsDir, "settings");
   const std::filesystem::path& dir = folder.path;
   Settings s;
-  if (const Status loaded = LoadDacSettings(dir, s.dac); !loaded) {
-    PrintError("settings", loaded.message());
-    return kExitFailed;
-  }
-  if (const Status loaded = ReadTtlTable(dir, s.ttl); !loaded) {
-    PrintError("settings", loaded.message());
-    return kExitFailed;
-  }
-  for (const Change& c : changes) c.apply(s);
-  if (const Status saved = SaveChanged(dir, s, changes); !saved) {
-    PrintError("settings", saved.message());
+  // Only a change writes: reading alone leaves the folder as it is.
+  std::optional<SettingsChange> change;
+  if (!changes.empty()) change.emplace(dir);
+  const Status done = [&]() -> Status {
+    if (change && !change->status()) return change->status();
+    if (const Status read = ReadSettings(dir, s); !read) return read;
+    for (const Change& c : changes) c.apply(s);
+    return change ? SaveChanged(*change, s, changes) : Status{};
+  }();
+  if (!done) {
+    PrintError("settings", done.message());
     return kExitFailed;
   }
 

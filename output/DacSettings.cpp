@@ -54,17 +54,26 @@ std::optional<ParallelPortName> PortAtBase(std::int16_t baseAddress) {
 }
 
 Status LoadDacSettings(const std::filesystem::path& appDir, DacSettings& settings) {
-  const std::filesystem::path path = appDir / kDacSettingsFileName;
   // A file that cannot be created reads as missing: all fields 0.
-  const Status created = CreateIfMissing(path);
-  const Result<SettingsRecord> record = ReadSettingsFile(path, kDacSettingsSize);
+  const Status created = CreateIfMissing(appDir / kDacSettingsFileName);
+  if (const Status read = ReadDacSettings(appDir, settings); !read) return read;
+  return created;
+}
+
+Status ReadDacSettings(const std::filesystem::path& appDir, DacSettings& settings) {
+  const Result<SettingsRecord> record =
+      ReadSettingsFile(appDir / kDacSettingsFileName, kDacSettingsSize);
   if (!record) return record.failure();
   settings = Decode(*record);
-  return created;
+  return {};
 }
 
 Status SaveDacSettings(const std::filesystem::path& appDir, const DacSettings& settings) {
   return WriteSettingsFile(appDir / kDacSettingsFileName, Encode(settings));
+}
+
+Status PrepareDacSettings(SettingsChange& change, const DacSettings& settings) {
+  return change.Prepare(kDacSettingsFileName, Encode(settings));
 }
 
 }  // namespace vmb

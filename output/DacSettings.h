@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/Result.h"
+#include "base/SettingsFile.h"
 
 namespace vmb {
 
@@ -60,9 +61,15 @@ inline constexpr std::size_t kDacSettingsSize = 15;
 // is left as it was. The failure, if any, says what happened.
 Status LoadDacSettings(const std::filesystem::path& appDir, DacSettings& settings);
 
+// Reads the seven fields as LoadDacSettings does, without creating a missing file.
+Status ReadDacSettings(const std::filesystem::path& appDir, DacSettings& settings);
+
 // Writes the seven fields over the first 15 bytes of dac.dat in `appDir`, creating it when
 // missing. The new content replaces the old file only when it is whole: a failed write leaves
 // the old file as it was and says why ("File write error. ...").
 Status SaveDacSettings(const std::filesystem::path& appDir, const DacSettings& settings);
+
+// Adds dac.dat, written as SaveDacSettings writes it, to a change of the settings folder.
+Status PrepareDacSettings(SettingsChange& change, const DacSettings& settings);
 
 }  // namespace vmb

@@ -39,9 +39,7 @@ std::uint8_t TtlBits(bool red, bool green, bool blue) {
 }
 
 Status ReadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl) {
-  const std::filesystem::path path = appDir / kTtlFileName;
-  if (const Status created = CreateIfMissing(path); !created) return created;
-  const Result<SettingsRecord> record = ReadSettingsFile(path, kTtlFileSize);
+  const Result<SettingsRecord> record = ReadSettingsFile(appDir / kTtlFileName, kTtlFileSize);
   if (!record) return record.failure();
   TakeHeldBytes(*record, ttl);
   return {};
@@ -54,6 +52,7 @@ void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette) {
 }
 
 Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palette& palette) {
+  if (const Status created = CreateIfMissing(appDir / kTtlFileName); !created) return created;
   if (const Status read = ReadTtlTable(appDir, ttl); !read) return read;
   ApplyTtlPreview(ttl, palette);
   return {};
@@ -61,6 +60,10 @@ Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palet
 
 Status SaveTtlTable(const std::filesystem::path& appDir, const TtlSettings& ttl) {
   return WriteSettingsFile(appDir / kTtlFileName, TtlRecord(ttl));
+}
+
+Status PrepareTtlTable(SettingsChange& change, const TtlSettings& ttl) {
+  return change.Prepare(kTtlFileName, TtlRecord(ttl));
 }
 
 }  // namespace vmb

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "base/Result.h"
+#include "base/SettingsFile.h"
 #include "ilda/Canvas.h"
 #include "ilda/IldaRecords.h"
 #include "ilda/Palette.h"
@@ -49,25 +50,29 @@ inline std::uint8_t LaserColorByte(const TtlSettings& ttl, std::uint8_t colorInd
 // The TtlTable byte the remap dialog stores for a row's three check boxes.
 std::uint8_t TtlBits(bool red, bool green, bool blue);
 
-// Creates PaletteTTL.dat in `appDir` empty when it is missing, then reads TtlPreview and
-// TtlTable from it. Values the file does not reach are left as they were. On a failure (the
-// file cannot be created or read) `ttl` is left as it was and the failure says what happened.
-// This is the loader for everything that only reads the settings, `vmb settings` included.
+// Reads TtlPreview and TtlTable from PaletteTTL.dat in `appDir`; a missing file is not created.
+// Values the file does not reach are left as they were. On a failure (the file cannot be read)
+// `ttl` is left as it was and the failure says what happened. This is the loader for
+// everything that only reads the settings, `vmb settings` included.
 Status ReadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl);
 
 // Replaces all 256 entries of PreviewPalette by the TTL colours of `ttl` when its TtlPreview is
 // non-zero; otherwise nothing changes.
 void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette);
 
-// The program's loader, at start-up and after the remap dialog's OK: ReadTtlTable, then, when
-// the read succeeded, ApplyTtlPreview. A failure leaves both the table and the palette as they
-// were; start-up and the dialog tell the user and go on.
+// The program's loader, at start-up and after the remap dialog's OK: creates PaletteTTL.dat
+// empty when it is missing, ReadTtlTable, then, when the read succeeded, ApplyTtlPreview. A failure
+// leaves both the table and the palette as they were; start-up and the dialog tell the user and go
+// on.
 Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palette& palette);
 
 // Writes TtlPreview and the 256 TtlTable bytes over the first 257 bytes of PaletteTTL.dat in
 // `appDir`, creating it when missing and keeping any bytes behind them. The new content replaces
 // the old file only when it is whole: a failed write leaves the old file as it was.
 Status SaveTtlTable(const std::filesystem::path& appDir, const TtlSettings& ttl);
+
+// Adds PaletteTTL.dat, written as SaveTtlTable writes it, to a change of the settings folder.
+Status PrepareTtlTable(SettingsChange& change, const TtlSettings& ttl);
 
 // The remap dialog's rows and pages: 16 rows a page, pages 0..3, so indices 0..63 are edited.
 inline constexpr int kRemapRows = 16;

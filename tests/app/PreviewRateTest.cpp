@@ -46,10 +46,10 @@ TEST(PreviewRateFile, SavingReplacesTheFirstByteAndKeepsTheRest) {
   EXPECT_EQ(test::MessageOf(SavePreviewRate(dir.path(), 20)), "");
   EXPECT_EQ(test::ReadAllBytes(dir / "general.dat"), (Bytes{20}));
 
-  const std::string missing = (dir / "no such dir" / "general.dat").string();
-  EXPECT_EQ(test::MessageOf(SavePreviewRate(dir / "no such dir", 20))
-                .rfind("File write error. Cannot create " + missing + ": ", 0),
-            0u);
+  const std::string missing = (dir / "no such dir").string();
+  EXPECT_EQ(test::MessageOf(SavePreviewRate(dir / "no such dir", 20)),
+            "File write error. Cannot lock the folder " + missing +
+                " for a change: No such file or directory. Nothing was changed.");
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST(VmbSettings, PrintsEveryFieldOfBothFiles) {
     EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
 }
 
-TEST(VmbSettings, AFreshFolderGetsEmptyFilesThatReadAsZero) {
+TEST(VmbSettings, AFreshFolderReadsAsZeroAndIsLeftEmpty) {
   TempDir dir;
   const CliResult r = Settings(dir, {"--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -77,10 +77,7 @@ TEST(VmbSettings, AFreshFolderGetsEmptyFilesThatReadAsZero) {
   EXPECT_TRUE(settings["port"].isNull());
   EXPECT_EQ(settings["dacName"].toString(), "Norm DAC 08");
   EXPECT_EQ(settings["ttl"].toArray(), ArrayOf(std::vector<std::uint8_t>(256, 0)));
-  for (const char* name : {"dac.dat", "PaletteTTL.dat"}) {
-    ASSERT_TRUE(fs::exists(dir / name)) << name;
-    EXPECT_TRUE(ReadAllBytes(dir / name).empty()) << name;
-  }
+  EXPECT_TRUE(fs::is_empty(dir.path())) << "reading writes nothing";
 }
 
 TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
@@ -93,7 +90,7 @@ TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ParseJsonLine(r.out)["port"].toString(), "LPT2");
   EXPECT_EQ(ParseJsonLine(r.out)["dacName"].toString(), "Laser Controller PWM");
-  EXPECT_TRUE(fs::exists(dir / "PaletteTTL.dat"));
+  EXPECT_FALSE(fs::exists(dir / "PaletteTTL.dat"));
   const CliResult text = RunProgram(copy.string(), {"settings"});
   EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
             "Settings folder: " + dir.path().string() + " (portable copy)");

@@ -233,9 +233,10 @@ TEST(TtlFile, ASaveThatFailsIsReportedAndKeepsTheOldFileWhole) {
   EXPECT_EQ(ReadAllBytes(path), old);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
-  const std::string missing = (dir / "gone" / kTtlFileName).string();
+  const std::string missing = (dir / "gone").string();
   message = MessageOf(SaveTtlTable(dir / "gone", ttl));
-  EXPECT_EQ(message.rfind("File write error. Cannot create " + missing + ": ", 0), 0u) << message;
+  EXPECT_EQ(message.rfind("File write error. Cannot lock the folder " + missing + " ", 0), 0u)
+      << message;
 }
 
 }  // namespace
