@@ -40,6 +40,10 @@ int RunAdd(const QStringList& arguments) {
   // Held from before the read until the new project is in place, so that additions running
   // at the same time all land.
   const FileChangeLock lock(project);
+  if (!lock.held()) {
+    PrintError("add", lock.status().message());
+    return kExitFailed;
+  }
   ShowState show;
   std::error_code ec;
   if (std::filesystem::exists(project, ec) && !LoadProject("add", project, show))

@@ -187,7 +187,7 @@ Status SaveChanged(SettingsChange& change, const Settings& s, const std::vector<
   for (const Change& c : changes) (c.dacFile ? dac : ttl) = true;
   for (const Status& prepared : {dac ? PrepareDacSettings(change, s.dac) : Status{},
                                  ttl ? PrepareTtlTable(change, s.ttl) : Status{}})
-    if (!prepared) return Failure{prepared.message() + " No settings file was changed."};
+    if (!prepared) return Failure{prepared.message() + "; no settings file was changed"};
   return change.Commit();
 }
 

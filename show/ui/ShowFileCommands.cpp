@@ -112,7 +112,7 @@ void ShowFileCommands::SaveProject() {
   // The lock vmb add holds while it reads and replaces a project: a save never lands between
   // its read and its write, where the addition would undo it.
   const FileChangeLock lock(path);
-  if (const Status saved = SaveProjectFile(show_, path); !saved)
+  if (const Status saved = lock.held() ? SaveProjectFile(show_, path) : lock.status(); !saved)
     messages_.Tell(saved.failure());
   else
     show_.Changed = false;

@@ -1,5 +1,6 @@
 #include "base/ReplacingWriter.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -197,6 +198,74 @@ TEST_F(ReplacingWriterPermissionTest, AWritableFileInAClosedFolderIsWrittenInPla
   EXPECT_EQ(WriteAsNormalUser(fresh, 10),
             "File write error. Cannot create " + fresh.string() + ": Permission denied");
   EXPECT_EQ(Entries(dir / "closed"), std::vector<fs::path>{"keep.lsp"});
+}
+
+// A failure midway (an entry that cannot be read, a full disk) must not reach the file: the
+// new content is made whole aside before the first byte of the target is written.
+TEST_F(ReplacingWriterPermissionTest, AWriteInPlaceThatFailsLeavesTheFileAsItWas) {
+  const fs::path target = dir / "closed" / "keep.lsp";
+  const std::string abandoned = test::AsNormalUser([&] {
+    ReplacingWriter writer(target);
+    if (!writer.Open() || !writer.Write(Pattern(3 << 20))) return writer.error();
+    writer.Abandon();
+    return std::string("abandoned");
+  });
+  EXPECT_EQ(abandoned, "abandoned");
+  EXPECT_EQ(ReadAllBytes(target), Pattern(3000));
+
+  const std::string limited = test::AsNormalUser([&] {
+    test::FileSizeLimit limit(4096);
+    return MessageOf(ReplaceFileContents(target, Pattern(5000)));
+  });
+  EXPECT_EQ(limited.rfind("File write error. Cannot write " + target.string() + ": ", 0), 0u)
+      << limited;
+  EXPECT_EQ(ReadAllBytes(target), Pattern(3000));
+  EXPECT_EQ(Entries(dir / "closed"), std::vector<fs::path>{"keep.lsp"});
+}
+
+TEST(ReplacingWriterTest, StaleTemporariesOfOursAreRemovedByTheNextWriteInTheFolder) {
+  TempDir dir;
+  const auto makeOld = [&](const std::string& name) {
+    const fs::path path = dir / name;
+    if (!fs::exists(path)) WriteAllBytes(path, Pattern(10));
+    const timespec old[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  for (const char* name : {".show.lsp.123456.tmp", ".a.1.tmp", ".other.tmp", "show.lsp.12.tmp",
+                           ".x.1234567.tmp", ".x.12a.tmp"})
+    makeOld(name);
+  fs::create_directory(dir / ".folder.2.tmp");
+  makeOld(".folder.2.tmp");
+  WriteAllBytes(dir / ".fresh.lsp.42.tmp", Pattern(10));
+  std::vector<fs::path> kept = {".fresh.lsp.42.tmp", ".folder.2.tmp",  ".other.tmp",
+                                ".x.12a.tmp",        ".x.1234567.tmp", "show.lsp.12.tmp"};
+  if (::geteuid() == 0) {
+    // Another user's temporary is theirs to remove.
+    makeOld(".theirs.lsp.7.tmp");
+    test::GiveToNormalUser(dir / ".theirs.lsp.7.tmp");
+    kept.push_back(".theirs.lsp.7.tmp");
+  }
+  EXPECT_EQ(MessageOf(ReplaceFileContents(dir / "new.ild", Pattern(5))), "");
+  kept.push_back("new.ild");
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(Entries(dir.path()), kept);
+}
+
+TEST(ReplacingWriterTest, AWriterThatRefusesLinksNeitherFollowsNorReplacesOne) {
+  TempDir dir;
+  WriteAllBytes(dir / "victim", Pattern(20));
+  fs::create_symlink(dir / "victim", dir / "dac.dat");
+  fs::create_symlink(dir / "planted", dir / "general.dat");
+  for (const char* name : {"dac.dat", "general.dat"}) {
+    SCOPED_TRACE(name);
+    ReplacingWriter writer(dir / name, ReplacingWriter::NewFile::UnnamedWherePossible,
+                           Links::Refuse);
+    EXPECT_FALSE(writer.Open());
+    EXPECT_EQ(writer.error(), "File write error. Cannot replace " + (dir / name).string() +
+                                  ": it is a symbolic link, not a regular file");
+  }
+  EXPECT_EQ(ReadAllBytes(dir / "victim"), Pattern(20));
+  EXPECT_EQ(Entries(dir.path()), (std::vector<fs::path>{"dac.dat", "general.dat", "victim"}));
 }
 
 TEST(ReplacingWriterSignalTest, SigintSigtermAndSighupRemoveANamedNewFileBeforeTheyEnd) {

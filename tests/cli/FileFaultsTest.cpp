@@ -91,6 +91,25 @@ TEST_F(VmbFileFaults, AdditionsRunningAtOnceAllLand) {
   EXPECT_EQ(Entries(dir.path()).size(), std::size_t(kRuns + 2)) << "no file of the writers left";
 }
 
+TEST_F(VmbFileFaults, AdditionsThroughALinkAndTheFileItNamesAllLand) {
+  constexpr int kRuns = 24;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  const fs::path project = dir / "a" / "show.lsp";
+  const fs::path link = dir / "b" / "show.lsp";
+  fs::create_symlink(project, link);
+  std::vector<std::unique_ptr<VmbProcess>> runs;
+  for (int i = 0; i < kRuns; ++i)
+    runs.push_back(std::make_unique<VmbProcess>(
+        std::vector<std::string>{"add", (i % 2 == 0 ? project : link).string(), ilda}));
+  for (auto& run : runs) {
+    const CliResult r = run->Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+  EXPECT_EQ(ReadProjectFile(project).count, kRuns);
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 TEST_F(VmbFileFaults, AnAdditionWaitsForTheLockTheWindowsSaveHolds) {
   const fs::path project = dir / "show.lsp";
   SaveProject(project, ilda, 1, 3, kLastOffset);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+
 #include <filesystem>
+#include <memory>
 
 #include "output/DacSettings.h"
 #include "support/DacFile.h"
@@ -280,6 +283,105 @@ TEST(VmbSettings, AFailedWriteExitsOneAndLeavesTheOldFileWhole) {
       RunVmb({"settings", "--settings", (dir / "no such folder").string(), "--set", "port=LPT2"});
   EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_NE(nowhere.err.find("File write error. "), std::string::npos) << nowhere.err;
+}
+
+TEST(VmbSettings, ChangesRunningAtOnceAllLand) {
+  constexpr int kRuns = 8;
+  TempDir dir;
+  WriteAllBytes(dir / "dac.dat", DacFileBytes({888, NormDac08, 0, 0, 0, 0, 0}));
+  WriteAllBytes(dir / "PaletteTTL.dat", TtlFile(0, std::vector<std::uint8_t>(256, 0)));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<VmbProcess>> runs;
+    // Each run changes a key of its own, one of them in the other file.
+    for (int k = 1; k <= kRuns; ++k) {
+      const std::string pair = k == kRuns ? "swap-xy=" + std::to_string(round % 2)
+                                          : "ttl." + std::to_string(k + 10 * round) + "=rgb";
+      runs.push_back(std::make_unique<VmbProcess>(
+          std::vector<std::string>{"settings", "--settings", dir.path().string(), "--set", pair}));
+    }
+    for (auto& run : runs) {
+      const CliResult r = run->Wait();
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+    }
+    const Bytes ttl = ReadAllBytes(dir / "PaletteTTL.dat");
+    ASSERT_EQ(ttl.size(), 257u);
+    for (int k = 1; k < kRuns; ++k) EXPECT_EQ(ttl[std::size_t(1 + k + 10 * round)], 14) << k;
+    EXPECT_EQ(ReadAllBytes(dir / "dac.dat").at(14), round % 2);
+  }
+}
+
+TEST(VmbSettings, AChangeOfBothFilesThatCannotWriteTheSecondChangesNeither) {
+  TempDir dir;
+  const Bytes dac = DacFileBytes({888, NormDac08, 0, 0, 0, 0, 0});
+  const Bytes ttl = TtlFile(0, Pattern());
+  WriteAllBytes(dir / "dac.dat", dac);
+  WriteAllBytes(dir / "PaletteTTL.dat", ttl);
+  // dac.dat's 15 bytes fit under the limit, PaletteTTL.dat's 257 do not; the message does.
+  CliOptions limited;
+  limited.fileSizeLimit = 200;
+  const CliResult r = RunVmb(
+      {"settings", "--settings", dir.path().string(), "--set", "port=LPT2", "ttl.1=r"}, limited);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("PaletteTTL.dat: File too large"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("File too large; no settings file was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadAllBytes(dir / "dac.dat"), dac);
+  EXPECT_EQ(ReadAllBytes(dir / "PaletteTTL.dat"), ttl);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+TEST(VmbSettings, ASettingsFileLongerThanAMebibyteKeepsAllOfItsTail) {
+  TempDir dir;
+  Bytes old = DacFileBytes({888, NormDac08, 0, 0, 0, 0, 0});
+  for (std::size_t k = 0; k < (3u << 20); ++k) old.push_back(std::uint8_t(k * 7 + k / 4099));
+  WriteAllBytes(dir / "dac.dat", old);
+  const CliResult r = Settings(dir, {"--set", "port=LPT2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Bytes expected = DacFileBytes({632, NormDac08, 0, 0, 0, 0, 0});
+  expected.insert(expected.end(), old.begin() + 15, old.end());
+  EXPECT_EQ(ReadAllBytes(dir / "dac.dat"), expected);
+}
+
+// A link planted in the settings folder names a file elsewhere, or a file yet to be made.
+TEST(VmbSettings, LinksInTheSettingsFolderAreNeitherReadNorFollowed) {
+  TempDir dir;
+  fs::create_directory(dir / "settings");
+  const Bytes victim = DacFileBytes({888, Dac0832, 2.0f, 7, 1, 1, 1});
+  WriteAllBytes(dir / "victim", victim);
+  fs::create_symlink(dir / "victim", dir / "settings" / "dac.dat");
+  fs::create_symlink(dir / "planted", dir / "settings" / "PaletteTTL.dat");
+  const std::string folder = (dir / "settings").string();
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--set", "port=LPT2"}, {"--set", "ttl.1=r"}}) {
+    std::vector<std::string> all{"settings", "--settings", folder};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    const CliResult r = RunVmb(all);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find(": it is a symbolic link, not a regular file"), std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(ReadAllBytes(dir / "victim"), victim);
+  EXPECT_FALSE(fs::exists(dir / "planted"));
+  EXPECT_TRUE(fs::is_symlink(dir / "settings" / "dac.dat"));
+  EXPECT_TRUE(fs::is_symlink(dir / "settings" / "PaletteTTL.dat"));
+}
+
+TEST(VmbSettings, AFolderOthersMayWriteInIsRefused) {
+  TempDir dir;
+  const Bytes dac = DacFileBytes({888, NormDac08, 0, 0, 0, 0, 0});
+  WriteAllBytes(dir / "dac.dat", dac);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--set", "port=LPT2"}}) {
+    const CliResult r = Settings(dir, arguments);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.err.find("Settings folder " + dir.path().string() +
+                         " is refused: other users may write in it"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(ReadAllBytes(dir / "dac.dat"), dac);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/RegularFile.h"
 #include "ilda/IldaFile.h"
 #include "ilda/IldaReader.h"
 #include "ilda/SectionCursor.h"
@@ -74,6 +76,28 @@ TEST(FileSourceTest, RefusesWhatIsNoRegularFileAtOnceSayingWhatItIs) {
   EXPECT_EQ(
       MessageOf(FileSource::Open((dir / "missing").string())),
       "File open error. Cannot open " + (dir / "missing").string() + ": No such file or directory");
+}
+
+// Opening a device can set it going, and opening a pipe wakes the writer that waits on it:
+// what is no regular file is refused by what it is before any open.
+TEST(FileSourceTest, WhatIsNoRegularFileIsRefusedWithoutBeingOpened) {
+  TempDir dir;
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, pipe.c_str(), IN_OPEN), 0);
+  EXPECT_FALSE(FileSource::Open(pipe.string()).ok());
+  EXPECT_FALSE(ReadSmallFile(pipe.string(), 10).ok());
+  char events[256];
+  EXPECT_EQ(::read(watch, events, sizeof events), -1) << "the pipe was opened";
+  EXPECT_EQ(errno, EAGAIN);
+  // The watch itself sees an open.
+  const int opened = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(opened, 0);
+  EXPECT_GT(::read(watch, events, sizeof events), 0);
+  ::close(opened);
+  ::close(watch);
 }
 
 struct AccessCase {
