@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/Result.h"
+#include "ilda/Canvas.h"
+
+namespace vmb {
+
+// One point as every kind of output is handed it.
+struct OutputPoint {
+  std::int16_t X = 0;  // the file's own signed coordinates, before any axis option
+  std::int16_t Y = 0;
+  bool Blanked = false;
+  Rgb Color = 0;  // what the preview draws a lit point in: the palette, or the laser colours
+                  // when "Show TTL colors in preview" is on
+  std::uint8_t ColorIndex = 0;
+  std::uint8_t Status = 0;  // the record's status byte, of which the parallel-port boards read bits
+};
+
+// One frame of a show item as it is handed to an output.
+struct OutputFrame {
+  std::span<const OutputPoint> Points;
+  int Repeat = 1;                 // how often the frame is shown in a row; 0 shows it not at all
+  std::int32_t PointRate = 1000;  // points per second: the item's speed x 1,000, speed 0 as 1
+};
+
+// What an output may do while it holds a frame for its time: let window events run, and learn
+// that a stop was asked for.
+class OutputPacing {
+ public:
+  virtual ~OutputPacing() = default;
+  // Lets pending window events run; false once a stop has been asked for.
+  virtual bool KeepGoing() = 0;
+};
+
+// A laser output that takes the show frame by frame: the parallel-port DACs, a network laser.
+// It owns its start, its rest output (the beam dark at the centre, the park) and its end.
+class FrameOutput {
+ public:
+  virtual ~FrameOutput() = default;
+  // The laser it plays to, as the output window and the command line name it.
+  virtual std::string Name() const = 0;
+  // Gets the output ready for a show; a failure says why, and nothing is played.
+  virtual Status Begin() = 0;
+  // Shows `frame`: its points at its rate, Repeat times over, paced as this kind of output
+  // needs. A failure (a laser that went away) says why; the show then ends as a stop does.
+  virtual Status Play(const OutputFrame& frame, OutputPacing& pacing) = 0;
+  // The rest output: after the show's end, a stop, Close and the shut-down.
+  virtual void Rest() = 0;
+  // Ends the output after its rest output: closes a channel, releases a device.
+  virtual void End() = 0;
+};
+
+}  // namespace vmb
