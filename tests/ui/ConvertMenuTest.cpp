@@ -140,14 +140,18 @@ TEST_F(ConvertMenuTest, CancelWritesNothingAndARefusalIsTold) {
   EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
 
   AnswerSave("cut-indexed.ild");
+  // The refusal comes after the conversion, however long a loaded machine takes for it.
   auto told = std::make_shared<QString>();
-  QTimer::singleShot(50, [told] {
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [told] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
       *told = box->text();
       box->accept();
     }
   });
+  closer.start(10);
   Choose();
+  closer.stop();
   EXPECT_NE(told->indexOf("The file ends at byte 45"), -1) << told->toStdString();
   EXPECT_FALSE(fs::exists(work / "cut-indexed.ild"));
 }
