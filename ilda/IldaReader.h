@@ -31,7 +31,6 @@ class IldaReader {
   // no bytes.
   Status Open(const std::string& path);
   void Close();
-  bool IsOpen() const { return source_ != nullptr; }
   std::int64_t Size() const { return size_; }
 
   // Copies `out.size()` bytes starting at the 1-based `position` into `out`.

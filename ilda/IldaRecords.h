@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "base/ByteOrder.h"
+
 namespace vmb {
 
 inline constexpr int kHeaderSize = 32;
@@ -38,9 +40,9 @@ inline IldaHeader DecodeHeader(std::span<const std::uint8_t, kHeaderSize> b) {
   h.FormatCode = b[7];
   std::memcpy(h.FrameName.data(), &b[8], 8);
   std::memcpy(h.CompanyName.data(), &b[16], 8);
-  h.PointCount = std::uint16_t(b[24] << 8 | b[25]);
-  h.FrameNumber = std::uint16_t(b[26] << 8 | b[27]);
-  h.TotalFrames = std::uint16_t(b[28] << 8 | b[29]);
+  h.PointCount = GetBigEndian16(&b[24]);
+  h.FrameNumber = GetBigEndian16(&b[26]);
+  h.TotalFrames = GetBigEndian16(&b[28]);
   h.ScannerHead = b[30];
   h.Future = b[31];
   return h;
@@ -50,18 +52,22 @@ void EncodeHeader(const IldaHeader& header, std::span<std::uint8_t, kHeaderSize>
 enum class HeaderCheck { Ok, BadSignature, BadFormatCode };
 
 // A header passes when its signature is "ILDA", its reserved bytes are 0 and its format is 0..3.
-// The same check on the header's bytes as they stand in the file.
-inline HeaderCheck CheckHeaderBytes(std::span<const std::uint8_t, kHeaderSize> b) {
-  if (std::memcmp(&b[0], "ILDA", 4) != 0) return HeaderCheck::BadSignature;
-  if ((b[4] | b[5] | b[6]) != 0 || b[7] > 3) return HeaderCheck::BadFormatCode;
+inline HeaderCheck CheckHeaderFields(const void* signature, std::uint8_t reserved0,
+                                     std::uint8_t reserved1, std::uint8_t reserved2,
+                                     std::uint8_t formatCode) {
+  if (std::memcmp(signature, "ILDA", 4) != 0) return HeaderCheck::BadSignature;
+  if ((reserved0 | reserved1 | reserved2) != 0 || formatCode > 3) return HeaderCheck::BadFormatCode;
   return HeaderCheck::Ok;
 }
 
+// The check on the header's bytes as they stand in the file.
+inline HeaderCheck CheckHeaderBytes(std::span<const std::uint8_t, kHeaderSize> b) {
+  return CheckHeaderFields(&b[0], b[4], b[5], b[6], b[7]);
+}
+
 inline HeaderCheck CheckHeader(const IldaHeader& h) {
-  if (std::memcmp(h.Signature.data(), "ILDA", 4) != 0) return HeaderCheck::BadSignature;
-  if (h.Reserved[0] != 0 || h.Reserved[1] != 0 || h.Reserved[2] != 0 || h.FormatCode > 3)
-    return HeaderCheck::BadFormatCode;
-  return HeaderCheck::Ok;
+  return CheckHeaderFields(h.Signature.data(), h.Reserved[0], h.Reserved[1], h.Reserved[2],
+                           h.FormatCode);
 }
 
 // The message for a header that failed the check ("File open error. Bad ..."); signature bytes

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "base/ByteOrder.h"
 #include "ilda/IldaReader.h"
 #include "ilda/IldaRecords.h"
 
@@ -27,7 +28,7 @@ class SectionCursor {
     return header_;
   }
   std::uint8_t Format() const { return Bytes()[7]; }
-  std::uint16_t Points() const { return std::uint16_t(Bytes()[24] << 8 | Bytes()[25]); }
+  std::uint16_t Points() const { return GetBigEndian16(&Bytes()[24]); }
   HeaderCheck Check() const { return CheckHeaderBytes(Bytes()); }
 
   // The size of one point record; 0 for a format without points.

@@ -9,9 +9,9 @@ PortAccess::PortAccess(RealPortOpener openRealPort) : openRealPort_(std::move(op
 PortAccess::~PortAccess() = default;
 
 bool PortAccess::InitializeWinIo() {
-  if (!opened_ && openRealPort_) realPort_ = openRealPort_();
-  opened_ = true;
-  open_ = true;
+  if (!realPortTried_ && openRealPort_) realPort_ = openRealPort_();
+  realPortTried_ = true;
+  accessStarted_ = true;
   return realPort_ != nullptr;
 }
 
@@ -21,12 +21,12 @@ PortIo& PortAccess::DeviceAt(std::uint16_t address) {
 }
 
 bool PortAccess::SetPortVal(std::uint16_t address, std::uint32_t value, std::uint8_t size) {
-  if (!open_ || size != 1) return false;
+  if (!accessStarted_ || size != 1) return false;
   return DeviceAt(address).WriteByte(address, std::uint8_t(value & 0xFF));
 }
 
 bool PortAccess::GetPortVal(std::uint16_t address, std::uint32_t& value, std::uint8_t size) {
-  if (!open_ || size != 1) return false;
+  if (!accessStarted_ || size != 1) return false;
   std::uint8_t byte = 0;
   if (!DeviceAt(address).ReadByte(address, byte)) return false;
   value = (value & ~std::uint32_t{0xFF}) | byte;
@@ -34,7 +34,7 @@ bool PortAccess::GetPortVal(std::uint16_t address, std::uint32_t& value, std::ui
 }
 
 void PortAccess::ShutdownWinIo() {
-  open_ = false;
+  accessStarted_ = false;
 }
 
 std::optional<std::string> PortAccess::RealPortAt(std::uint16_t baseAddress) const {

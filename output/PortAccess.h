@@ -49,9 +49,9 @@ class PortAccess {
 
   // Opened once and kept until PortAccess ends, so that what the opener handed out stays valid.
   std::unique_ptr<PortIo> realPort_;
-  bool opened_ = false;
+  bool realPortTried_ = false;  // the opener is asked once, at the first start
   VirtualDac virtualDac_;
-  bool open_ = false;
+  bool accessStarted_ = false;  // between InitializeWinIo and ShutdownWinIo
 };
 
 }  // namespace vmb

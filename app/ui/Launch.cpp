@@ -56,10 +56,10 @@ std::future<FileList> ListStartFolder(const std::optional<std::string>& target) 
                     [folder = StartFolder(target)] { return ListIldaFiles(folder); });
 }
 
-void Launch(MainForm& form, const SettingsFolder& folder,
+void Launch(MainForm& form, const SettingsFolder& settings,
             const std::optional<std::string>& target) {
-  form.state().AppDir = folder.path;
-  form.state().AppDirLine = SettingsFolderLine(folder);
+  form.state().AppDir = settings.path;
+  form.state().AppDirLine = SettingsFolderLine(settings);
   // The folder to browse is listed once, for the start-up itself.
   if (!form.HasStartListing()) {
     const std::string folder = StartFolder(target);
@@ -68,8 +68,8 @@ void Launch(MainForm& form, const SettingsFolder& folder,
   }
   form.Start();
   form.show();
-  if (!folder.problem.empty())
-    form.messages().Show(folder.problem, kProgramName, MessageIcon::Error);
+  if (!settings.problem.empty())
+    form.messages().Show(settings.problem, kProgramName, MessageIcon::Error);
   if (target) form.OpenStartArgument(*target);
 }
 

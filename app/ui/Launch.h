@@ -40,7 +40,8 @@ std::future<FileList> ListStartFolder(const std::optional<std::string>& target);
 
 // Runs the window's start-up in `folder`, shows the window, tells what went wrong making the
 // settings folder ready, and then opens `target`.
-void Launch(MainForm& form, const SettingsFolder& folder, const std::optional<std::string>& target);
+void Launch(MainForm& form, const SettingsFolder& settings,
+            const std::optional<std::string>& target);
 
 // The program's run once `app` is made: reads its arguments (printing --help, --version or a
 // mistake and returning its exit status), chooses the settings folder, builds the main window on

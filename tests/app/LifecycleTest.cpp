@@ -143,10 +143,18 @@ TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {
   EXPECT_FALSE(port.SetPortVal(632, 1, 1));
 }
 
-TEST(Shutdown, IsAttemptedEvenWhenPortAccessNeverStarted) {
+// Port access that never started reaches no device at the end, the virtual DAC included.
+TEST(Shutdown, WithPortAccessNeverStartedWritesToNoDevice) {
   AppState state;
-  PortAccess port;
-  EXPECT_NO_THROW(RunShutdown(state, port));
+  state.Dac.BaseAddress = 888;
+  bool opened = false;
+  PortAccess port([&] {
+    opened = true;
+    return std::make_unique<test::RecordingPort>();
+  });
+  RunShutdown(state, port);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(port.virtualDac().LastWritten(890), std::nullopt);
 }
 
 }  // namespace
