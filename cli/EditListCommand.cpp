@@ -9,7 +9,7 @@ constexpr char kDescription[] =
     "Writes the edit list of a project's show, as File, Edit list does: a dated first line "
     "and nine lines per entry, CR LF line ends. OUT is replaced when it exists.";
 
-Status WriteEditList(const ShowState& show, const std::string& out) {
+Status WriteEditList(const ShowState& show, const std::string& out, const QCommandLineParser&) {
   return WriteEditListFile(show, out);
 }
 

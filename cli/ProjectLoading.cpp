@@ -17,8 +17,9 @@ bool LoadProject(const QString& command, const std::string& path, ShowState& sho
 }
 
 int RunShowWriter(const QStringList& arguments, const QString& description,
-                  const QString& outDescription, const ShowWriter& write) {
-  CommandLine line(description);
+                  const QString& outDescription, const ShowWriter& write,
+                  const QList<QCommandLineOption>& options) {
+  CommandLine line(description, options);
   line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
   line.Parser().addPositionalArgument("OUT", outDescription);
   const std::optional<QStringList> paths =
@@ -31,7 +32,7 @@ int RunShowWriter(const QStringList& arguments, const QString& description,
     PrintError(command, "the show is empty; nothing was written");
     return kExitFailed;
   }
-  if (const Status written = write(show, PathBytes(paths->at(1))); !written) {
+  if (const Status written = write(show, PathBytes(paths->at(1)), line.Parser()); !written) {
     PrintError(command, written.message());
     return kExitFailed;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,8 +29,8 @@ std::int64_t FrameTotal(std::span<const ShowItem> items) {
 class Exporter {
  public:
   Exporter(const ShowState& show, const std::string& path, ExportProgressView& view,
-           EventPump& pump, const bool& stop)
-      : stop_(stop), writer_(path), view_(view), pump_(pump) {
+           EventPump& pump, const bool& stop, ExportForm form)
+      : stop_(stop), writer_(path), view_(view), pump_(pump), form_(form) {
     // A snapshot: the main window stays usable during the export and may change the show.
     const int count = std::clamp<int>(show.ShowCount, 0, kMaxShowCount);
     items_.assign(show.ShowItems.begin() + 1, show.ShowItems.begin() + 1 + count);
@@ -49,6 +50,7 @@ class Exporter {
       view_.SetProgress(int(100 * (i + 1) / count));
       if (!Pump() || !Pump()) return Finish(ExportStatus::Abandoned);
     }
+    if (form_ == ExportForm::Standard && !WriteEnd()) return Finish(ExportStatus::Failed);
     if (!writer_.Commit()) return Fail(writer_.error());
     return Finish(ExportStatus::Saved);
   }
@@ -103,15 +105,33 @@ class Exporter {
     IldaHeader header = section.Header();
     header.TotalFrames = std::uint16_t(total_);
     const auto records = section.ReadRecords();
-    std::array<std::uint8_t, kHeaderSize> headerBytes;
     for (int r = 0; r < repeat; ++r) {
-      header.FrameNumber = std::uint16_t(++result_.frames);
-      EncodeHeader(header, headerBytes);
-      writer_.Write(headerBytes);
+      const std::int64_t first = form_ == ExportForm::Standard ? 0 : 1;
+      header.FrameNumber = std::uint16_t(first + result_.frames++);
+      WriteHeader(header);
       if (!writer_.Write(records)) return false;
-      result_.bytes += kHeaderSize + section.RecordBytes();
+      result_.bytes += section.RecordBytes();
     }
+    lastHeader_ = header;
     return true;
+  }
+
+  // The standard form's end section: the last frame's header without points, numbered on; in
+  // a show without frames, a header of its own.
+  bool WriteEnd() {
+    IldaHeader end = lastHeader_.value_or(IldaHeader{{'I', 'L', 'D', 'A'}});
+    end.PointCount = 0;
+    end.FrameNumber = std::uint16_t(total_);
+    end.TotalFrames = std::uint16_t(total_);
+    if (!WriteHeader(end)) return WriteFailed();
+    return true;
+  }
+
+  bool WriteHeader(const IldaHeader& header) {
+    std::array<std::uint8_t, kHeaderSize> bytes;
+    EncodeHeader(header, bytes);
+    result_.bytes += kHeaderSize;
+    return writer_.Write(bytes);
   }
 
   bool WriteFailed() {
@@ -123,8 +143,10 @@ class Exporter {
   ReplacingWriter writer_;
   ExportProgressView& view_;
   EventPump& pump_;
+  ExportForm form_;
   std::vector<ShowItem> items_;
   std::int64_t total_ = 0;
+  std::optional<IldaHeader> lastHeader_;
   ExportResult result_;
 };
 
@@ -136,8 +158,8 @@ std::int64_t ExportFrameTotal(const ShowState& show) {
 }
 
 ExportResult ExportShow(const ShowState& show, const std::string& path, ExportProgressView& view,
-                        EventPump& pump, const bool& stop) {
-  return Exporter(show, path, view, pump, stop).Run();
+                        EventPump& pump, const bool& stop, ExportForm form) {
+  return Exporter(show, path, view, pump, stop, form).Run();
 }
 
 }  // namespace vmb

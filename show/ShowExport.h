@@ -29,6 +29,12 @@ class NullExportProgress : public ExportProgressView {
   void Close() override {}
 };
 
+// How the exported frames are numbered and the file closed. The program's own form numbers
+// them from 1 and ends with the last frame's last point; the standard form, which other
+// players and programs expect, numbers them from 0 and closes the file with an end section
+// (the last frame's header with no points, numbered one past it).
+enum class ExportForm { Program, Standard };
+
 enum class ExportStatus {
   Saved,
   Failed,     // reported by `message`; no file was left under the chosen name
@@ -49,12 +55,13 @@ struct ExportResult {
 std::int64_t ExportFrameTotal(const ShowState& show);
 
 // Writes the marked frames of every show entry, in show order, each repeated as the entry
-// says, renumbered 1..T with total T, as one ILDA file at `path` with no closing section. The
+// says, renumbered 1..T with total T, as one ILDA file at `path` with no closing section (in
+// the standard form: 0..T-1 and an end section). The
 // file appears under `path` only when it is complete; an existing file of that name is
 // replaced then, and left as it was when the export fails. The entries are taken from the show
 // as it stands when the export starts. The export is abandoned at its next event pump once
 // `stop` is set (the main window closed).
 ExportResult ExportShow(const ShowState& show, const std::string& path, ExportProgressView& view,
-                        EventPump& pump, const bool& stop);
+                        EventPump& pump, const bool& stop, ExportForm form = ExportForm::Program);
 
 }  // namespace vmb

@@ -1,6 +1,8 @@
 #include "show/ui/ShowFileCommands.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QGridLayout>
 
 #include "base/FileChangeLock.h"
 #include "base/ui/DialogFrame.h"
@@ -57,7 +59,15 @@ QFileDialog& ShowFileCommands::CommonDialog1() {
 }
 
 QFileDialog& ShowFileCommands::CommonDialog2() {
-  if (commonDialog2_ == nullptr) commonDialog2_ = MakeDialog(window_, "CommonDialog2");
+  if (commonDialog2_ != nullptr) return *commonDialog2_;
+  commonDialog2_ = MakeDialog(window_, "CommonDialog2");
+  // The tick under the file name needs Qt's own dialog, whose grid takes another row.
+  commonDialog2_->setOption(QFileDialog::DontUseNativeDialog);
+  ChkStandardExport = new QCheckBox(
+      "Standard ILDA form (frames numbered from 0, an end section after the last)", commonDialog2_);
+  ChkStandardExport->setObjectName("ChkStandardExport");
+  if (auto* grid = qobject_cast<QGridLayout*>(commonDialog2_->layout()))
+    grid->addWidget(ChkStandardExport, grid->rowCount(), 0, 1, grid->columnCount());
   return *commonDialog2_;
 }
 
@@ -140,7 +150,9 @@ void ShowFileCommands::ExportIlda() {
   ExportResult result;
   {
     SaveShow progress(window_);
-    result = ExportShow(show_, path, progress, pump_, windowClosed_);
+    result =
+        ExportShow(show_, path, progress, pump_, windowClosed_,
+                   ChkStandardExport->isChecked() ? ExportForm::Standard : ExportForm::Program);
   }
   exporting_ = false;
   if (result.status == ExportStatus::Saved)

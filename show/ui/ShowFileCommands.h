@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QObject>
 #include <QWidget>
@@ -36,6 +37,8 @@ class ShowFileCommands : public QObject {
   // start-up does not wait for.
   QFileDialog& CommonDialog1();  // projects and edit lists
   QFileDialog& CommonDialog2();  // the export
+  // In the export's dialog: the standard form of the file instead of the program's own.
+  QCheckBox* ChkStandardExport = nullptr;
 
  private:
   // Opens the project at `path` and shows it, or says why it cannot; whether it opened.

@@ -57,6 +57,26 @@ TEST_F(VmbShowFiles, ExportWritesTheShowAsTheMenuDoes) {
   EXPECT_EQ(ReadAllBytes(out), expected);
 }
 
+TEST_F(VmbShowFiles, TheStandardFormNumbersFromZeroAndEndsWithAnEndSection) {
+  const std::string own = (dir / "own.ild").string();
+  const std::string standard = (dir / "standard.ild").string();
+  ASSERT_EQ(RunVmb({"export", project, own}).exitCode, 0);
+  const CliResult r = RunVmb({"export", "--standard", project, standard});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Bytes expected = ReadAllBytes(own);
+  // Each of the five frames one lower; then the last frame's header alone, numbered 5.
+  std::size_t at = 0;
+  for (const std::size_t size : {32, 32, 32 + 24, 32 + 24, 32 + 16}) {
+    expected[at + 27] = std::uint8_t(expected[at + 27] - 1);
+    at += size;
+  }
+  Bytes end(expected.end() - 48, expected.end() - 16);
+  end[24] = end[25] = 0;
+  end[27] = 5;
+  expected.insert(expected.end(), end.begin(), end.end());
+  EXPECT_EQ(ReadAllBytes(standard), expected);
+}
+
 TEST_F(VmbShowFiles, AFailedExportIsReportedAndWritesNothing) {
   fs::remove(ilda);
   const std::string out = (dir / "out.ild").string();

@@ -63,11 +63,12 @@ std::int32_t Offset(const std::vector<SourceFrame>& frames, int frame) {
   return p;
 }
 
-// The expected export: the given source frames in order, numbered 1.. with total `total`,
-// every other header field as in the source.
-Bytes Expected(const std::vector<const SourceFrame*>& frames, std::uint16_t total) {
+// The expected export: the given source frames in order, numbered from `first` with total
+// `total`, every other header field as in the source.
+Bytes Expected(const std::vector<const SourceFrame*>& frames, std::uint16_t total,
+               std::uint16_t first = 1) {
   IldaBuilder b;
-  std::uint16_t k = 0;
+  std::uint16_t k = first - 1;
   for (const SourceFrame* f : frames) {
     ++k;
     b.Frame(f->format, f->points, [k, total](IldaHeader& h) {
@@ -96,7 +97,9 @@ class ShowExportTest : public testing::Test {
                        Offset(frames, last), 0.5f, path});
   }
 
-  ExportResult Export() { return ExportShow(show, out.string(), view, pump, windowClosed); }
+  ExportResult Export(ExportForm form = ExportForm::Program) {
+    return ExportShow(show, out.string(), view, pump, windowClosed, form);
+  }
 
   std::vector<fs::path> Entries() const {
     std::vector<fs::path> names;
@@ -123,6 +126,22 @@ TEST_F(ShowExportTest, ThreeFramesAreRenumberedWithoutAClosingSection) {
   EXPECT_EQ(ReadAllBytes(out), expected);
   EXPECT_EQ(expected.size(), std::size_t(3 * 32 + 5 * 8 + 3 * 8));
   EXPECT_EQ(r.frames, 3);
+  EXPECT_EQ(r.bytes, std::int64_t(expected.size()));
+}
+
+TEST_F(ShowExportTest, TheStandardFormNumbersFromZeroAndClosesWithAnEndSection) {
+  Add(pathA, a, 1, 2, 2);
+  Add(pathB, b, 3, 3, 1);
+  const ExportResult r = Export(ExportForm::Standard);
+  ASSERT_TRUE(r.ok()) << r.message;
+  Bytes expected = Expected({&a[0], &a[0], &a[1], &a[1], &b[2]}, 5, 0);
+  // The last frame's header without its points, numbered one past it.
+  const Bytes end = Expected({&b[2]}, 5, 5);
+  expected.insert(expected.end(), end.begin(), end.begin() + 32);
+  expected[expected.size() - 32 + 24] = 0;
+  expected[expected.size() - 32 + 25] = 0;
+  EXPECT_EQ(ReadAllBytes(out), expected);
+  EXPECT_EQ(r.frames, 5);
   EXPECT_EQ(r.bytes, std::int64_t(expected.size()));
 }
 

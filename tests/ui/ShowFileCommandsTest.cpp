@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -385,6 +386,29 @@ TEST_F(ShowFileCommandsTest, ExportShowsProgressThenShowSaved) {
   EXPECT_EQ(messages.shown[0].buttons, MessageButtons::Ok);
   // Entry i repeats both frames i times: 2 + 4 + 6 frames of 32 + 32 and 32 + 12 bytes.
   EXPECT_EQ(fs::file_size(dir / "out.ild"), std::uintmax_t((1 + 2 + 3) * (64 + 44)));
+}
+
+TEST_F(ShowFileCommandsTest, TheExportDialogsTickWritesTheStandardForm) {
+  AddEntries(1);
+  // Entry 1: its two frames once each, then an end section; the tick stays for the next export.
+  commands.CommonDialog2().findChild<QCheckBox*>("ChkStandardExport")->setChecked(true);
+  for (const char* name : {"standard.ild", "again.ild"}) {
+    SCOPED_TRACE(name);
+    auto seen = Answer(Path(name));
+    commands.ExportIlda();
+    const Bytes file = ReadAllBytes(dir / name);
+    ASSERT_EQ(file.size(), std::size_t(64 + 44 + 32));
+    EXPECT_EQ(file[27], 0) << "the first frame is numbered 0";
+    EXPECT_EQ(file[64 + 27], 1);
+    const std::size_t end = 64 + 44;
+    EXPECT_EQ((Bytes{file[end + 24], file[end + 25], file[end + 27], file[end + 29]}),
+              (Bytes{0, 0, 2, 2}))
+        << "an end section with no points, numbered on";
+  }
+  commands.CommonDialog2().findChild<QCheckBox*>("ChkStandardExport")->setChecked(false);
+  auto seen = Answer(Path("own.ild"));
+  commands.ExportIlda();
+  EXPECT_EQ(fs::file_size(dir / "own.ild"), std::uintmax_t(64 + 44));
 }
 
 TEST_F(ShowFileCommandsTest, ASecondExportIsIgnoredWhileOneRuns) {
