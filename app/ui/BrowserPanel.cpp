@@ -101,9 +101,13 @@ void BrowserPanel::RunStartupPass(AppState& state, const FileList& files) {
 }
 
 void BrowserPanel::OpenNewPath(AppState& state) {
+  // The dialog starts in the browsed folder; opened again, it is where it was left, read anew.
   if (newPath_ == nullptr)
-    newPath_ = new NewPath(
-        [this, &state](const FileList& files) { ShowListedDirectory(state, files); }, this);
+    newPath_ =
+        new NewPath([this, &state](const FileList& files) { ShowListedDirectory(state, files); },
+                    state.Browser.Directory, this);
+  else
+    newPath_->Reread();
   newPath_->exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -38,7 +39,7 @@ constexpr int kPathRole = Qt::UserRole;
 
 }  // namespace
 
-NewPath::NewPath(ListChosen onOk, QWidget* parent)
+NewPath::NewPath(ListChosen onOk, const std::string& start, QWidget* parent)
     : QDialog(parent, kDialogFrame), onOk_(std::move(onOk)), messages_(this) {
   setObjectName("NewPath");
   setWindowTitle("New Path");
@@ -70,22 +71,21 @@ NewPath::NewPath(ListChosen onOk, QWidget* parent)
   layout->addLayout(buttons.layout);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
-  directory_ = CurrentDirectory();
+  directory_ = start.empty() ? CurrentDirectory() : start;
   drives_ = MountedFileSystems();
   const std::string drive = DriveOf(directory_, drives_);
   for (const std::string& d : drives_) Drive1->addItem(FromBytes(d));
   Drive1->setCurrentIndex(Drive1->findText(FromBytes(drive)));
   driveDirectories_[drive] = directory_;
   FillDirectoryTree();
-  File1 = ListIldaFiles(directory_);
-
+  ListFiles();
   CmdOK->setEnabled(false);
-  LblFileNumber->setText(QString::number(File1.names.size()));
 
   connect(Drive1, &QComboBox::currentIndexChanged, this, &NewPath::DriveChanged);
   connect(Dir1, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
     OpenDirectory(item->data(0, kPathRole).toByteArray().toStdString());
   });
+  Dir1->installEventFilter(this);
   connect(CmdOK, &QPushButton::clicked, this, &NewPath::ClickOK);
   connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -126,8 +126,35 @@ void NewPath::OpenDirectory(const std::string& directory) {
 
 void NewPath::DirectoryChanged() {
   CmdOK->setEnabled(true);
+  ListFiles();
+}
+
+void NewPath::ListFiles() {
   File1 = ListIldaFiles(directory_);
   LblFileNumber->setText(QString::number(File1.names.size()));
+}
+
+void NewPath::Reread() {
+  FillDirectoryTree();
+  ListFiles();
+}
+
+// Enter on another folder of the tree opens it and the dialog stays, so that a keyboard user
+// goes down level by level; Enter on the folder shown takes it, as OK does. The tree would
+// otherwise pass Enter on to the dialog, whose OK would close it at once.
+bool NewPath::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Dir1 || event->type() != QEvent::KeyPress)
+    return QDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+  const QTreeWidgetItem* item = Dir1->currentItem();
+  const std::string chosen =
+      item == nullptr ? directory_ : item->data(0, kPathRole).toByteArray().toStdString();
+  if (chosen != directory_)
+    OpenDirectory(chosen);
+  else if (CmdOK->isEnabled())
+    CmdOK->click();
+  return true;
 }
 
 void NewPath::DriveChanged(int index) {

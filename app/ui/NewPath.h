@@ -23,14 +23,18 @@ class NewPath : public QDialog {
  public:
   using ListChosen = std::function<void(const FileList&)>;
 
-  // The dialog's load: it opens in the process's current directory with OK disabled.
-  explicit NewPath(ListChosen onOk, QWidget* parent = nullptr);
+  // The dialog's load: it opens in `start` (the browsed folder; the process's current directory
+  // when empty) with OK disabled.
+  explicit NewPath(ListChosen onOk, const std::string& start = {}, QWidget* parent = nullptr);
 
   // The directory of Dir1.
   const std::string& Directory() const { return directory_; }
   // Opens a directory in Dir1, as a double-click on it does. The open directory chosen again is
   // read again, its files and subdirectories as they are now, and OK is enabled for it.
   void OpenDirectory(const std::string& directory);
+  // Reads the open directory again, as the dialog opens once more: its files and
+  // subdirectories as they are now. OK stays as it was.
+  void Reread();
 
   QComboBox* Drive1;
   QTreeWidget* Dir1;
@@ -39,8 +43,12 @@ class NewPath : public QDialog {
   QPushButton* CmdOK;
   FileList File1;  // the hidden file list, "*.ild" in the directory of Dir1
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void FillDirectoryTree();
+  void ListFiles();
   void DirectoryChanged();
   void DriveChanged(int index);
   void ClickOK();

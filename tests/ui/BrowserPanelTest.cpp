@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <cerrno>
 #include <cstring>
@@ -252,6 +253,56 @@ TEST_F(BrowserPanelTest, ChangeDirListsTheChosenDirectoryAndKeepsTheDialog) {
   EXPECT_EQ(Bar()->value(), 0);
   EXPECT_EQ(Text("LblNumber_0"), "f01.ild");
   EXPECT_EQ(Text("LblNumber_1"), "");
+}
+
+// A keyboard user goes down the tree with Enter, one folder at a time, and takes the folder
+// shown with Enter on it; the dialog starts in the browsed folder, not the working directory,
+// and counts the files anew each time it opens.
+TEST_F(BrowserPanelTest, ChangeDirStartsInTheBrowsedFolderAndEnterGoesDownLevelByLevel) {
+  WriteFiles(work.path(), 2);
+  std::filesystem::create_directories(work / "a" / "b");
+  WriteFiles(work / "a" / "b", 5);
+  TempDir elsewhere;
+  CurrentDirectory here(elsewhere.path());
+  StartForm(work.path());
+  const auto enterOn = [](NewPath* dialog, const QString& name) {
+    QTreeWidgetItem* item = dialog->Dir1->findItems(name, Qt::MatchRecursive).value(0);
+    if (item != nullptr) dialog->Dir1->setCurrentItem(item);
+    QTest::keyClick(dialog->Dir1, Qt::Key_Return);
+  };
+  std::vector<std::string> seen;
+  QString counted;
+  bool stayed = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<NewPath*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen.push_back(dialog->Directory());
+    dialog->Dir1->setFocus();
+    enterOn(dialog, "a");
+    seen.push_back(dialog->Directory());
+    enterOn(dialog, "b");
+    seen.push_back(dialog->Directory());
+    stayed = dialog->isVisible();
+    counted = dialog->LblFileNumber->text();
+    enterOn(dialog, "b");  // the folder shown: taken
+  });
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(seen, (std::vector<std::string>{work.path().string(), (work / "a").string(),
+                                            (work / "a" / "b").string()}));
+  EXPECT_TRUE(stayed);
+  EXPECT_EQ(counted, "5");
+  EXPECT_EQ(Text("LblDirectory").toStdString(), (work / "a" / "b").string());
+  EXPECT_EQ(state.Browser.LastFileIndex, 4);
+
+  WriteFiles(work / "a" / "b", 7);
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<NewPath*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    counted = dialog->LblFileNumber->text();
+    dialog->reject();
+  });
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(counted, "7") << "the count of the folder as it is now";
 }
 
 TEST_F(BrowserPanelTest, ADirectoryNameThatIsNotUtf8OpensByItsOwnBytes) {

@@ -315,7 +315,7 @@ TEST_F(WindowUseTest, DialogsAskForNoMinimiseBox) {
   PlayProperties item({state.Show, state.ItemIndex, state.FrameCount, state.Colors}, *form.frame1,
                       form.messages(), form.decimalFormat(), &form);
   framed(item);
-  NewPath path([](const FileList&) {}, &form);
+  NewPath path([](const FileList&) {}, {}, &form);
   framed(path);
   SaveShow progress(&form);
   EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);
