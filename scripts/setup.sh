@@ -1,6 +1,7 @@
 # Shared set-up of the run and test commands: installs the Debian packages that are missing,
-# then configures and builds. Sourced by scripts/run and scripts/test with BUILD_DIR and
-# CMAKE_FLAGS set, and BUILD_TARGETS when only those targets are to be built.
+# then configures and builds, JOBS jobs at a time when it is set. Sourced by scripts/run and
+# scripts/test with BUILD_DIR and CMAKE_FLAGS set, and BUILD_TARGETS when only those targets are
+# to be built.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -32,7 +33,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
     "${missing[@]}"
 fi
 
-jobs="$(nproc 2>/dev/null || echo 2)"
+# JOBS=N limits the build to N jobs at a time; all cores by default.
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a whole number of at least 1, not '$jobs'." >&2
+  exit 2
+fi
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja $CMAKE_FLAGS
 targets=()
 if [ -n "${BUILD_TARGETS:-}" ]; then
