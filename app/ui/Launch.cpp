@@ -20,9 +20,9 @@ std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList
   const QCommandLineOption settings(
       "settings", "The folder of the program's settings files (default: chosen at start).", "DIR");
   parser.addOption(settings);
+  // A short name: the help's first column would break a longer one in two.
   parser.addPositionalArgument(
-      "FOLDER|PROJECT.lsp|FILE.ild",
-      "A folder to browse, a project to open, or an ILDA file to show with its folder.",
+      "PATH", "A FOLDER to browse, a PROJECT.lsp to open, or a FILE.ild to show with its folder.",
       "[FOLDER | PROJECT.lsp | FILE.ild]");
   if (!parser.parse(arguments))
     return LaunchExit{"vortimundelbrasque: " + parser.errorText().toStdString() + "\n", 2};

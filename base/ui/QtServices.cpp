@@ -1,6 +1,7 @@
 #include "base/ui/QtServices.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 
 namespace vmb {
@@ -18,6 +19,19 @@ QString MessageText(const std::string& text) {
     shown += '\n';
     start = end + 1;
   }
+}
+
+// A message box is as wide as its text and a little more than its title, which leaves the
+// title cut to "..." on title bars with several buttons: a row of the title's width, with room
+// for the window's buttons, keeps it whole. Added once the box has its icon and buttons, which
+// lay it out anew.
+void MakeRoomForTitle(QMessageBox& box) {
+  constexpr int kTitleBarButtons = 120;
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr) return;
+  const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarButtons;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace
@@ -51,9 +65,11 @@ MessageAnswer QtMessages::Show(const std::string& text, const std::string& title
   }
   if (buttons == MessageButtons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    MakeRoomForTitle(box);
     return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
   box.setStandardButtons(QMessageBox::Ok);
+  MakeRoomForTitle(box);
   box.exec();
   return MessageAnswer::Ok;
 }

@@ -148,6 +148,8 @@ void Remap::ClickColor(int row) {
 }
 
 void Remap::ClickOK() {
+  // The flag saved is the one the box shows: a hand-edited byte such as 5 goes back as 1.
+  ttl_.TtlPreview = Check1->isChecked() ? 1 : 0;
   // A save that fails keeps the dialog open with the table in memory as the user left it.
   if (const Status saved = SaveTtlTable(appDir_, ttl_); !saved) {
     messages_.Tell(saved.failure());

@@ -65,6 +65,8 @@ TEST(LaunchArguments, HelpVersionAndMistakesEndTheProgram) {
   };
   for (const Case& c : {
            Case{{"p", "--help"}, 0, "--settings <DIR>"},
+           // The argument's names stand whole in its description, none broken in two.
+           Case{{"p", "--help"}, 0, "A FOLDER to browse, a PROJECT.lsp to open, or a FILE.ild"},
            Case{{"p", "--version"}, 0, std::string("vortimundelbrasque ") + kVersion + "\n"},
            Case{{"p", "a.ild", "b.ild"}, 2, "at most one"},
            Case{{"p", "--colour"}, 2, "colour"},

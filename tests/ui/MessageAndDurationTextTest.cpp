@@ -28,12 +28,26 @@ class NextMessageBox {
       }
       opened = true;
       text = box->text();
+      width = box->width();
+      titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
       box->accept();
     });
   }
   bool opened = false;
   QString text;
+  int width = 0;
+  int titleWidth = 0;
 };
+
+// A short text under a long title: the box is made wide enough for the title bar to show the
+// title whole beside the window's buttons.
+TEST(QtMessages, ABoxIsWideEnoughForItsTitle) {
+  QtMessages messages(nullptr);
+  NextMessageBox box;
+  messages.Show("OK", "A title longer than the text of its box", MessageIcon::None);
+  ASSERT_TRUE(box.opened);
+  EXPECT_GE(box.width, box.titleWidth + 100) << box.titleWidth;
+}
 
 TEST(QtMessages, ShowsUnreadableBytesAsHexCodesAndKeepsLinesAndCyrillic) {
   QtMessages messages(nullptr);

@@ -242,6 +242,22 @@ TEST_F(RemapTest, OkWritesTheFileByteForByteAndReloadsTheLaserColours) {
   }
 }
 
+// A hand-edited flag shows its box ticked, and OK stores what the box shows: 1, or 0 once
+// the tick is taken away.
+TEST_F(RemapTest, OkStoresTheFlagThatTheBoxShows) {
+  for (const bool untick : {false, true}) {
+    SCOPED_TRACE(untick);
+    WriteAllBytes(TtlPath(), TtlFile(5));
+    StartForm();
+    WithRemap([&](Remap& dialog) {
+      EXPECT_TRUE(dialog.Check1->isChecked());
+      if (untick) Click(dialog.Check1);
+      Click(dialog.CmdOK);
+    });
+    EXPECT_EQ(ReadAllBytes(TtlPath()).at(0), untick ? 0 : 1);
+  }
+}
+
 TEST_F(RemapTest, OkWithoutTtlColoursRestoresThePangolinColoursOnly) {
   WriteAllBytes(TtlPath(), TtlFile(1));
   StartForm();
