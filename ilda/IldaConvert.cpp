@@ -243,6 +243,11 @@ Result<ConversionSummary> ConvertToIndexed(const std::string& source, const std:
     writer.Convert(reader, section);
   }
   writer.WriteEnd(reader.ReadHeader(1));
+  // Another program may cut the source short meanwhile; its points would then be zeros.
+  if (const Status whole = reader.CheckStillWhole(); !whole) {
+    out.Abandon();
+    return Failure{whole.message() + " " + target + " was not written."};
+  }
   if (!out.Commit()) return Failure{out.error()};
   if (progress) progress(reader.Size(), reader.Size());
   return writer.Summary();

@@ -294,6 +294,37 @@ TEST_F(ConvertTest, ProgressRunsToTheEndAndCanStopTheConversion) {
   EXPECT_FALSE(fs::exists(stopped));
 }
 
+// Another program cuts the source short while it is converted: what lay past its new end reads
+// as zeros, which must not become points of the new file.
+TEST_F(ConvertTest, ASourceCutShortDuringTheConversionIsRefusedAndNothingIsWritten) {
+  IldaBuilder source;
+  for (int f = 0; f < 3; ++f) source.Frame(5, std::vector<TestPoint>(10, CubePoint(1, 1, 0, 0, 3)));
+  const std::string in = source.End().WriteTo(dir / "in.ild");
+  constexpr std::int64_t kSection = 32 + 10 * 8;
+  struct Case {
+    const char* name;
+    std::int64_t cutAt;  // the file's new length, cut before the third section is converted
+  };
+  for (const Case& c : {Case{"inside the third frame's points", 2 * kSection + 32 + 5 * 8},
+                        Case{"before the end section", 3 * kSection}}) {
+    SCOPED_TRACE(c.name);
+    source.WriteTo(in);
+    test::WriteAllBytes(out, {9, 9, 9});
+    const Result<ConversionSummary> done =
+        ConvertToIndexed(in, out.string(), palette, [&](std::int64_t read, std::int64_t) {
+          if (read == 2 * kSection) fs::resize_file(in, std::uintmax_t(c.cutAt));
+          return true;
+        });
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.message(), "File read error. The file was cut short while it was read: it has " +
+                                  std::to_string(c.cutAt) + " bytes now, " +
+                                  std::to_string(3 * kSection + 32) + " when it was opened. " +
+                                  out.string() + " was not written.");
+    EXPECT_EQ(ReadAllBytes(out), (Bytes{9, 9, 9}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  }
+}
+
 TEST(ColourMatching, LabValuesOfKnownColours) {
   // Reference values of sRGB colours in CIE L*a*b* (D65).
   struct Case {
