@@ -195,6 +195,20 @@ TEST_F(VmbAdd, AFileWhosePathNoEntryHoldsIsRefused) {
   EXPECT_EQ(ReadAllBytes(project), before);
 }
 
+// The entry's blank filling would swallow the blank, and the entry would name clip.ild.
+TEST_F(VmbAdd, AFileWhoseNameEndsInABlankIsRefused) {
+  ASSERT_EQ(RunVmb({"add", project, ilda}).exitCode, 0);
+  const Bytes before = ReadAllBytes(project);
+  const std::string blank = WriteTestFile(dir / "clip.ild ");
+  const CliResult r = RunVmb({"add", project, blank});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "vmb add: The path of \"clip.ild \" ends in a blank, which a show entry cannot keep: "
+            "the entry fills its path up with blanks and drops those at its end, so it would "
+            "name another file.\n");
+  EXPECT_EQ(ReadAllBytes(project), before);
+}
+
 TEST_F(VmbAdd, AShowOf254EntriesTakesNoMore) {
   ShowState show;
   for (int i = 0; i < 253; ++i) AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, ilda});
