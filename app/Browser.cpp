@@ -88,7 +88,6 @@ FileList ListIldaFiles(const std::string& directory) {
     ::closedir(folder);
   }
   std::sort(list.names.begin(), list.names.end(), NameBefore);
-  if (list.names.size() > kMaxBrowserFiles) list.names.resize(kMaxBrowserFiles);
   return list;
 }
 
@@ -121,8 +120,8 @@ int BrowserScrollMax(int lastFileIndex) {
 }
 
 void ListDirectory(BrowserState& browser, const FileList& files) {
-  const std::size_t count = std::min(files.names.size(), kMaxBrowserFiles);
-  browser.LastFileIndex = std::int16_t(int(count) - 1);
+  const std::size_t count = files.names.size();
+  browser.LastFileIndex = int(count) - 1;
   browser.BrowserFiles.resize(count);
   for (std::size_t i = 0; i < count; ++i)
     browser.BrowserFiles[i] = BrowserPath(files.directory, files.names[i]);

@@ -14,8 +14,6 @@ namespace vmb {
 // Thumbnail background of a file whose format the program cannot show (red 255, green 128,
 // blue 128).
 inline constexpr Rgb kUnknownFormatColour = 8421631;
-// The data model holds file indices as signed 16-bit numbers.
-inline constexpr std::size_t kMaxBrowserFiles = 32768;
 
 // The directory dialog's hidden file list: the ILDA files of one directory.
 struct FileList {
@@ -28,7 +26,7 @@ bool MatchesIldaPattern(const std::string& name);
 
 // Lists the regular files of `directory` whose names match "*.ild", sorted by name without
 // regard to case. Only names are looked at; hidden files (a leading '.') are left out, and a
-// directory that cannot be read lists nothing. At most 32,768 names are kept.
+// directory that cannot be read lists nothing. Every matching name is kept.
 FileList ListIldaFiles(const std::string& directory);
 // The process's current directory; "/" when it cannot be told (removed meanwhile, say).
 std::string CurrentDirectory();

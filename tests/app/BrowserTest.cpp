@@ -394,5 +394,23 @@ TEST(BrowserFileToAdd, ADoubleClickAddsTheFileOnViewOrNothing) {
   }
 }
 
+// Nothing stored depends on a 16-bit file count: every file of a large folder is listed, shown
+// on the last page and can be added.
+TEST(ListDirectory, ListsEveryFileOfAFolderOfFortyThousand) {
+  TempDir dir;
+  const std::string last = test::WriteManyFiles(dir.path(), 40000);
+  AppState state;
+  ListDirectory(state.Browser, ListIldaFiles(dir.path().string()));
+  EXPECT_EQ(state.Browser.BrowserFiles.size(), 40000u);
+  EXPECT_EQ(state.Browser.LastFileIndex, 39999);
+  EXPECT_EQ(state.Browser.ScrollMax, 6666);  // 39999 / 6 = 6666.5 gives 6666
+  FakeBrowser view;
+  ShowBrowserPage(state, 6666, view);
+  EXPECT_EQ(view.numbers[3], last);
+  EXPECT_EQ(view.properties[3], "Frames:  1  Format 3D");
+  EXPECT_EQ(view.numbers[4], "");
+  EXPECT_EQ(BrowserFileToAdd(state.Browser, 3, 6666), 39999);
+}
+
 }  // namespace
 }  // namespace vmb
