@@ -16,6 +16,7 @@
 #include "base/Text.h"
 #include "ilda/FirstFrame.h"
 #include "ilda/FrameDrawing.h"
+#include "ilda/IldaConvert.h"
 #include "ilda/IldaFile.h"
 
 namespace vmb {
@@ -179,9 +180,15 @@ void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& 
     return;
   }
   preview.ClearPreview();
-  ShowFirstFrame(browser.BrowserFiles[std::size_t(i)], preview, state.Colors, state.FrameCount,
-                 messages);
-  browser.SelectedFile = browser.BrowserFiles[std::size_t(i)];
+  const std::string& path = browser.BrowserFiles[std::size_t(i)];
+  if (const Status shown = ShowFirstFrame(path, preview, state.Colors, state.FrameCount); !shown) {
+    Failure failure = shown.failure();
+    if (NeedsConversion(path))
+      failure.text +=
+          std::string("\nA right-click on its thumbnail converts it: \"") + kConvertCaption + "\".";
+    messages.Tell(failure);
+  }
+  browser.SelectedFile = path;
   preview.SetPlayEnabled(true);
   preview.SetCaption("Preview: " + FileNamePart(browser.SelectedFile));
   if (playback.FilePlaying) {

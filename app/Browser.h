@@ -64,8 +64,13 @@ class BrowserView {
 // header and first section.
 void ShowBrowserPage(AppState& state, int row, BrowserView& view);
 
+// The browser's context menu item that converts a file into the indexed formats.
+inline constexpr const char* kConvertCaption = "Convert to indexed colours...";
+
 // A click on thumbnail `slot`: stops a running preview, selects the slot's file for "Play" and
-// shows its first frame; a running file preview goes on with the new file.
+// shows its first frame; a running file preview goes on with the new file. A file refused by
+// its first header is reported, and when a conversion makes it playable the message says that a
+// right-click converts it.
 void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& messages);
 
 // The mount points of the mount table (in the format of /proc/self/mounts) that can hold a

@@ -250,11 +250,9 @@ TEST_F(ConvertTest, RefusesFilesThatCannotBeReadWholeAndWritesNothing) {
        "Bad Format Code: 0 0 0 3 (section 2, at byte 49)"},
       {"format 6", IldaBuilder().Header(6, 1).Raw(Bytes(8)).Bytes(),
        "Bad Format Code: 0 0 0 6 (section 1, at byte 1)"},
-      {"reserved byte",
-       IldaBuilder()
-           .Frame(5, {CubePoint(1, 1, 0, 0, 1)}, [](IldaHeader& h) { h.Reserved[1] = 2; })
-           .Bytes(),
-       "Bad Format Code: 0 2 0 5"},
+      {"format 6 with reserved bytes",
+       IldaBuilder().Header(6, 1, [](IldaHeader& h) { h.Reserved[1] = 2; }).Raw(Bytes(8)).Bytes(),
+       "Bad Format Code: 0 2 0 6 (section 1, at byte 1)"},
       {"signature", IldaBuilder().FrameOf(1, 1).FrameOf(1, 1, 2).Bytes(), ""},
   };
   for (Case c : cases) {
@@ -292,6 +290,20 @@ TEST_F(ConvertTest, ProgressRunsToTheEndAndCanStopTheConversion) {
   ASSERT_FALSE(done);
   EXPECT_EQ(done.failure().kind, Failure::Kind::Notice);
   EXPECT_FALSE(fs::exists(stopped));
+}
+
+// Reserved bytes that are not 0 make the program refuse a file; the conversion writes every
+// header with them cleared and keeps everything else.
+TEST_F(ConvertTest, HeadersWithReservedBytesAreWrittenClean) {
+  const auto reserved = [](IldaHeader& h) { h.Reserved = {139, 32, 0}; };
+  const std::vector<TestPoint> points = {{1, 2, 0, 7, 0}, {-3, 4, 0x40, 9, 0}};
+  const Result<ConversionSummary> done =
+      Convert(IldaBuilder().Frame(1, points, reserved).Frame(1, points, reserved).End());
+  ASSERT_TRUE(done) << done.message();
+  EXPECT_EQ(done->frames, 2);
+  // The end section is the last frame's header without points.
+  EXPECT_EQ(ReadAllBytes(out),
+            IldaBuilder().Frame(1, points).Frame(1, points).Header(1, 0).Bytes());
 }
 
 // Another program cuts the source short while it is converted: what lay past its new end reads
@@ -401,6 +413,12 @@ TEST(ConvertNames, FilesThatNeedAConversion) {
        true},
       {"after the end section", IldaBuilder().FrameOf(0, 3).End().ColourTable({{1, 2, 3}}), false},
       {"format 3 only", IldaBuilder().Header(3, 1).Raw(Bytes(8)), false},
+      {"indexed with reserved bytes",
+       IldaBuilder().FrameOf(0, 3).Frame(0, {{1, 1, 0, 1, 0}},
+                                         [](IldaHeader& h) { h.Reserved[0] = 139; }),
+       true},
+      {"format 3 with reserved bytes",
+       IldaBuilder().Header(3, 1, [](IldaHeader& h) { h.Reserved[0] = 1; }).Raw(Bytes(8)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
