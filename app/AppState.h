@@ -21,7 +21,9 @@ inline constexpr int kBrowserColumns = 6;
 // The browsed directory's files, the thumbnail slots and the browser's scroll bar.
 struct BrowserState {
   std::vector<std::string> BrowserFiles;
-  std::int16_t LastFileIndex = -1;
+  // Every file of the directory is listed: the index is not held to 16 bits, as nothing
+  // stored depends on it.
+  int LastFileIndex = -1;
   std::array<bool, kBrowserSlots> SlotHasFile{};
   std::string SelectedFile;
   bool StartupPass = false;

@@ -16,6 +16,7 @@
 #include "base/Text.h"
 #include "ilda/FirstFrame.h"
 #include "ilda/FrameDrawing.h"
+#include "ilda/IldaConvert.h"
 #include "ilda/IldaFile.h"
 
 namespace vmb {
@@ -88,7 +89,6 @@ FileList ListIldaFiles(const std::string& directory) {
     ::closedir(folder);
   }
   std::sort(list.names.begin(), list.names.end(), NameBefore);
-  if (list.names.size() > kMaxBrowserFiles) list.names.resize(kMaxBrowserFiles);
   return list;
 }
 
@@ -121,8 +121,8 @@ int BrowserScrollMax(int lastFileIndex) {
 }
 
 void ListDirectory(BrowserState& browser, const FileList& files) {
-  const std::size_t count = std::min(files.names.size(), kMaxBrowserFiles);
-  browser.LastFileIndex = std::int16_t(int(count) - 1);
+  const std::size_t count = files.names.size();
+  browser.LastFileIndex = int(count) - 1;
   browser.BrowserFiles.resize(count);
   for (std::size_t i = 0; i < count; ++i)
     browser.BrowserFiles[i] = BrowserPath(files.directory, files.names[i]);
@@ -180,9 +180,15 @@ void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& 
     return;
   }
   preview.ClearPreview();
-  ShowFirstFrame(browser.BrowserFiles[std::size_t(i)], preview, state.Colors, state.FrameCount,
-                 messages);
-  browser.SelectedFile = browser.BrowserFiles[std::size_t(i)];
+  const std::string& path = browser.BrowserFiles[std::size_t(i)];
+  if (const Status shown = ShowFirstFrame(path, preview, state.Colors, state.FrameCount); !shown) {
+    Failure failure = shown.failure();
+    if (NeedsConversion(path))
+      failure.text +=
+          std::string("\nA right-click on its thumbnail converts it: \"") + kConvertCaption + "\".";
+    messages.Tell(failure);
+  }
+  browser.SelectedFile = path;
   preview.SetPlayEnabled(true);
   preview.SetCaption("Preview: " + FileNamePart(browser.SelectedFile));
   if (playback.FilePlaying) {

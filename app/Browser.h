@@ -14,8 +14,6 @@ namespace vmb {
 // Thumbnail background of a file whose format the program cannot show (red 255, green 128,
 // blue 128).
 inline constexpr Rgb kUnknownFormatColour = 8421631;
-// The data model holds file indices as signed 16-bit numbers.
-inline constexpr std::size_t kMaxBrowserFiles = 32768;
 
 // The directory dialog's hidden file list: the ILDA files of one directory.
 struct FileList {
@@ -28,7 +26,7 @@ bool MatchesIldaPattern(const std::string& name);
 
 // Lists the regular files of `directory` whose names match "*.ild", sorted by name without
 // regard to case. Only names are looked at; hidden files (a leading '.') are left out, and a
-// directory that cannot be read lists nothing. At most 32,768 names are kept.
+// directory that cannot be read lists nothing. Every matching name is kept.
 FileList ListIldaFiles(const std::string& directory);
 // The process's current directory; "/" when it cannot be told (removed meanwhile, say).
 std::string CurrentDirectory();
@@ -66,8 +64,13 @@ class BrowserView {
 // header and first section.
 void ShowBrowserPage(AppState& state, int row, BrowserView& view);
 
+// The browser's context menu item that converts a file into the indexed formats.
+inline constexpr const char* kConvertCaption = "Convert to indexed colours...";
+
 // A click on thumbnail `slot`: stops a running preview, selects the slot's file for "Play" and
-// shows its first frame; a running file preview goes on with the new file.
+// shows its first frame; a running file preview goes on with the new file. A file refused by
+// its first header is reported, and when a conversion makes it playable the message says that a
+// right-click converts it.
 void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& messages);
 
 // The mount points of the mount table (in the format of /proc/self/mounts) that can hold a

@@ -71,6 +71,21 @@ std::string ReadableBytes(std::string_view bytes) {
   return text;
 }
 
+std::string EscapedBytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = std::uint8_t(c);
+    if (c == '\\')
+      text += "\\\\";
+    else if (byte >= 0x20 && byte < 0x7F)
+      text += c;
+    else
+      text += EscapedByte(byte);
+  }
+  return text;
+}
+
 double RoundedToHundredths(double value) {
   const double hundredths = std::round(value * 100);
   // A value that rounds to nothing shows as 0.00, not -0.00.

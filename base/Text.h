@@ -18,6 +18,10 @@ std::size_t DecodeUtf8(std::string_view bytes, char32_t& codePoint);
 // character) is written as \xNN. Four zero bytes give "\x00\x00\x00\x00".
 std::string ReadableBytes(std::string_view bytes);
 
+// The bytes in printable ASCII, from which they can be told back exactly: every byte outside
+// 0x20..0x7E is written as \xNN and a backslash as \\, the rest as it stands.
+std::string EscapedBytes(std::string_view bytes);
+
 // The value rounded to hundredths, halves away from zero: 0.125 gives 0.13, -0.125 gives
 // -0.13. Durations are single-precision values, whose product by 100 is exact in double
 // precision, so a half is decided on the value itself.

@@ -16,20 +16,24 @@ constexpr char kDescription[] =
     "section, an unsupported format, a bad header or the end of the data.";
 
 struct FileReport {
-  Status check;  // the first header's check
+  bool opened = false;
+  Status check;  // why the file could not be opened, or the first header's check
   Walk walk;
   std::int32_t totalFrames = 0;
 };
 
 FileReport Inspect(const std::string& path) {
   FileReport report;
+  IldaReader reader;
+  if (const Status opened = reader.Open(path); !opened) {
+    report.check = opened;
+    return report;
+  }
+  report.opened = true;
   if (const Result<std::int32_t> first = CheckFirstHeader(path); !first)
     report.check = first.failure();
-  IldaReader reader;
-  if (reader.Open(path)) {
-    report.totalFrames = reader.ReadHeader(1).TotalFrames;
-    report.walk = WalkSections(reader);
-  }
+  report.totalFrames = reader.ReadHeader(1).TotalFrames;
+  report.walk = WalkSections(reader);
   return report;
 }
 
@@ -45,7 +49,8 @@ QJsonObject ToJson(const QString& path, const FileReport& r) {
        r.check.ok() ? QJsonValue() : QJsonValue(QString::fromStdString(r.check.message()))},
       {"frameCount", r.totalFrames},
       {"sections", sections},
-      {"end", WalkEndName(r.walk.end)}};
+      // A file that could not be opened was not walked.
+      {"end", r.opened ? QJsonValue(WalkEndName(r.walk.end)) : QJsonValue()}};
 }
 
 QString ToLine(const QString& path, const FileReport& r) {
@@ -71,9 +76,13 @@ int RunInfo(const QStringList& arguments) {
   for (const QString& file : *files) {
     const FileReport report = Inspect(PathBytes(file));
     allOk = allOk && report.check.ok();
+    if (!report.opened) {
+      out.flush();
+      PrintError("info", report.check.message());
+    }
     if (line.Parser().isSet(json))
       out << QJsonDocument(ToJson(file, report)).toJson(QJsonDocument::Compact) << "\n";
-    else
+    else if (report.opened)
       out << ToLine(file, report) << "\n";
   }
   return allOk ? kExitOk : kExitFailed;

@@ -4,6 +4,7 @@
 #include <QTextStream>
 #include <optional>
 
+#include "base/Text.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ProjectLoading.h"
@@ -12,6 +13,12 @@ namespace vmb::cli {
 namespace {
 
 constexpr char kDescription[] = "Lists the entries of a show project with all their fields.";
+
+// A path's bytes, which the readable field may not give back (a byte of no UTF-8 character
+// reads there as U+FFFD), escaped into printable ASCII.
+QString PathBytesField(const std::string& path) {
+  return QString::fromStdString(EscapedBytes(path));
+}
 
 QJsonObject EntryJson(int number, const ShowItem& item) {
   return QJsonObject{{"number", number},
@@ -23,13 +30,17 @@ QJsonObject EntryJson(int number, const ShowItem& item) {
                      {"LastFrameOffset", item.LastFrameOffset},
                      // The single-precision value, widened exactly.
                      {"Duration", double(item.Duration)},
-                     {"FilePath", QString::fromLocal8Bit(item.Path())}};
+                     {"FilePath", QString::fromLocal8Bit(item.Path())},
+                     {"pathBytes", PathBytesField(item.Path())}};
 }
 
 }  // namespace
 
 int RunList(const QStringList& arguments) {
-  const QCommandLineOption json("json", "One JSON document: path, count and entries.");
+  const QCommandLineOption json(
+      "json",
+      "One JSON document: path, count and entries. Each path comes also as pathBytes, its bytes "
+      "in printable ASCII: a byte outside it as \\xNN, a backslash as \\\\.");
   CommandLine line(kDescription, {json});
   line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
   const std::optional<QStringList> projects =
@@ -44,8 +55,10 @@ int RunList(const QStringList& arguments) {
     QJsonArray entries;
     for (int i = 1; i <= show.ShowCount; ++i)
       entries.append(EntryJson(i, show.ShowItems[std::size_t(i)]));
-    out << QJsonDocument(
-               QJsonObject{{"path", project}, {"count", show.ShowCount}, {"entries", entries}})
+    out << QJsonDocument(QJsonObject{{"path", project},
+                                     {"pathBytes", PathBytesField(PathBytes(project))},
+                                     {"count", show.ShowCount},
+                                     {"entries", entries}})
                .toJson(QJsonDocument::Compact)
         << "\n";
     return kExitOk;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +124,11 @@ FileSource::~FileSource() {
 std::span<const std::uint8_t> FileSource::InPlace() const {
   if (mapped_ == nullptr) return {};
   return {mapped_, std::size_t(size_)};
+}
+
+std::int64_t FileSource::CurrentSize() const {
+  struct stat info {};
+  return ::fstat(fd_, &info) == 0 ? std::int64_t(info.st_size) : 0;
 }
 
 std::size_t FileSource::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) {

@@ -16,6 +16,9 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual std::int64_t Size() const = 0;
+  // The size the data has now: a file may be cut short by another program while it is open,
+  // and what lay past its new end then reads as zeros.
+  virtual std::int64_t CurrentSize() const { return Size(); }
   // Copies up to `out.size()` bytes from the 0-based `offset` into `out`; returns how many it
   // copied, fewer at the end of the data or when the read fails.
   virtual std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) = 0;
@@ -47,6 +50,8 @@ class FileSource : public ByteSource {
   FileSource& operator=(const FileSource&) = delete;
 
   std::int64_t Size() const override { return size_; }
+  // The file's size as the file system tells it now (0 when it cannot tell).
+  std::int64_t CurrentSize() const override;
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) override;
   std::span<const std::uint8_t> InPlace() const override;
   bool IsMapped() const { return mapped_ != nullptr; }

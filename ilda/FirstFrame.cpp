@@ -6,12 +6,13 @@
 
 namespace vmb {
 
-void ShowFirstFrame(const std::string& path, PreviewView& view, const Palette& palette,
-                    std::int32_t& frameCount, Messages& messages) {
+Status ShowFirstFrame(const std::string& path, PreviewView& view, const Palette& palette,
+                      std::int32_t& frameCount) {
   const Result<std::int32_t> frames = CountFrames(path, frameCount);
-  if (!frames) messages.Tell(frames.failure());
   view.SetFramesText("Frame 1/" + SignedText(frameCount));
   view.SetPointsText("Points" + SignedText(DrawFirstFrame(path, view.PicPreview(), palette)));
+  if (!frames) return frames.failure();
+  return {};
 }
 
 }  // namespace vmb

@@ -35,12 +35,16 @@ std::string SectionPlace(std::size_t index, std::int64_t position) {
   return " (section " + std::to_string(index + 1) + ", at byte " + std::to_string(position) + ")";
 }
 
+bool ReservedClear(const IldaHeader& header) {
+  return header.Reserved == std::array<std::uint8_t, 3>{};
+}
+
 // Why a header cannot be converted, or nothing when it can: the header check's message, which
-// a format the check lets pass but no conversion reads (3) is given too.
+// a format the check lets pass but no conversion reads (3) is given too. Reserved bytes that
+// are not 0 are no reason: the conversion writes every header with them cleared.
 std::string HeaderProblem(const IldaHeader& header) {
   if (CheckHeader(header) == HeaderCheck::BadSignature) return HeaderCheckMessage(header);
-  const bool reservedClear = header.Reserved == std::array<std::uint8_t, 3>{};
-  if (reservedClear && IsConvertibleFormat(header.FormatCode)) return {};
+  if (IsConvertibleFormat(header.FormatCode)) return {};
   return "File open error. Bad Format Code:" + SignedText(header.Reserved[0]) +
          SignedText(header.Reserved[1]) + SignedText(header.Reserved[2]) +
          SignedText(header.FormatCode);
@@ -150,6 +154,7 @@ class IndexedWriter {
   void WriteHeader(IldaHeader header, std::uint8_t format, std::uint16_t points,
                    std::uint16_t number) {
     header.Signature = {'I', 'L', 'D', 'A'};
+    header.Reserved = {};
     header.FormatCode = format;
     header.PointCount = points;
     header.FrameNumber = number;
@@ -243,6 +248,11 @@ Result<ConversionSummary> ConvertToIndexed(const std::string& source, const std:
     writer.Convert(reader, section);
   }
   writer.WriteEnd(reader.ReadHeader(1));
+  // Another program may cut the source short meanwhile; its points would then be zeros.
+  if (const Status whole = reader.CheckStillWhole(); !whole) {
+    out.Abandon();
+    return Failure{whole.message() + " " + target + " was not written."};
+  }
   if (!out.Commit()) return Failure{out.error()};
   if (progress) progress(reader.Size(), reader.Size());
   return writer.Summary();
@@ -277,7 +287,9 @@ bool NeedsConversion(const std::string& path) {
        cursor.MoveTo(cursor.PointsPosition() +
                      std::int64_t(cursor.Points()) * SourceRecordSize(cursor.Format()))) {
     if (!HeaderProblem(cursor.Header()).empty()) return false;
-    if (cursor.Format() == kColourTableFormat || IsTrueColourFormat(cursor.Format())) return true;
+    if (cursor.Format() == kColourTableFormat || IsTrueColourFormat(cursor.Format()) ||
+        !ReservedClear(cursor.Header()))
+      return true;
   }
   return false;
 }

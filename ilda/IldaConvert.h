@@ -80,10 +80,10 @@ using ConversionProgress = std::function<bool(std::int64_t done, std::int64_t to
 // black than any palette colour is blanked instead. Indexed points keep
 // their index, or, after a format-2 section, take the nearest palette index to the colour that
 // section gives them. Colour tables are not written. Headers keep their names, scanner head
-// and last byte; frames are numbered from 0 with the total of frames written; an end section
-// closes the file. The walk ends at a 0-point section or where the data ends after a whole
-// section. A file whose sections cannot all be read (cut short, a bad header, format 3 or above
-// 5) is refused with the reason and nothing is written.
+// and last byte, their reserved bytes cleared; frames are numbered from 0 with the total of
+// frames written; an end section closes the file. The walk ends at a 0-point section or where the
+// data ends after a whole section. A file whose sections cannot all be read (cut short, a bad
+// header, format 3 or above 5) is refused with the reason and nothing is written.
 Result<ConversionSummary> ConvertToIndexed(const std::string& source, const std::string& target,
                                            const Palette& palette,
                                            const ConversionProgress& progress = {});
@@ -95,8 +95,8 @@ struct SourceSection {
 };
 
 // The file's sections up to its end section or the end of its data, every header checked
-// (signature, reserved bytes, a format of 0, 1, 2, 4 or 5) and every section whole within the
-// data; the failure says which section could not be read and why.
+// (signature, a format of 0, 1, 2, 4 or 5; the reserved bytes may hold anything) and every
+// section whole within the data; the failure says which section could not be read and why.
 Result<std::vector<SourceSection>> ReadSourceSections(IldaReader& reader);
 
 // Draws frame `frame` (1-based, counting the point sections) of a file whose sections can all
@@ -105,8 +105,9 @@ Result<std::vector<SourceSection>> ReadSourceSections(IldaReader& reader);
 Result<int> DrawTrueColourFrame(IldaReader& reader, std::int64_t frame, Canvas& canvas,
                                 FrameScale scale);
 
-// Whether the file holds sections that a conversion makes playable, a colour table or
-// true-colour points, among the sections whose headers can be read.
+// Whether the file holds sections that a conversion makes playable, among the sections whose
+// headers can be read: a colour table, true-colour points, or a header refused only for its
+// reserved bytes.
 bool NeedsConversion(const std::string& path);
 
 // The name offered for a file's conversion: the same folder, the name with "-indexed" before

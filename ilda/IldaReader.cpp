@@ -49,6 +49,15 @@ Status IldaReader::Open(const std::string& path) {
   return {};
 }
 
+Status IldaReader::CheckStillWhole() const {
+  if (!source_) return {};
+  const std::int64_t now = source_->CurrentSize();
+  if (now >= size_) return {};
+  return Failure{"File read error. The file was cut short while it was read: it has " +
+                 std::to_string(now) + " bytes now, " + std::to_string(size_) +
+                 " when it was opened."};
+}
+
 void IldaReader::Close() {
   source_.reset();
   size_ = 0;

@@ -32,6 +32,9 @@ class IldaReader {
   Status Open(const std::string& path);
   void Close();
   std::int64_t Size() const { return size_; }
+  // Whether the data is still as long as when it was opened; the failure says that it was cut
+  // short meanwhile, and what was read past its new end were zeros, not its bytes.
+  Status CheckStillWhole() const;
 
   // Copies `out.size()` bytes starting at the 1-based `position` into `out`.
   void ReadAt(std::int64_t position, std::span<std::uint8_t> out);

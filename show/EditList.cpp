@@ -25,6 +25,14 @@ std::string FourDigits(int value) {
   return text;
 }
 
+// The entry's path in its fixed width, with every byte that would not print (a line break
+// among them, which would start a line of its own) written as \xNN. A name so escaped that it
+// no longer fits the width is written whole.
+std::string PathField(const ShowItem& item) {
+  const std::string path = ReadableBytes(item.Path());
+  return path.size() <= kFilePathLength ? FixedPath(path) : path;
+}
+
 }  // namespace
 
 LocalDateTime CurrentLocalDateTime() {
@@ -46,7 +54,7 @@ std::string EditListText(const ShowState& show, const LocalDateTime& now) {
     // Loaded entries are not checked, so the frame count is taken in 64 bits.
     const long long frames = (long long)item.LastFrame - item.FirstFrame + 1;
     text += "File Number:" + SignedText(i) + kLineEnd;
-    text += "Path:" + FixedPath(item.FilePath) + kLineEnd;
+    text += "Path:" + PathField(item) + kLineEnd;
     text += "Frames Number:" + SignedText(frames) + kLineEnd;
     text += "First Frame:" + SignedText(item.FirstFrame) + kLineEnd;
     text += "Last Frame:" + SignedText(item.LastFrame) + kLineEnd;

@@ -19,7 +19,8 @@ using LocalClock = std::function<LocalDateTime()>;
 LocalDateTime CurrentLocalDateTime();
 
 // The whole text of the edit list: a first line with the date and time, an empty line, then
-// nine lines per entry 1 to ShowCount; every line ends in CR LF.
+// nine lines per entry 1 to ShowCount; every line ends in CR LF. A path's bytes that would not
+// print are written as \xNN, as messages write them, so that no name can start a line.
 std::string EditListText(const ShowState& show, const LocalDateTime& now);
 
 // Writes the edit list to `path`, replacing any file of that name once the new one is

@@ -21,10 +21,16 @@ void EndEdit(ShowState& show) {
 }
 
 Status CheckEntryPath(const std::string& path) {
-  if (path.size() <= kFilePathLength) return {};
-  return Failure{"The path of " + FileNamePart(path) + " is too long for a show entry: it has " +
-                 std::to_string(path.size()) + " bytes, and an entry holds at most " +
-                 std::to_string(kFilePathLength) + "."};
+  if (path.size() > kFilePathLength)
+    return Failure{"The path of " + FileNamePart(path) + " is too long for a show entry: it has " +
+                   std::to_string(path.size()) + " bytes, and an entry holds at most " +
+                   std::to_string(kFilePathLength) + "."};
+  // The entry fills its path up with blanks and every reader drops the blanks at its end.
+  if (!path.empty() && path.back() == ' ')
+    return Failure{"The path of \"" + FileNamePart(path) +
+                   "\" ends in a blank, which a show entry cannot keep: the entry fills its path "
+                   "up with blanks and drops those at its end, so it would name another file."};
+  return {};
 }
 
 Result<bool> BeginAddition(ShowState& show, const std::string& file) {

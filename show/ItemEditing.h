@@ -23,8 +23,9 @@ int BeginEdit(ShowState& show, int slot);
 // The dialog has closed: the working values no longer edit an entry.
 void EndEdit(ShowState& show);
 
-// Refuses a path longer than the 256 bytes a show entry holds, with a message that says so:
-// cut short, it would name another file or none.
+// Refuses a path that a show entry cannot hold unchanged, with a message that says why: one
+// longer than the entry's 256 bytes, or one ending in a blank, which the entry's blank filling
+// swallows. Either way the entry would name another file or none.
 Status CheckEntryPath(const std::string& path);
 
 // A double-click that adds `file`: it becomes ItemFile and the dialog may open (true). False,

@@ -7,15 +7,15 @@
 #include <string>
 
 #include "app/AppState.h"
+#include "app/Browser.h"
 #include "app/ui/BrowserPanel.h"
 #include "base/Messages.h"
 
 namespace vmb {
 
-inline constexpr const char* kConvertCaption = "Convert to indexed colours...";
-
-// The browser's "Convert to indexed colours...": offered by a right-click, the context-menu
-// key or Shift+F10 on a thumbnail whose file holds true-colour points or colour tables. It
+// The browser's "Convert to indexed colours..." (kConvertCaption): offered by a right-click,
+// the context-menu key or Shift+F10 on a thumbnail whose file holds true-colour points or
+// colour tables, or headers refused only for their reserved bytes. It
 // asks where to save the indexed file (beside the original, "-indexed" added to its name),
 // converts it with a progress bar for large files and shows the new file in the browser.
 class ConvertMenu : public QObject {

@@ -13,6 +13,8 @@ namespace vmb {
 namespace {
 
 using test::IldaBuilder;
+using test::TestPoint;
+using Bytes = std::vector<std::uint8_t>;
 using test::TempDir;
 
 constexpr Rgb kWindowText = 0x000000;
@@ -337,6 +339,46 @@ TEST_F(ClickThumbnailTest, ABadFileIsReportedByTheFirstFramePreview) {
   EXPECT_EQ(state.Browser.SelectedFile, (dir / "a.ild").string());
 }
 
+// A file the program refuses but a conversion makes playable is reported with the way to it;
+// one no conversion reads is reported as it was.
+TEST_F(ClickThumbnailTest, ARefusedFileThatAConversionPlaysSaysARightClickConvertsIt) {
+  const std::string hint =
+      "\nA right-click on its thumbnail converts it: \"Convert to indexed colours...\".";
+  TestPoint lit{1, 1, 0, 0};
+  lit.red = 200;
+  struct Case {
+    const char* name;
+    IldaBuilder file;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"true colour", IldaBuilder().Frame(5, {lit}).End(),
+       "File open error. Bad Format Code: 0 0 0 5" + hint},
+      {"reserved bytes only",
+       IldaBuilder()
+           .Frame(0, {lit},
+                  [](IldaHeader& h) {
+                    h.Reserved = {139, 32, 0};
+                  })
+           .End(),
+       "File open error. Bad Format Code: 139 32 0 0" + hint},
+      {"reserved bytes and format 3",
+       IldaBuilder().Header(3, 1, [](IldaHeader& h) { h.Reserved[0] = 1; }).Raw(Bytes(8)),
+       "File open error. Bad Format Code: 1 0 0 3"},
+      {"format 6", IldaBuilder().Header(6, 1).Raw(Bytes(8)),
+       "File open error. Bad Format Code: 0 0 0 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.shown.clear();
+    c.file.WriteTo(dir / "a.ild");
+    ClickThumbnail(state, 0, preview, messages);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.message);
+    EXPECT_EQ(messages.shown[0].title, "Error");
+  }
+}
+
 TEST(MountedFileSystems, KeepsRealFileSystemsAndDecodesBlanks) {
   TempDir dir;
   const std::string mounts =
@@ -392,6 +434,24 @@ TEST(BrowserFileToAdd, ADoubleClickAddsTheFileOnViewOrNothing) {
     SCOPED_TRACE(testing::Message() << c.slot << " " << c.scroll);
     EXPECT_EQ(BrowserFileToAdd(browser, c.slot, c.scroll), c.expected);
   }
+}
+
+// Nothing stored depends on a 16-bit file count: every file of a large folder is listed, shown
+// on the last page and can be added.
+TEST(ListDirectory, ListsEveryFileOfAFolderOfFortyThousand) {
+  TempDir dir;
+  const std::string last = test::WriteManyFiles(dir.path(), 40000);
+  AppState state;
+  ListDirectory(state.Browser, ListIldaFiles(dir.path().string()));
+  EXPECT_EQ(state.Browser.BrowserFiles.size(), 40000u);
+  EXPECT_EQ(state.Browser.LastFileIndex, 39999);
+  EXPECT_EQ(state.Browser.ScrollMax, 6666);  // 39999 / 6 = 6666.5 gives 6666
+  FakeBrowser view;
+  ShowBrowserPage(state, 6666, view);
+  EXPECT_EQ(view.numbers[3], last);
+  EXPECT_EQ(view.properties[3], "Frames:  1  Format 3D");
+  EXPECT_EQ(view.numbers[4], "");
+  EXPECT_EQ(BrowserFileToAdd(state.Browser, 3, 6666), 39999);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "base/Text.h"
@@ -49,6 +50,51 @@ TEST(ReadableBytes, WhatItWritesIsReadableAgain) {
   const std::string once = ReadableBytes(all);
   EXPECT_EQ(ReadableBytes(once), once);
   EXPECT_EQ(once.size(), 95 + 4 * 161u);  // 95 printable bytes, the rest as \xNN
+}
+
+TEST(EscapedBytes, KeepsPrintableAsciiAndEscapesEveryOtherByteAndTheBackslash) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string escaped;
+  };
+  for (const Case& c : {
+           Case{"plain ASCII stays", "/shows/a b~.ild", "/shows/a b~.ild"},
+           Case{"a backslash is doubled", "a\\b", "a\\\\b"},
+           Case{"control bytes and DEL", std::string("\0\r\n\x7F", 4), "\\x00\\x0D\\x0A\\x7F"},
+           Case{"Latin-1 and UTF-8 bytes alike", "\xE9\xD0\x96", "\\xE9\\xD0\\x96"},
+           Case{"text that looks like an escape", "\\x41", "\\\\x41"},
+           Case{"nothing", "", ""},
+       }) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EscapedBytes(c.bytes), c.escaped);
+  }
+}
+
+// Reads EscapedBytes' text back into bytes.
+std::string Unescaped(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      bytes += text[i];
+    } else if (text[i + 1] == '\\') {
+      bytes += '\\';
+      ++i;
+    } else {
+      bytes += char(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    }
+  }
+  return bytes;
+}
+
+TEST(EscapedBytes, EveryByteIsToldBackExactly) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += char(b);
+  const std::string escaped = EscapedBytes(all + all);
+  EXPECT_TRUE(
+      std::all_of(escaped.begin(), escaped.end(), [](char c) { return c >= 0x20 && c < 0x7F; }));
+  EXPECT_EQ(Unescaped(escaped), all + all);
 }
 
 TEST(TwoDecimals, RoundsHalvesAwayFromZero) {

@@ -195,6 +195,20 @@ TEST_F(VmbAdd, AFileWhosePathNoEntryHoldsIsRefused) {
   EXPECT_EQ(ReadAllBytes(project), before);
 }
 
+// The entry's blank filling would swallow the blank, and the entry would name clip.ild.
+TEST_F(VmbAdd, AFileWhoseNameEndsInABlankIsRefused) {
+  ASSERT_EQ(RunVmb({"add", project, ilda}).exitCode, 0);
+  const Bytes before = ReadAllBytes(project);
+  const std::string blank = WriteTestFile(dir / "clip.ild ");
+  const CliResult r = RunVmb({"add", project, blank});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "vmb add: The path of \"clip.ild \" ends in a blank, which a show entry cannot keep: "
+            "the entry fills its path up with blanks and drops those at its end, so it would "
+            "name another file.\n");
+  EXPECT_EQ(ReadAllBytes(project), before);
+}
+
 TEST_F(VmbAdd, AShowOf254EntriesTakesNoMore) {
   ShowState show;
   for (int i = 0; i < 253; ++i) AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, ilda});
@@ -220,6 +234,7 @@ TEST(VmbList, PrintsEveryFieldOfEveryEntry) {
   ASSERT_EQ(json.exitCode, 0) << json.err;
   const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
   EXPECT_EQ(doc["path"].toString().toStdString(), project);
+  EXPECT_EQ(doc["pathBytes"].toString().toStdString(), project);
   EXPECT_EQ(doc["count"].toInt(), 2);
   ASSERT_EQ(doc["entries"].toArray().size(), 2);
   EXPECT_EQ(doc["entries"].toArray()[0].toObject(),
@@ -231,7 +246,8 @@ TEST(VmbList, PrintsEveryFieldOfEveryEntry) {
                          {"FirstFrameOffset", 100},
                          {"LastFrameOffset", 2000},
                          {"Duration", 0.25},
-                         {"FilePath", "/shows/intro.ild"}}));
+                         {"FilePath", "/shows/intro.ild"},
+                         {"pathBytes", "/shows/intro.ild"}}));
 
   const CliResult text = RunVmb({"list", project});
   ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -243,6 +259,26 @@ TEST(VmbList, PrintsEveryFieldOfEveryEntry) {
                           "2: /shows/b.ild\n"
                           "    Speed: 30K  Frame Delay: 100X  Frames 1 to 1 (headers at bytes 1 "
                           "and 1)  Duration: 1.50 Sec\n");
+}
+
+// The readable path shows a byte of no UTF-8 character as U+FFFD; its bytes come back from
+// pathBytes, in which only printable ASCII stands for itself.
+TEST(VmbList, GivesThePathsBytesBesideTheReadablePath) {
+  TempDir dir;
+  const std::string project = (dir / "sh\xE9w.lsp").string();
+  const std::string path = "/shows/caf\xE9 \\ \xD0\x96\t.ild";
+  ShowState show;
+  AddShowItem(show, {9, 2, 3, 12, 100, 2000, 0.25f, path});
+  ASSERT_TRUE(SaveProjectFile(show, project));
+
+  const CliResult json = RunVmb({"list", "--json", project});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+  EXPECT_EQ(doc["pathBytes"].toString().toStdString(), dir.path().string() + "/sh\\xE9w.lsp");
+  const QJsonObject entry = doc["entries"].toArray()[0].toObject();
+  EXPECT_EQ(entry["pathBytes"].toString().toStdString(),
+            "/shows/caf\\xE9 \\\\ \\xD0\\x96\\x09.ild");
+  EXPECT_EQ(entry["FilePath"].toString().toStdString(), "/shows/caf\uFFFD \\ \u0416\t.ild");
 }
 
 TEST(VmbList, AnEmptyShowAndTheErrors) {

@@ -50,6 +50,34 @@ TEST(VmbInfo, FailsWhenAFileFailsTheFirstHeaderCheck) {
   EXPECT_NE(plain.out.find("File open error. Bad Format Code: 0 0 0 4"), std::string::npos);
 }
 
+// A file that cannot be opened was not walked: it is said so, and no walk is told of.
+TEST(VmbInfo, AFileThatCannotBeOpenedIsSaidSoAndFails) {
+  TempDir dir;
+  const std::string good = IldaBuilder().FrameOf(0, 1).End().WriteTo(dir / "g.ild");
+  const std::string missing = (dir / "none.ild").string();
+  const std::string message =
+      "vmb info: File open error. Cannot open " + missing + ": No such file or directory\n";
+
+  const CliResult plain = RunVmb({"info", missing, good});
+  EXPECT_EQ(plain.exitCode, 1);
+  EXPECT_EQ(plain.err, message);
+  EXPECT_EQ(plain.out,
+            good + ": ok, 1 frames announced, 1 sections walked, ended by end-section\n");
+
+  const CliResult json = RunVmb({"info", "--json", missing});
+  EXPECT_EQ(json.exitCode, 1);
+  EXPECT_EQ(json.err, message);
+  EXPECT_EQ(
+      ParseJsonLine(json.out),
+      (QJsonObject{{"path", QString::fromStdString(missing)},
+                   {"ok", false},
+                   {"message", QString::fromStdString("File open error. Cannot open " + missing +
+                                                      ": No such file or directory")},
+                   {"frameCount", 0},
+                   {"sections", QJsonArray()},
+                   {"end", QJsonValue()}}));
+}
+
 TEST(VmbInfo, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunVmb({"info"}).exitCode, 2);
   EXPECT_EQ(RunVmb({"info", "--bogus", "x"}).exitCode, 2);

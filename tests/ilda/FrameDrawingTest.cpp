@@ -91,13 +91,11 @@ TEST(ShowFirstFrame, FillsBothLabelsAndReportsABadFile) {
   IldaBuilder file;
   for (int i = 0; i < 25; ++i) file.FrameOf(0, i == 0 ? 300 : 2);
   test::RecordingPreview view;
-  test::RecordingMessages messages;
   std::int32_t frameCount = 0;
-  ShowFirstFrame(file.End().WriteTo(dir / "a.ild"), view, TestPalette(), frameCount, messages);
+  EXPECT_TRUE(ShowFirstFrame(file.End().WriteTo(dir / "a.ild"), view, TestPalette(), frameCount));
   EXPECT_EQ(view.frames, "Frame 1/ 25");
   EXPECT_EQ(view.points, "Points 300");
   EXPECT_EQ(frameCount, 25);
-  EXPECT_TRUE(messages.shown.empty());
 
   const std::string bad = IldaBuilder().FrameOf(0, 4, 1).Total(3).WriteTo(dir / "b.ild");
   test::WriteAllBytes(dir / "b.ild", [&] {
@@ -105,11 +103,11 @@ TEST(ShowFirstFrame, FillsBothLabelsAndReportsABadFile) {
     bytes[0] = 'X';
     return bytes;
   }());
-  ShowFirstFrame(bad, view, TestPalette(), frameCount, messages);
+  const Status shown = ShowFirstFrame(bad, view, TestPalette(), frameCount);
   EXPECT_EQ(view.frames, "Frame 1/ 0");
   EXPECT_EQ(view.points, "Points 4");  // the drawing routine does not check the signature
-  ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "File open error. Bad ILDA identificator:XLDA");
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.message(), "File open error. Bad ILDA identificator:XLDA");
 }
 
 }  // namespace

@@ -250,11 +250,9 @@ TEST_F(ConvertTest, RefusesFilesThatCannotBeReadWholeAndWritesNothing) {
        "Bad Format Code: 0 0 0 3 (section 2, at byte 49)"},
       {"format 6", IldaBuilder().Header(6, 1).Raw(Bytes(8)).Bytes(),
        "Bad Format Code: 0 0 0 6 (section 1, at byte 1)"},
-      {"reserved byte",
-       IldaBuilder()
-           .Frame(5, {CubePoint(1, 1, 0, 0, 1)}, [](IldaHeader& h) { h.Reserved[1] = 2; })
-           .Bytes(),
-       "Bad Format Code: 0 2 0 5"},
+      {"format 6 with reserved bytes",
+       IldaBuilder().Header(6, 1, [](IldaHeader& h) { h.Reserved[1] = 2; }).Raw(Bytes(8)).Bytes(),
+       "Bad Format Code: 0 2 0 6 (section 1, at byte 1)"},
       {"signature", IldaBuilder().FrameOf(1, 1).FrameOf(1, 1, 2).Bytes(), ""},
   };
   for (Case c : cases) {
@@ -292,6 +290,51 @@ TEST_F(ConvertTest, ProgressRunsToTheEndAndCanStopTheConversion) {
   ASSERT_FALSE(done);
   EXPECT_EQ(done.failure().kind, Failure::Kind::Notice);
   EXPECT_FALSE(fs::exists(stopped));
+}
+
+// Reserved bytes that are not 0 make the program refuse a file; the conversion writes every
+// header with them cleared and keeps everything else.
+TEST_F(ConvertTest, HeadersWithReservedBytesAreWrittenClean) {
+  const auto reserved = [](IldaHeader& h) { h.Reserved = {139, 32, 0}; };
+  const std::vector<TestPoint> points = {{1, 2, 0, 7, 0}, {-3, 4, 0x40, 9, 0}};
+  const Result<ConversionSummary> done =
+      Convert(IldaBuilder().Frame(1, points, reserved).Frame(1, points, reserved).End());
+  ASSERT_TRUE(done) << done.message();
+  EXPECT_EQ(done->frames, 2);
+  // The end section is the last frame's header without points.
+  EXPECT_EQ(ReadAllBytes(out),
+            IldaBuilder().Frame(1, points).Frame(1, points).Header(1, 0).Bytes());
+}
+
+// Another program cuts the source short while it is converted: what lay past its new end reads
+// as zeros, which must not become points of the new file.
+TEST_F(ConvertTest, ASourceCutShortDuringTheConversionIsRefusedAndNothingIsWritten) {
+  IldaBuilder source;
+  for (int f = 0; f < 3; ++f) source.Frame(5, std::vector<TestPoint>(10, CubePoint(1, 1, 0, 0, 3)));
+  const std::string in = source.End().WriteTo(dir / "in.ild");
+  constexpr std::int64_t kSection = 32 + 10 * 8;
+  struct Case {
+    const char* name;
+    std::int64_t cutAt;  // the file's new length, cut before the third section is converted
+  };
+  for (const Case& c : {Case{"inside the third frame's points", 2 * kSection + 32 + 5 * 8},
+                        Case{"before the end section", 3 * kSection}}) {
+    SCOPED_TRACE(c.name);
+    source.WriteTo(in);
+    test::WriteAllBytes(out, {9, 9, 9});
+    const Result<ConversionSummary> done =
+        ConvertToIndexed(in, out.string(), palette, [&](std::int64_t read, std::int64_t) {
+          if (read == 2 * kSection) fs::resize_file(in, std::uintmax_t(c.cutAt));
+          return true;
+        });
+    ASSERT_FALSE(done);
+    EXPECT_EQ(done.message(), "File read error. The file was cut short while it was read: it has " +
+                                  std::to_string(c.cutAt) + " bytes now, " +
+                                  std::to_string(3 * kSection + 32) + " when it was opened. " +
+                                  out.string() + " was not written.");
+    EXPECT_EQ(ReadAllBytes(out), (Bytes{9, 9, 9}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  }
 }
 
 TEST(ColourMatching, LabValuesOfKnownColours) {
@@ -370,6 +413,12 @@ TEST(ConvertNames, FilesThatNeedAConversion) {
        true},
       {"after the end section", IldaBuilder().FrameOf(0, 3).End().ColourTable({{1, 2, 3}}), false},
       {"format 3 only", IldaBuilder().Header(3, 1).Raw(Bytes(8)), false},
+      {"indexed with reserved bytes",
+       IldaBuilder().FrameOf(0, 3).Frame(0, {{1, 1, 0, 1, 0}},
+                                         [](IldaHeader& h) { h.Reserved[0] = 139; }),
+       true},
+      {"format 3 with reserved bytes",
+       IldaBuilder().Header(3, 1, [](IldaHeader& h) { h.Reserved[0] = 1; }).Raw(Bytes(8)), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every real true-colour file converts into one that the program reads, indexes, exports and
+// Every real file the program refuses but a conversion makes playable (true colour, or headers
+// whose reserved bytes are not 0) converts into one that the program reads, indexes, exports and
 // draws, with each point where it was.
 TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
   Palette palette;
@@ -46,7 +47,8 @@ TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
       const SourceSection& from = (*sections)[f];
       const SectionInfo& to = walk.sections[f];
       ASSERT_EQ(to.points, from.header.PointCount);
-      ASSERT_EQ(to.format, from.header.FormatCode == kTrueColour3DFormat ? 0 : 1);
+      const bool trueColour = IsTrueColourFormat(from.header.FormatCode);
+      ASSERT_EQ(to.format, from.header.FormatCode % 4);  // 0 and 4 give 0, 1 and 5 give 1
       // X and Y of every point, and its status unless a black point was blanked.
       const int fromSize = SourceRecordSize(from.header.FormatCode),
                 toSize = PointRecordSize(to.format);
@@ -54,7 +56,11 @@ TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
           b(std::size_t(to.points) * toSize);
       source.ReadAt(from.position + kHeaderSize, a);
       result.ReadAt(to.position + kHeaderSize, b);
-      for (int k = 0; k < to.points; ++k) {
+      // Indexed points without a colour table of the file's own stay as they were.
+      if (!trueColour) {
+        ASSERT_EQ(a, b) << "frame " << f;
+      }
+      for (int k = 0; trueColour && k < to.points; ++k) {
         const std::uint8_t* p = &a[std::size_t(k) * fromSize];
         const std::uint8_t* q = &b[std::size_t(k) * toSize];
         ASSERT_TRUE(std::equal(p, p + 4, q)) << "frame " << f << " point " << k;
@@ -88,8 +94,9 @@ TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
       DrawSection(result, s.position, canvas, FrameScale::Preview256, palette);
     EXPECT_FALSE(canvas.lines.empty());
   }
-  // dim13/testdata/255.ild and volst/packages/ilda-writer/test.ild.
-  EXPECT_EQ(converted, 2);
+  // dim13/testdata/255.ild and volst/packages/ilda-writer/test.ild, true colour, and
+  // trih3lix/tests/data/ILDATEST.ILD, whose header's reserved bytes are 139 32 0.
+  EXPECT_EQ(converted, 3);
 }
 
 }  // namespace

@@ -76,6 +76,35 @@ TEST(EditListTest, OneEntryGivesElevenLinesAndAPathLineOf261Characters) {
   EXPECT_EQ(lines[10], "");
 }
 
+// A name's line breaks would make lines of their own, a fake entry among them: what would not
+// print is written as \xNN, and the path keeps its width where the escapes leave room for it.
+TEST(EditListTest, BytesOfANameThatWouldNotPrintAreWrittenAsHexCodes) {
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string line;  // after "Path:"
+  };
+  const std::string longName = "/" + std::string(250, 'd') + "\t.ild";
+  const std::vector<Case> cases = {
+      {"a line break and a fake entry", "/s/evil\r\nFile Number:99\r\nPath:x.ild",
+       Padded("/s/evil\\x0D\\x0AFile Number:99\\x0D\\x0APath:x.ild")},
+      {"a tab, DEL and a byte of no UTF-8 character", "/s/a\tb\x7F\xE9.ild",
+       Padded("/s/a\\x09b\\x7F\\xE9.ild")},
+      {"UTF-8 and a backslash stay", "/s/\xD0\x96\\.ild", Padded("/s/\xD0\x96\\.ild")},
+      {"too long for the width once escaped", longName, "/" + std::string(250, 'd') + "\\x09.ild"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowState show;
+    AddShowItem(show, {9, 1, 1, 4, 1, 1, 0, c.path});
+    const auto lines = Lines(EditListText(show, kMorning));
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[2], "File Number: 1");
+    EXPECT_EQ(lines[3], "Path:" + c.line);
+    EXPECT_EQ(lines[4], "Frames Number: 4");
+  }
+}
+
 TEST(EditListTest, TheHeaderLinePadsEveryDateAndTimeField) {
   struct Case {
     LocalDateTime now;

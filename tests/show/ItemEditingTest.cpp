@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/Text.h"
 #include "show/ItemEditing.h"
 
 namespace vmb {
@@ -33,6 +34,34 @@ TEST(BeginAddition, TakesAPathAnEntryHoldsWholeAndRefusesALongerOne) {
       EXPECT_EQ(addition.message(), "The path of clip.ild is too long for a show entry: it has " +
                                         std::to_string(c.length) +
                                         " bytes, and an entry holds at most 256.");
+      EXPECT_EQ(show.ItemFile, "/before.ild");
+    }
+  }
+}
+
+// The entry fills its path up with blanks and its readers drop those at the end, so a path
+// ending in a blank would come back as another file's: it is refused, blanks inside are kept.
+TEST(BeginAddition, RefusesAPathEndingInABlankAndKeepsBlanksInside) {
+  struct Case {
+    std::string path;
+    bool fits;
+  };
+  for (const Case& c :
+       {Case{"/d/clip.ild ", false}, Case{"/d/clip.ild   ", false}, Case{PathOf(255) + " ", false},
+        Case{"/d/my clip.ild", true}, Case{"/d /clip.ild", true}, Case{" /d/clip.ild", true}}) {
+    SCOPED_TRACE("[" + c.path + "]");
+    ShowState show;
+    show.ItemFile = "/before.ild";
+    const Result<bool> addition = BeginAddition(show, c.path);
+    ASSERT_EQ(addition.ok(), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(show.ItemFile, c.path);
+      EXPECT_EQ(MakeShowItem({9, 1, 1, 1, 1, 1, 0, show.ItemFile}).Path(), c.path);
+    } else {
+      EXPECT_EQ(addition.message(),
+                "The path of \"" + FileNamePart(c.path) +
+                    "\" ends in a blank, which a show entry cannot keep: the entry fills its path "
+                    "up with blanks and drops those at its end, so it would name another file.");
       EXPECT_EQ(show.ItemFile, "/before.ild");
     }
   }

@@ -1,5 +1,6 @@
 #include "support/IldaBuilder.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -148,6 +149,16 @@ std::vector<std::uint8_t> ReadAllBytes(const std::filesystem::path& path) {
 void WriteAllBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string WriteManyFiles(const std::filesystem::path& dir, int count) {
+  char name[32] = "";
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(name, sizeof name, "f%05d.ild", i);
+    if (i < count) WriteAllBytes(dir / name, {});
+  }
+  IldaBuilder().FrameOf(0, 4).End().WriteTo(dir / name);
+  return name;
 }
 
 }  // namespace vmb::test

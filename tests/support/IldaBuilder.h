@@ -78,4 +78,8 @@ class TempDir {
 std::vector<std::uint8_t> ReadAllBytes(const std::filesystem::path& path);
 void WriteAllBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
+// A folder of many ILDA names: `count` empty files f00001.ild, f00002.ild, ..., the last one a
+// small 3D file of one frame. Gives the last one's name.
+std::string WriteManyFiles(const std::filesystem::path& dir, int count);
+
 }  // namespace vmb::test

@@ -360,6 +360,27 @@ TEST_F(BrowserPanelTest, ADriveThatCannotBeReadIsReportedAndTheTreeStays) {
   EXPECT_EQ(icon, QMessageBox::Critical);
 }
 
+TEST_F(BrowserPanelTest, AFolderOfFortyThousandFilesIsListedWhole) {
+  StartForm(work.path());
+  TempDir many;
+  const std::string last = WriteManyFiles(many.path(), 40000);
+  QString found;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<NewPath*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->OpenDirectory(many.path().string());
+    found = dialog->LblFileNumber->text();
+    QTest::mouseClick(dialog->CmdOK, Qt::LeftButton);
+  });
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(found, "40000");
+  EXPECT_EQ(state.Browser.LastFileIndex, 39999);
+  EXPECT_EQ(Bar()->maximum(), 6666);
+  Bar()->setValue(6666);
+  EXPECT_EQ(Text("LblNumber_3").toStdString(), last);
+  EXPECT_EQ(Text("LblNumber_4"), "");
+}
+
 TEST_F(BrowserPanelTest, AnEmptyDirectoryShowsTwelveGreySlots) {
   StartForm(work.path());
   EXPECT_EQ(state.Browser.LastFileIndex, -1);

@@ -106,6 +106,35 @@ TEST_F(ConvertMenuTest, OfferedForTrueColourAndColourTablesOnly) {
   Popup()->hide();
 }
 
+// A real file refused only for its header's reserved bytes: the click's message points to the
+// conversion, which is offered and writes a file with clean headers that the program plays.
+TEST_F(ConvertMenuTest, AFileRefusedForItsReservedBytesIsOfferedAndPlaysConverted) {
+  fs::copy_file(fs::path(VMB_REAL_DATA_DIR) / "trih3lix/tests/data/ILDATEST.ILD",
+                work / "ILDATEST.ILD");
+  Start();
+  auto told = std::make_shared<QString>();
+  QTimer::singleShot(0, [told] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      *told = box->text();
+      box->accept();
+    }
+  });
+  QTest::mouseClick(Box(0), Qt::LeftButton);
+  EXPECT_EQ(told->toStdString(),
+            "File open error. Bad Format Code: 139 32 0 0\nA right-click on its thumbnail converts "
+            "it: \"Convert to indexed colours...\".");
+
+  ASSERT_TRUE(RightClick(0));
+  AnswerSave("clean.ild");
+  Choose();
+  const std::vector<std::uint8_t> clean = ReadAllBytes(work / "clean.ild");
+  ASSERT_GE(clean.size(), 32u);
+  EXPECT_EQ(std::vector<std::uint8_t>(clean.begin() + 4, clean.begin() + 8),
+            (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  EXPECT_EQ(Label("LblNumber_0"), "clean.ild");
+  EXPECT_EQ(Label("LblProperties_0"), "Frames:  1  Format 3D");
+}
+
 TEST_F(ConvertMenuTest, SavesBesideTheFileAndShowsTheNewFile) {
   const std::string source = IldaBuilder()
                                  .Frame(5, {Orange(0, 0), Orange(30000, 30000)})
