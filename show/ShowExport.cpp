@@ -96,6 +96,9 @@ class Exporter {
         return ItemFailed(index, item, changed + " runs past the end of the file.");
       if (item.FrameRepeat > 0 && !WriteFrame(section, item.FrameRepeat)) return WriteFailed();
     }
+    // A file cut short while it was read gave zeros for what it lost.
+    if (const Status whole = reader.CheckStillWhole(); !whole)
+      return ItemFailed(index, item, whole.message());
     return true;
   }
 
