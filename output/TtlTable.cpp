@@ -27,6 +27,18 @@ SettingsRecord TtlRecord(const TtlSettings& ttl) {
   return record;
 }
 
+struct TtlFileRead {
+  Status status;
+  bool heldTable = false;  // whether the file held any of the table's bytes
+};
+
+TtlFileRead ReadTtlFile(const std::filesystem::path& appDir, TtlSettings& ttl) {
+  const Result<SettingsRecord> record = ReadSettingsFile(appDir / kTtlFileName, kTtlFileSize);
+  if (!record) return {record.failure()};
+  TakeHeldBytes(*record, ttl);
+  return {{}, record->Held() > kTableOffset};
+}
+
 }  // namespace
 
 Rgb GetTTLColor(std::uint8_t TTLNumber) {
@@ -38,11 +50,19 @@ std::uint8_t TtlBits(bool red, bool green, bool blue) {
   return std::uint8_t((red ? kTtlRed : 0) | (green ? kTtlGreen : 0) | (blue ? kTtlBlue : 0));
 }
 
+std::uint8_t TtlBitsOfColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  constexpr std::uint8_t kHalf = 128;
+  return TtlBits(red >= kHalf, green >= kHalf, blue >= kHalf);
+}
+
+void FillTtlTableFromPalette(TtlSettings& ttl, const Palette& palette) {
+  for (std::size_t k = 0; k < std::size_t(kPaletteRows); ++k)
+    ttl.TtlTable[k] =
+        TtlBitsOfColour(palette.PaletteRed[k], palette.PaletteGreen[k], palette.PaletteBlue[k]);
+}
+
 Status ReadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl) {
-  const Result<SettingsRecord> record = ReadSettingsFile(appDir / kTtlFileName, kTtlFileSize);
-  if (!record) return record.failure();
-  TakeHeldBytes(*record, ttl);
-  return {};
+  return ReadTtlFile(appDir, ttl).status;
 }
 
 void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette) {
@@ -53,7 +73,10 @@ void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette) {
 
 Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palette& palette) {
   if (const Status created = CreateIfMissing(appDir / kTtlFileName); !created) return created;
-  if (const Status read = ReadTtlTable(appDir, ttl); !read) return read;
+  const TtlFileRead read = ReadTtlFile(appDir, ttl);
+  if (!read.status) return read.status;
+  // A table never filled in would keep the on/off lasers dark: it starts from the palette.
+  if (!read.heldTable) FillTtlTableFromPalette(ttl, palette);
   ApplyTtlPreview(ttl, palette);
   return {};
 }

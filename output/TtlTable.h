@@ -50,6 +50,14 @@ inline std::uint8_t LaserColorByte(const TtlSettings& ttl, std::uint8_t colorInd
 // The TtlTable byte the remap dialog stores for a row's three check boxes.
 std::uint8_t TtlBits(bool red, bool green, bool blue);
 
+// The laser bits nearest a palette colour: red, green and blue each where its component is at
+// or above half.
+std::uint8_t TtlBitsOfColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// Gives colour indices 0..63 the laser bits of their palette colours (TtlBitsOfColour); the
+// indices after them keep their bytes.
+void FillTtlTableFromPalette(TtlSettings& ttl, const Palette& palette);
+
 // Reads TtlPreview and TtlTable from PaletteTTL.dat in `appDir`; a missing file is not created.
 // Values the file does not reach are left as they were. On a failure (the file cannot be read)
 // `ttl` is left as it was and the failure says what happened. This is the loader for
@@ -61,7 +69,9 @@ Status ReadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl);
 void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette);
 
 // The program's loader, at start-up and after the remap dialog's OK: creates PaletteTTL.dat
-// empty when it is missing, ReadTtlTable, then, when the read succeeded, ApplyTtlPreview. A failure
+// empty when it is missing, ReadTtlTable, then, when the read succeeded, ApplyTtlPreview. A
+// file that holds no byte of the table (a new one) starts the table from the palette
+// (FillTtlTableFromPalette), so that lasers switched on and off by it are not dark. A failure
 // leaves both the table and the palette as they were; start-up and the dialog tell the user and go
 // on.
 Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palette& palette);

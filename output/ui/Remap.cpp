@@ -1,6 +1,7 @@
 #include "output/ui/Remap.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -67,6 +68,10 @@ Remap::Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Me
   VScroll1->setSingleStep(1);
   VScroll1->setPageStep(1);
   Check1 = Named(new QCheckBox("Show TTL colors in preview", this), "Check1");
+  CmdFromPalette = Named(new QPushButton("From palette", this), "CmdFromPalette");
+  CmdFromPalette->setAutoDefault(false);
+  CmdFromPalette->setToolTip(
+      "Each of the 64 colours gets the lasers of its components at or above half");
   const CancelOkRow buttons = MakeCancelOkRow(this);
   CmdCancel = buttons.cancel;
   CmdOK = buttons.ok;
@@ -89,7 +94,10 @@ Remap::Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Me
   }
   grid->addWidget(VScroll1, 1, 6, kRemapRows, 1);
   layout->addLayout(grid);
-  layout->addWidget(Check1);
+  auto* options = new QHBoxLayout;
+  options->addWidget(Check1, 1);
+  options->addWidget(CmdFromPalette);
+  layout->addLayout(options);
   layout->addLayout(buttons.layout);
   layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -100,6 +108,10 @@ Remap::Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Me
   connect(VScroll1, &QScrollBar::valueChanged, this, &Remap::FillPage);
   connect(Check1, &QCheckBox::toggled, this,
           [this](bool checked) { ttl_.TtlPreview = checked ? 1 : 0; });
+  connect(CmdFromPalette, &QPushButton::clicked, this, [this] {
+    FillTtlTableFromPalette(ttl_, colors_);
+    FillPage(VScroll1->value());
+  });
   connect(CmdOK, &QPushButton::clicked, this, &Remap::ClickOK);
   connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

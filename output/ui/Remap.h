@@ -15,9 +15,9 @@
 namespace vmb {
 
 // "Remap Colors": the red, green and blue laser bits of colour indices 0 to 63, sixteen rows a
-// page, and whether the preview shows the laser's colours. The check boxes change the table in
-// memory at once; OK also keeps it in PaletteTTL.dat and reloads the preview palette, Cancel
-// only closes.
+// page, and whether the preview shows the laser's colours. The check boxes, and "From palette"
+// for all 64 rows, change the table in memory at once; OK also keeps it in PaletteTTL.dat and
+// reloads the preview palette, Cancel only closes.
 class Remap : public QDialog {
   Q_OBJECT
  public:
@@ -37,8 +37,9 @@ class Remap : public QDialog {
   Checks ChkGreen;
   Checks ChkBlue;
   Row LblTTLColor;
-  QScrollBar* VScroll1;  // the page, 0 to 3
-  QCheckBox* Check1;     // "Show TTL colors in preview"
+  QScrollBar* VScroll1;         // the page, 0 to 3
+  QCheckBox* Check1;            // "Show TTL colors in preview"
+  QPushButton* CmdFromPalette;  // "From palette": each colour's laser bits from the palette
   QPushButton* CmdCancel;
   QPushButton* CmdOK;
 

@@ -109,13 +109,47 @@ class RemapTest : public MainFormFixture {
   std::vector<std::string> messageTexts;
 };
 
-TEST_F(RemapTest, AFreshSettingsFolderGetsAnEmptyPaletteTtlDat) {
+// A table never filled in starts from the palette, so that on/off lasers are not dark: each
+// colour gets the lasers of its components at or above half; indices past the palette stay 0.
+TEST_F(RemapTest, AFreshSettingsFolderGetsAnEmptyPaletteTtlDatAndTheTableFromThePalette) {
   ASSERT_FALSE(std::filesystem::exists(TtlPath()));
   StartForm();
   ASSERT_TRUE(std::filesystem::is_regular_file(TtlPath()));
   EXPECT_EQ(std::filesystem::file_size(TtlPath()), 0u);
   EXPECT_EQ(state.Ttl.TtlPreview, 0);
-  EXPECT_EQ(state.Ttl.TtlTable, TtlSettings{}.TtlTable);
+  for (std::size_t k = 0; k < 256; ++k) {
+    SCOPED_TRACE(k);
+    const std::uint8_t expected = k < 64
+                                      ? std::uint8_t((state.Colors.PaletteRed[k] >= 128 ? 2 : 0) |
+                                                     (state.Colors.PaletteGreen[k] >= 128 ? 4 : 0) |
+                                                     (state.Colors.PaletteBlue[k] >= 128 ? 8 : 0))
+                                      : 0;
+    ASSERT_EQ(state.Ttl.TtlTable[k], expected);
+  }
+  EXPECT_NE(state.Ttl.TtlTable, TtlSettings{}.TtlTable) << "the palette lights some lasers";
+}
+
+TEST_F(RemapTest, FromPaletteFillsAllSixtyFourRowsAtOnce) {
+  WriteAllBytes(TtlPath(), TtlFile(0));
+  StartForm();
+  const TtlSettings before = state.Ttl;
+  WithRemap([&](Remap& dialog) {
+    Click(dialog.CmdFromPalette);
+    EXPECT_TRUE(dialog.isVisible());
+    ExpectPage(dialog, 0);
+    NextPage(dialog);
+    ExpectPage(dialog, 1);
+  });
+  for (std::size_t k = 0; k < 256; ++k) {
+    SCOPED_TRACE(k);
+    const std::uint8_t expected = k < 64
+                                      ? std::uint8_t((state.Colors.PaletteRed[k] >= 128 ? 2 : 0) |
+                                                     (state.Colors.PaletteGreen[k] >= 128 ? 4 : 0) |
+                                                     (state.Colors.PaletteBlue[k] >= 128 ? 8 : 0))
+                                      : before.TtlTable[k];
+    ASSERT_EQ(state.Ttl.TtlTable[k], expected);
+  }
+  EXPECT_EQ(ReadAllBytes(TtlPath()), TtlFile(0)) << "only OK saves";
 }
 
 TEST_F(RemapTest, ColorRemapOpensTheDialogWithItsHeadingsRowsAndPages) {
