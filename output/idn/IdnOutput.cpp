@@ -133,7 +133,7 @@ Status IdnOutput::Tend(double seconds) {
     lastPing_ = now;
     if (Status sent = Send(idn::PingRequest(sequence_.Take(), ++pings_)); !sent) return sent;
   }
-  if (now - lastMessage_ >= kKeepAliveSeconds) {
+  if (!opensChannel_ && now - lastMessage_ >= kKeepAliveSeconds) {
     lastMessage_ = now;
     return Send(idn::VoidMessage(kChannel, Timestamp(), sequence_.Take()));
   }

@@ -234,7 +234,11 @@ void EncodeClose(std::uint8_t channel, std::uint8_t serviceId, std::uint32_t tim
   at[1] = kCloseFlag;
   at[2] = serviceId;
   at[3] = 0;  // service mode: none
-  PutPacketHeader(out.Add(kPacketHeaderSize), {kChannelClose, 0, sequence.Take()});
+  // The close command carries a channel message of its own, with no content.
+  at = out.Add(kPacketHeaderSize + kChannelMessageSize);
+  PutPacketHeader(at, {kChannelClose, 0, sequence.Take()});
+  PutChannelMessage(at + kPacketHeaderSize, kPacketHeaderSize + kChannelMessageSize,
+                    ContentId(channel, kVoidChunk, false), timestamp);
 }
 
 }  // namespace vmb::idn

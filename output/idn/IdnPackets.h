@@ -181,7 +181,8 @@ void EncodeFrame(const FrameMessage& frame, Sequence& sequence, Datagrams& out);
 std::array<std::uint8_t, kPacketHeaderSize + kChannelMessageSize> VoidMessage(
     std::uint8_t channel, std::uint32_t timestamp, std::uint16_t sequence);
 
-// The close of a channel: a configuration with the close flag, then the close command.
+// The close of a channel: a configuration with the close flag, then the close command with a
+// channel message of no content.
 void EncodeClose(std::uint8_t channel, std::uint8_t serviceId, std::uint32_t timestamp,
                  Sequence& sequence, Datagrams& out);
 
