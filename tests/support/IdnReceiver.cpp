@@ -149,15 +149,13 @@ IdnTestReceiver::IdnTestReceiver(Identity identity) : identity_(std::move(identi
 }
 
 IdnTestReceiver::~IdnTestReceiver() {
-  stopping_ = true;
-  thread_.join();
-  if (socket_ >= 0) ::close(socket_);
+  Vanish();
 }
 
 void IdnTestReceiver::Vanish() {
   stopping_ = true;
-  thread_.join();
-  ::close(socket_);
+  if (thread_.joinable()) thread_.join();
+  if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
 }
 
