@@ -8,7 +8,7 @@ namespace vmb {
 namespace {
 
 constexpr std::uint8_t kChannel = 0;
-// A receiver that answers no ping for this long is taken to be gone.
+// A receiver that leaves a ping unanswered for this long is taken to be gone.
 constexpr double kSilenceSeconds = 1.0;
 constexpr double kPingSeconds = 0.25;
 // Receivers drop a channel that hears nothing for a while: while a frame is held, a void
@@ -51,13 +51,16 @@ Status IdnOutput::Begin() {
   opensChannel_ = true;
   showStarted_ = false;
   const double start = link_.clock();
-  lastHeard_ = start;
   lastPing_ = start;
+  unansweredSince_ = start;
   if (Status sent = Send(idn::PingRequest(sequence_.Take(), ++pings_)); !sent) return sent;
   for (double now = start; now - start < kSilenceSeconds; now = link_.clock()) {
     const Result<std::size_t> got = transport_->Receive(received_, kSilenceSeconds - (now - start));
     if (!got) return Fault(got.failure());
-    if (*got > 0) return {};
+    if (*got > 0) {
+      unansweredSince_.reset();
+      return {};
+    }
   }
   transport_.reset();
   return Fault(Failure{"has answered nothing for a second"});
@@ -126,11 +129,14 @@ Status IdnOutput::Tend(double seconds) {
   const Result<std::size_t> got = transport_->Receive(received_, seconds);
   if (!got) return Fault(got.failure());
   const double now = link_.clock();
-  if (*got > 0) lastHeard_ = now;
-  if (now - lastHeard_ > kSilenceSeconds)
+  if (*got > 0) unansweredSince_.reset();
+  if (unansweredSince_ && now - *unansweredSince_ > kSilenceSeconds)
     return Fault(Failure{"has answered nothing for a second"});
+  // Pings go out only while the session tends the link, so that a walk that takes its time
+  // between two frames is not taken for a silent receiver.
   if (now - lastPing_ >= kPingSeconds) {
     lastPing_ = now;
+    if (!unansweredSince_) unansweredSince_ = now;
     if (Status sent = Send(idn::PingRequest(sequence_.Take(), ++pings_)); !sent) return sent;
   }
   if (!opensChannel_ && now - lastMessage_ >= kKeepAliveSeconds) {

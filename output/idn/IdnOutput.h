@@ -57,7 +57,8 @@ class IdnOutput : public FrameOutput {
   Status SendFrame(std::span<const OutputPoint> points, std::uint32_t duration,
                    const idn::Axes& axes);
   // Takes what the receiver sent, pings it now and then, keeps the channel alive while a frame
-  // is held, and fails when it has been silent for a second; waits at most `seconds` for it.
+  // is held, and fails when a ping has gone unanswered for a second; waits at most `seconds`
+  // for a datagram.
   Status Tend(double seconds);
   Status Fault(const Failure& failure) const;
   std::uint32_t Timestamp() const;
@@ -75,7 +76,7 @@ class IdnOutput : public FrameOutput {
   double showTime_ = 0;  // seconds of the frames played since the show's start
   double lastMessage_ = 0;
   double lastPing_ = 0;
-  double lastHeard_ = 0;
+  std::optional<double> unansweredSince_;  // when the oldest ping not yet answered went out
   std::uint32_t pings_ = 0;
 };
 

@@ -213,6 +213,18 @@ TEST(IdnOutput, FailuresSayWhatHappenedToTheLaser) {
   }
 }
 
+TEST(IdnOutput, AWalkThatTakesItsTimeBetweenFramesIsNoSilence) {
+  FakeIdnLink link;
+  IdnOutput output(kTarget, DacSettings{}, link.Link());
+  ASSERT_TRUE(output.Begin());
+  CountingPacing pacing;
+  link.now += 3;  // the walk opens a large file
+  ASSERT_TRUE(output.Play({PointsOf(100), 1, 1000}, pacing));
+  link.now += 3;
+  ASSERT_TRUE(output.Play({PointsOf(100), 1, 1000}, pacing));
+  EXPECT_EQ(link.assembler.frames.size(), 2u);
+}
+
 TEST(IdnOutput, NamesItsLaser) {
   EXPECT_EQ(IdnOutput(kTarget, DacSettings{}).Name(), "IDN 127.0.0.1:7255/4 (Laser)");
   EXPECT_EQ(IdnOutput({"laser.local", 7000, 1, ""}, DacSettings{}).Name(),
