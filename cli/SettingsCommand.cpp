@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,31 +13,36 @@
 #include "cli/Commands.h"
 #include "cli/SettingsOption.h"
 #include "output/DacSettings.h"
+#include "output/OutputChoice.h"
 #include "output/TtlTable.h"
 
 namespace vmb::cli {
 namespace {
 
 constexpr char kDescription[] =
-    "Prints the DAC settings (dac.dat) and the TTL colour table (PaletteTTL.dat) of a settings "
-    "folder, reading them as the program does; a missing file reads as zeros and is not "
-    "created. With --set, changes them first and saves them as the program's dialogs do, "
-    "while other programs wait to change the folder, and replaces no file unless every file "
-    "changed could be written whole. Keys: port (LPT1, LPT2 or "
-    "a base address), dac (0, 1, 2, \"Norm DAC 08\", \"DAC0832\" or \"Laser Controller PWM\"), "
-    "invert-x, invert-y, swap-xy and ttl-preview (0 or 1), ttl.N for colour index N from 0 to "
-    "255 (letters of r, g and b, or a byte from 0 to 255).";
+    "Prints the output (output.dat), the DAC settings (dac.dat) and the TTL colour table "
+    "(PaletteTTL.dat) of a settings folder, reading them as the program does; a missing file "
+    "reads as zeros and is not created. With --set, changes them first and saves them as the "
+    "program's dialogs do, while other programs wait to change the folder, and replaces no "
+    "file unless every file changed could be written whole. Keys: output (parallel, or "
+    "idn:HOST[:PORT][/SERVICE] for a network laser), port (LPT1, LPT2 or a base address), dac "
+    "(0, 1, 2, \"Norm DAC 08\", \"DAC0832\" or \"Laser Controller PWM\"), invert-x, invert-y, "
+    "swap-xy and ttl-preview (0 or 1), ttl.N for colour index N from 0 to 255 (letters of r, g "
+    "and b, or a byte from 0 to 255).";
 
-// Both settings files of a folder, as the program holds them.
+// The settings files of a folder, as the program holds them.
 struct Settings {
   DacSettings dac;
   TtlSettings ttl;
+  OutputChoice output;
 };
+
+enum class SettingsFileName { Dac, Ttl, Output };
 
 // One KEY=VALUE, checked: the change it makes and the file it touches.
 struct Change {
   std::function<void(Settings&)> apply;
-  bool dacFile = false;
+  SettingsFileName file = SettingsFileName::Dac;
 };
 
 QString Name(std::string_view text) {
@@ -95,9 +101,10 @@ std::optional<std::uint8_t> TtlValue(const QString& text) {
 using ChangeOrError = std::variant<Change, QString>;
 
 template <typename Value, typename Field>
-ChangeOrError Assign(std::optional<Value> value, const QString& pair, bool dacFile, Field field) {
+ChangeOrError Assign(std::optional<Value> value, const QString& pair, SettingsFileName file,
+                     Field field) {
   if (!value) return QString("'%1': not a value this key takes").arg(pair);
-  return Change{[v = *value, field](Settings& s) { field(s) = v; }, dacFile};
+  return Change{[v = *value, field](Settings& s) { field(s) = v; }, file};
 }
 
 ChangeOrError ParseChange(const QString& pair) {
@@ -105,29 +112,36 @@ ChangeOrError ParseChange(const QString& pair) {
   if (equals <= 0) return QString("'%1': give KEY=VALUE").arg(pair);
   const QString key = pair.left(equals);
   const QString value = pair.mid(equals + 1);
+  constexpr SettingsFileName dac = SettingsFileName::Dac, ttl = SettingsFileName::Ttl;
+  if (key == "output") {
+    const Result<OutputChoice> choice = ParseOutputChoice(PathBytes(value));
+    if (!choice) return QString::fromStdString(choice.message());
+    return Assign(std::optional(*choice), pair, SettingsFileName::Output,
+                  [](Settings& s) -> OutputChoice& { return s.output; });
+  }
   if (key == "port")
-    return Assign(PortValue(value), pair, true,
+    return Assign(PortValue(value), pair, dac,
                   [](Settings& s) -> std::int16_t& { return s.dac.BaseAddress; });
   if (key == "dac")
-    return Assign(DacValue(value), pair, true,
+    return Assign(DacValue(value), pair, dac,
                   [](Settings& s) -> std::int16_t& { return s.dac.DacType; });
   if (key == "invert-x")
-    return Assign(FlagValue(value), pair, true,
+    return Assign(FlagValue(value), pair, dac,
                   [](Settings& s) -> std::uint8_t& { return s.dac.InvertX; });
   if (key == "invert-y")
-    return Assign(FlagValue(value), pair, true,
+    return Assign(FlagValue(value), pair, dac,
                   [](Settings& s) -> std::uint8_t& { return s.dac.InvertY; });
   if (key == "swap-xy")
-    return Assign(FlagValue(value), pair, true,
+    return Assign(FlagValue(value), pair, dac,
                   [](Settings& s) -> std::uint8_t& { return s.dac.SwapXY; });
   if (key == "ttl-preview")
-    return Assign(FlagValue(value), pair, false,
+    return Assign(FlagValue(value), pair, ttl,
                   [](Settings& s) -> std::uint8_t& { return s.ttl.TtlPreview; });
   if (key.startsWith("ttl.")) {
     const std::optional<int> index = WholeNumber(key.mid(4), 0, kTtlColors - 1);
     if (!index) return QString("'%1': ttl.N takes a colour index N from 0 to 255").arg(pair);
     return Assign(
-        TtlValue(value), pair, false,
+        TtlValue(value), pair, ttl,
         [k = std::size_t(*index)](Settings& s) -> std::uint8_t& { return s.ttl.TtlTable[k]; });
   }
   return QString("'%1': unknown key").arg(pair);
@@ -145,7 +159,8 @@ std::optional<std::string_view> PortName(std::int16_t baseAddress) {
 QJsonObject ToJson(const Settings& s) {
   QJsonArray ttl;
   for (const std::uint8_t byte : s.ttl.TtlTable) ttl.append(int(byte));
-  return QJsonObject{{"baseAddress", s.dac.BaseAddress},
+  return QJsonObject{{"output", QString::fromLocal8Bit(OutputChoiceText(s.output))},
+                     {"baseAddress", s.dac.BaseAddress},
                      {"port", NameOrNull(PortName(s.dac.BaseAddress))},
                      {"dacType", s.dac.DacType},
                      {"dacName", NameOrNull(DacTypeName(s.dac.DacType))},
@@ -162,7 +177,8 @@ QJsonObject ToJson(const Settings& s) {
 void PrintText(QTextStream& out, const Settings& s) {
   const std::optional<std::string_view> port = PortName(s.dac.BaseAddress);
   const std::optional<std::string_view> dac = DacTypeName(s.dac.DacType);
-  out << "port: " << (port ? Name(*port) : QString("none")) << " (base address "
+  out << "output: " << QString::fromLocal8Bit(OutputChoiceText(s.output)) << "\n"
+      << "port: " << (port ? Name(*port) : QString("none")) << " (base address "
       << s.dac.BaseAddress << ")\n"
       << "dac: " << s.dac.DacType << " (" << (dac ? Name(*dac) : QString("no DAC")) << ")\n"
       << "speed factor: " << QString::number(double(s.dac.SpeedFactor), 'g', 9) << "\n"
@@ -183,11 +199,19 @@ void PrintText(QTextStream& out, const Settings& s) {
 // Writes the files that `changes` touch as one change of the folder: both or neither unless
 // replacing the second fails after the first, which the failure then says.
 Status SaveChanged(SettingsChange& change, const Settings& s, const std::vector<Change>& changes) {
-  bool dac = false, ttl = false;
-  for (const Change& c : changes) (c.dacFile ? dac : ttl) = true;
-  for (const Status& prepared : {dac ? PrepareDacSettings(change, s.dac) : Status{},
-                                 ttl ? PrepareTtlTable(change, s.ttl) : Status{}})
-    if (!prepared) return Failure{prepared.message() + "; no settings file was changed"};
+  const auto touched = [&](SettingsFileName file) {
+    return std::any_of(changes.begin(), changes.end(),
+                       [file](const Change& c) { return c.file == file; });
+  };
+  for (const auto& [file, prepare] :
+       {std::pair<SettingsFileName, std::function<Status()>>{
+            SettingsFileName::Dac, [&] { return PrepareDacSettings(change, s.dac); }},
+        {SettingsFileName::Ttl, [&] { return PrepareTtlTable(change, s.ttl); }},
+        {SettingsFileName::Output, [&] { return PrepareOutputChoice(change, s.output); }}}) {
+    if (!touched(file)) continue;
+    if (const Status prepared = prepare(); !prepared)
+      return Failure{prepared.message() + "; no settings file was changed"};
+  }
   return change.Commit();
 }
 
@@ -195,7 +219,8 @@ Status SaveChanged(SettingsChange& change, const Settings& s, const std::vector<
 // the reading and the saving.
 Status ReadSettings(const std::filesystem::path& dir, Settings& s) {
   if (const Status read = ReadDacSettings(dir, s.dac); !read) return read;
-  return ReadTtlTable(dir, s.ttl);
+  if (const Status read = ReadTtlTable(dir, s.ttl); !read) return read;
+  return ReadOutputChoice(dir, s.output);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST(VmbSettings, PrintsEveryFieldOfBothFiles) {
   WriteAllBytes(dir / "PaletteTTL.dat", TtlFile(3, Pattern()));
   const CliResult r = Settings(dir, {"--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ParseJsonLine(r.out), (QJsonObject{{"baseAddress", 888},
+  EXPECT_EQ(ParseJsonLine(r.out), (QJsonObject{{"output", "parallel"},
+                                               {"baseAddress", 888},
                                                {"port", "LPT1"},
                                                {"dacType", 1},
                                                {"dacName", "DAC0832"},
@@ -382,6 +383,34 @@ TEST(VmbSettings, AFolderOthersMayWriteInIsRefused) {
   }
   EXPECT_EQ(ReadAllBytes(dir / "dac.dat"), dac);
   ASSERT_EQ(::chmod(dir.path().c_str(), 0700), 0);
+}
+
+TEST(VmbSettings, TheOutputIsChosenAndKeptInOutputDat) {
+  TempDir dir;
+  const CliResult set = Settings(dir, {"--set", "output=idn:127.0.0.1:7300/2"});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_NE(set.out.find("output: idn:127.0.0.1:7300/2\n"), std::string::npos) << set.out;
+  Bytes expected(260, 0);
+  expected[0] = 1;  // IDN
+  expected[1] = 0x84;
+  expected[2] = 0x1C;  // 7300
+  expected[3] = 2;
+  expected[4] = 9;
+  const std::string host = "127.0.0.1";
+  std::copy(host.begin(), host.end(), expected.begin() + 5);
+  EXPECT_EQ(ReadAllBytes(dir / "output.dat"), expected);
+  EXPECT_EQ(ParseJsonLine(Settings(dir, {"--json"}).out)["output"].toString(),
+            "idn:127.0.0.1:7300/2");
+  EXPECT_FALSE(fs::exists(dir / "dac.dat")) << "only the file of the key changes";
+
+  ASSERT_EQ(Settings(dir, {"--set", "output=parallel"}).exitCode, 0);
+  EXPECT_EQ(ReadAllBytes(dir / "output.dat").at(0), 0);
+  for (const char* wrong : {"output=idn:", "output=idn:host:0", "output=idn:host/0", "output=usb",
+                            "output=idn:host:70000"}) {
+    const CliResult r = Settings(dir, {"--set", wrong});
+    EXPECT_EQ(r.exitCode, 2) << wrong;
+    EXPECT_NE(r.err.find("give parallel or idn:HOST[:PORT][/SERVICE]"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
