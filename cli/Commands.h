@@ -21,5 +21,6 @@ int RunDuration(const QStringList& arguments);
 int RunSettings(const QStringList& arguments);
 int RunOutput(const QStringList& arguments);
 int RunCalibrate(const QStringList& arguments);
+int RunDacs(const QStringList& arguments);
 
 }  // namespace vmb::cli

@@ -23,7 +23,9 @@ const std::map<QString, Command>& CommandTable() {
        {vmb::cli::RunAdd,
         "add PROJECT.lsp FILE.ild [--speed S] [--repeat R] [--in A] [--out B]   append an entry"}},
       {"list", {vmb::cli::RunList, "list [--json] PROJECT.lsp   the entries of a project"}},
-      {"export", {vmb::cli::RunExport, "export PROJECT.lsp OUT.ild   the show as one ILDA file"}},
+      {"export",
+       {vmb::cli::RunExport,
+        "export [--standard] PROJECT.lsp OUT.ild   the show as one ILDA file"}},
       {"editlist", {vmb::cli::RunEditList, "editlist PROJECT.lsp OUT.txt   the show's edit list"}},
       {"render",
        {vmb::cli::RunRender,
@@ -44,6 +46,8 @@ const std::map<QString, Command>& CommandTable() {
        {vmb::cli::RunOutput,
         "output [--settings DIR] [--passes N] [--scan-rate 1..10] [--trace TRACE.txt] "
         "PROJECT.lsp   play the show"}},
+      {"dacs",
+       {vmb::cli::RunDacs, "dacs [--json] [--idn HOST[:PORT]]...   the lasers a show can play to"}},
       {"calibrate",
        {vmb::cli::RunCalibrate, "calibrate [--settings DIR] [--save]   calibrate the scan speed"}},
   };
