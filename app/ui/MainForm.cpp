@@ -346,14 +346,8 @@ Status MainForm::LoadPreviewRate() {
   return StartPreviewRate(state_);
 }
 
-bool MainForm::MayDropChanges() {
-  if (!state_.Show.Changed) return true;
-  return messages_.Show(kDropChangesQuestion, kProgramName, MessageIcon::Question,
-                        MessageButtons::YesNo) == MessageAnswer::Yes;
-}
-
 void MainForm::closeEvent(QCloseEvent* event) {
-  if (!shutDown_ && !MayDropChanges()) {
+  if (!shutDown_ && !showFiles_->MayReplaceShow()) {
     event->ignore();
     return;
   }

@@ -22,9 +22,6 @@ class ShowFileCommands;
 
 // The program's one top-level window: the menu bar and the preview, browser and timeline
 // panels. It runs start-up before it is first shown and shut-down when it closes.
-inline constexpr const char* kDropChangesQuestion =
-    "The show has changed since it was last saved. Close the program and drop the changes?";
-
 class MainForm : public QMainWindow, private StartupSteps {
   Q_OBJECT
  public:
@@ -74,8 +71,6 @@ class MainForm : public QMainWindow, private StartupSteps {
  private:
   void BuildMenus();
   void AddShortcuts();
-  // Asks whether to drop a show changed since it was opened, saved or started afresh.
-  bool MayDropChanges();
   void ShowAbout();
   void OpenDac();
   void OpenOutput();

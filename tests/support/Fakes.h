@@ -50,7 +50,8 @@ class RecordingPreview : public PreviewView {
   std::string frames = "unset", points = "unset";
 };
 
-// Records message boxes and answers them with the queued answers (Ok / Yes when none left).
+// Records message boxes and answers them with the queued answers (Ok / Yes / Cancel when none
+// left).
 class RecordingMessages : public Messages {
  public:
   struct Shown {
@@ -66,7 +67,15 @@ class RecordingMessages : public Messages {
       answers.erase(answers.begin());
       return a;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    switch (buttons) {
+      case MessageButtons::YesNo:
+        return MessageAnswer::Yes;
+      case MessageButtons::SaveDiscardCancel:
+        return MessageAnswer::Cancel;
+      case MessageButtons::Ok:
+        break;
+    }
+    return MessageAnswer::Ok;
   }
   std::vector<Shown> shown;
   std::vector<MessageAnswer> answers;
