@@ -439,10 +439,10 @@ TEST_F(OutProjectTest, ClosingTheMainWindowDuringOutputEndsItBeforeTheShutDown) 
     Click(w.ChkLoop);
     EachPass pass([&] {
       if (recording->writes.size() < 1000) return false;
-      // The show was never saved: the question whether to drop it is answered Yes.
+      // The show was never saved: the question whether to save it is answered Discard.
       QTimer::singleShot(0, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-          box->button(QMessageBox::Yes)->click();
+          box->button(QMessageBox::Discard)->click();
       });
       closed = form->close();
       EXPECT_FALSE(w.isVisible());
