@@ -212,6 +212,7 @@ int RunSettings(const QStringList& arguments) {
   }
 
   const SettingsFolder folder = CommandSettingsFolder(line, settingsDir, "settings");
+  if (!changes.empty() && !SettingsMayChange(folder, "settings")) return kExitFailed;
   const std::filesystem::path& dir = folder.path;
   Settings s;
   if (const Status loaded = LoadDacSettings(dir, s.dac); !loaded) {

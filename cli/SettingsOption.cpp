@@ -22,4 +22,10 @@ SettingsFolder CommandSettingsFolder(const CommandLine& line, const QCommandLine
   return folder;
 }
 
+bool SettingsMayChange(const SettingsFolder& folder, const QString& command) {
+  const Status writable = SettingsWritable(folder);
+  if (!writable) PrintError(command, writable.message());
+  return writable.ok();
+}
+
 }  // namespace vmb::cli

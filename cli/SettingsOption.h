@@ -17,4 +17,8 @@ QCommandLineOption SettingsOption();
 SettingsFolder CommandSettingsFolder(const CommandLine& line, const QCommandLineOption& option,
                                      const QString& command);
 
+// Whether a change of the settings may be written into `folder`; when not, says why as the
+// command's error.
+bool SettingsMayChange(const SettingsFolder& folder, const QString& command);
+
 }  // namespace vmb::cli

@@ -60,6 +60,7 @@ void Launch(MainForm& form, const SettingsFolder& folder,
             const std::optional<std::string>& target) {
   form.state().AppDir = folder.path;
   form.state().AppDirLine = SettingsFolderLine(folder);
+  form.state().SettingsWritable = SettingsWritable(folder);
   // The folder to browse is listed once, for the start-up itself.
   if (!form.HasStartListing()) {
     const std::string folder = StartFolder(target);

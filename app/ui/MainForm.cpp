@@ -116,7 +116,7 @@ void MainForm::BuildMenus() {
   connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
   AddShortcuts();
   connect(mnuColorRemap, &QAction::triggered, this, [this] {
-    Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this);
+    Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this, state_.SettingsWritable);
     remap.exec();
   });
   connect(mnuDAC, &QAction::triggered, this, &MainForm::OpenDac);
@@ -149,7 +149,7 @@ void MainForm::ShowAbout() {
 
 void MainForm::OpenDac() {
   DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_,
-           DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}},
+           DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}, state_.SettingsWritable},
           messages_, this);
   RunLoopDialog(dac);
 }

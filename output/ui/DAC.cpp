@@ -79,6 +79,7 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
       settings_(session.settings),
       portReady_(session.portReady),
       appDir_(session.appDir),
+      settingsWritable_(session.settingsWritable),
       port_(session.port),
       messages_(messages),
       calibration_(session.calibration) {
@@ -241,6 +242,11 @@ void DAC::done(int result) {
 }
 
 void DAC::ClickOK() {
+  // A folder that takes no changes refuses them all; the dialog stays open for Cancel.
+  if (!settingsWritable_) {
+    messages_.Show(settingsWritable_.message(), kProgramName, MessageIcon::Critical);
+    return;
+  }
   settings_.BaseAddress = PendingBaseAddress;
   settings_.DacType = PendingDacType;
   settings_.InvertX = Flag(Check1);

@@ -45,12 +45,13 @@ bool Has(std::uint8_t bits, std::uint8_t bit) {
 }  // namespace
 
 Remap::Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Messages& messages,
-             QWidget* parent)
+             QWidget* parent, Status settingsWritable)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint),
       ttl_(ttl),
       colors_(colors),
       appDir_(std::move(appDir)),
+      settingsWritable_(std::move(settingsWritable)),
       messages_(messages) {
   setObjectName("Remap");
   setWindowTitle("Remap Colors");
@@ -148,7 +149,12 @@ void Remap::ClickColor(int row) {
 }
 
 void Remap::ClickOK() {
-  // A save that fails keeps the dialog open with the table in memory as the user left it.
+  // A folder that takes no changes, or a save that fails, keeps the dialog open with the table
+  // in memory as the user left it.
+  if (!settingsWritable_) {
+    messages_.Tell(settingsWritable_.failure());
+    return;
+  }
   if (const Status saved = SaveTtlTable(appDir_, ttl_); !saved) {
     messages_.Tell(saved.failure());
     return;
