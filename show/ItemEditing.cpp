@@ -27,6 +27,11 @@ Status CheckEntryPath(const std::string& path) {
                  std::to_string(kFilePathLength) + "."};
 }
 
+std::string ShowFullMessage(const ShowState& show) {
+  return "The show is full: it holds " + std::to_string(show.ShowCount) +
+         " entries, and entries are added only up to " + std::to_string(kMostEntriesAdded) + ".";
+}
+
 Result<bool> BeginAddition(ShowState& show, const std::string& file) {
   if (Status fits = CheckEntryPath(file); !fits) return fits.failure();
   show.ItemFile = file;

@@ -13,8 +13,13 @@ namespace vmb {
 inline constexpr int kMinItemSpeed = 1, kMaxItemSpeed = 30;
 inline constexpr int kMinItemRepeat = 1, kMaxItemRepeat = 100;
 
-// An addition opens the item dialog only while the show has at most this many entries.
+// An addition opens the item dialog only while the show has at most this many entries, so
+// additions stop at 254 entries; the 255th slot of the list is reached only by a project file.
 inline constexpr int kMaxCountForAddition = 253;
+inline constexpr int kMostEntriesAdded = kMaxCountForAddition + 1;
+
+// Why no entry can be added to a show that holds kMostEntriesAdded entries or more.
+std::string ShowFullMessage(const ShowState& show);
 
 // A double-click on timeline slot `slot`: the entry it shows becomes the one the dialog edits
 // (EditIndex, ItemFile, EditMode). Gives the entry's number, or 0 when the slot shows none and
@@ -27,9 +32,9 @@ void EndEdit(ShowState& show);
 // cut short, it would name another file or none.
 Status CheckEntryPath(const std::string& path);
 
-// A double-click that adds `file`: it becomes ItemFile and the dialog may open (true). False,
-// silently, when the show holds too many entries for the dialog to open; a path that no entry
-// can hold is refused with CheckEntryPath's message, and ItemFile stays as it was.
+// A double-click that adds `file`: it becomes ItemFile and the dialog may open (true). False
+// when the show is full (the caller says so with ShowFullMessage); a path that no entry can
+// hold is refused with CheckEntryPath's message, and ItemFile stays as it was.
 Result<bool> BeginAddition(ShowState& show, const std::string& file);
 
 // The dialog's load, before the file is indexed: for an edit, the marks, speed and repeat of

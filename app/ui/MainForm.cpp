@@ -74,6 +74,9 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   layout->addLayout(upper);
   layout->addWidget(frame3);
   setCentralWidget(central);
+  StatusBar = statusBar();
+  StatusBar->setObjectName("StatusBar");
+  StatusBar->setSizeGripEnabled(false);
   BuildMenus();
   ConnectBrowserAndPreview();
   ConnectTimeline();
@@ -330,11 +333,22 @@ void MainForm::AddBrowserFile(int slot) {
     messages_.Tell(addition.failure());
     return;
   }
-  if (*addition) {
-    PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
-    dialog.Open();
+  StatusBar->clearMessage();
+  if (!*addition) {
+    TellShowFull();
+    return;
   }
+  PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
+  dialog.Open();
   if (state_.Show.ItemAdded) RedrawTimeline();
+}
+
+void MainForm::TellShowFull() {
+  const std::string text = ShowFullMessage(state_.Show);
+  StatusBar->showMessage(QString::fromStdString(text));
+  if (showFullTold_) return;
+  showFullTold_ = true;
+  messages_.Show(text, kProgramName, MessageIcon::Information);
 }
 
 Status MainForm::ParkLaser() {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <future>
 
 #include "app/AppState.h"
@@ -63,6 +64,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   QAction* mnuColorRemap;
   QAction* mnuOptions;
   QAction* mnuAbout;
+  QStatusBar* StatusBar;  // the status area along the bottom
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -83,6 +85,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   PlayProperties::Session ItemSession();
   void EditTimelineEntry(int slot);
   void AddBrowserFile(int slot);
+  // A full show takes no more entries: the status area says so at every try, a message box
+  // the first time.
+  void TellShowFull();
 
   // Start-up steps.
   void HookWheel() override;
@@ -107,6 +112,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   LocaleDecimalFormat decimalFormat_;
   bool wheelHooked_ = false;
   bool shutDown_ = false;
+  bool showFullTold_ = false;
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
