@@ -55,7 +55,7 @@ class DAC : public QDialog {
   QLabel* Label1;
   QComboBox* Combo1;  // "Base adress"
   QLabel* Label2;
-  QComboBox* Combo2;  // "DAC"
+  QComboBox* Combo2;  // "DAC", a list only
   QCheckBox* Check1;  // "Invert X"
   QCheckBox* Check2;  // "Invert Y"
   QCheckBox* Check3;  // "Swap XY"

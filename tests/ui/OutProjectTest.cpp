@@ -250,13 +250,16 @@ TEST_F(OutProjectTest, PlayRunsTheEngineOfTheStoredDacTypeOnce) {
   }
 }
 
-TEST_F(OutProjectTest, PlayWithADacTypeWithoutEngineSendsNothingAndStaysAtStop) {
+TEST_F(OutProjectTest, PlayWithADacTypeWithoutEngineSendsNothingAndSaysWhy) {
   StartWithShow(-1);
   ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
-    for (int click = 0; click < 2; ++click) {
+    for (int click = 1; click <= 2; ++click) {
       Click(w.CmdPlayStop);
-      EXPECT_EQ(w.CmdPlayStop->text(), "STOP");
+      EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
       EXPECT_FALSE(w.OutputRunning);
+      ASSERT_EQ(w.LstNotes->count(), click);
+      EXPECT_EQ(w.LstNotes->item(click - 1)->text(),
+                "Nothing plays: no DAC type is chosen (DAC type -1). Choose one in System, DAC.");
     }
   }));
   EXPECT_TRUE(recording->writes.empty());
