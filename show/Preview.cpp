@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "ilda/FrameDrawing.h"
+#include "ilda/IldaFile.h"
 #include "ilda/IldaReader.h"
 #include "ilda/SectionCursor.h"
 
@@ -150,7 +151,14 @@ int PreviewTimerInterval(std::uint8_t rate) {
   return int(std::nearbyint(1000.0 / UsablePreviewRate(rate)));
 }
 
-void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+               Messages& messages) {
+  if (!sources.selectedFile.empty()) {
+    if (const Result<std::int32_t> checked = CheckFirstHeader(sources.selectedFile); !checked) {
+      messages.Tell(checked.failure());
+      return;
+    }
+  }
   StartPreview(sources, view, pump, PreviewKind::File);
 }
 

@@ -253,7 +253,7 @@ void MainForm::ConnectBrowserAndPreview() {
     connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::clicked, this,
             [this, k] { ClickThumbnail(state_, k, *frame1, messages_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
-          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_); });
+          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
   connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
   connect(mnuPreview, &QAction::triggered, this,
