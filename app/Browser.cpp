@@ -184,7 +184,7 @@ void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& 
                  messages);
   browser.SelectedFile = browser.BrowserFiles[std::size_t(i)];
   preview.SetPlayEnabled(true);
-  preview.SetCaption("Preview: " + FileNamePart(browser.SelectedFile));
+  preview.SetCaption(PreviewCaption(browser.SelectedFile));
   if (playback.FilePlaying) {
     playback.StopRequested = false;
     preview.SetPlayEnabled(false);

@@ -78,6 +78,12 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);
   BuildMenus();
+  // A file on view that is deleted, made again or rewritten shows so at once.
+  timelineWatch_ = new PathWatch(
+      [this] {
+        if (!state_.WindowClosed) RedrawTimeline();
+      },
+      this);
   ConnectBrowserAndPreview();
   ConnectTimeline();
   showFiles_ = new ShowFileCommands(this, state_.Show, state_.WindowClosed, messages_, pump_,
@@ -290,6 +296,9 @@ void MainForm::RedrawTimeline() {
   frame3->SetScroll(show.TimelineMax, show.TimelineValue);
   show.TimelineValue = frame3->HScroll1->value();
   vmb::RefreshTimeline(show, *frame3, state_.Colors, decimalFormat_);
+  QStringList watched;
+  for (const std::string& path : PathsOnView(show)) watched.append(FromBytes(path));
+  timelineWatch_->Watch(watched);
 }
 
 void MainForm::ConnectTimeline() {

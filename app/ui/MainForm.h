@@ -10,6 +10,7 @@
 #include "app/Lifecycle.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PreviewPanel.h"
+#include "base/ui/PathWatch.h"
 #include "base/ui/QtServices.h"
 #include "output/PointDrivers.h"
 #include "show/ui/PlayProperties.h"
@@ -116,6 +117,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
+  PathWatch* timelineWatch_ = nullptr;     // the files the timeline shows, and their folders
   std::future<FileList> startListing_;     // shown at start-up; the current directory if none
 };
 

@@ -159,6 +159,7 @@ float PlayProperties::GetFileDuration() {
 
 void PlayProperties::ShowFrameProperty(std::int32_t FrmNumber, const std::string& FilePath) {
   vmb::ShowFrameProperty(index_, FrmNumber, FilePath, preview_, PreviewBackground(), colors_);
+  preview_.SetCaption(PreviewCaption(FilePath));
 }
 
 void PlayProperties::DesableMarkers() {

@@ -46,8 +46,9 @@ class RecordingPreview : public PreviewView {
   Canvas& PicPreview() override { return canvas; }
   void SetFramesText(const std::string& text) override { frames = text; }
   void SetPointsText(const std::string& text) override { points = text; }
+  void SetCaption(const std::string& text) override { caption = text; }
   RecordingCanvas canvas;
-  std::string frames = "unset", points = "unset";
+  std::string frames = "unset", points = "unset", caption = "unset";
 };
 
 // Records message boxes and answers them with the queued answers (Ok / Yes / Cancel when none

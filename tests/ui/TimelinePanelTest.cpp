@@ -294,6 +294,54 @@ TEST_F(TimelinePanelTest, ASlotWhoseFileIsGoneShowsNoNameAndTheRestGoesOn) {
   EXPECT_FALSE(state.Show.EditMode);
 }
 
+// Whether every pixel of the image is `colour`.
+bool AllPixels(const QImage& image, QRgb colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != colour) return false;
+  return true;
+}
+
+TEST_F(TimelinePanelTest, ASlotFollowsItsFileGoingAndComingBackWithoutAChangeOfTheShow) {
+  StartForm(work.path());
+  const std::string clip = (work / "clip.ild").string();
+  std::filesystem::copy_file(b, clip);
+  Fill(1, clip);
+  auto* box = Find<DrawingBox>("PicFile_0");
+  const QRgb black = qRgb(0, 0, 0);
+  ASSERT_EQ(Slot("LblName2", 0), "clip.ild");
+  ASSERT_FALSE(AllPixels(box->image(), black));
+
+  std::filesystem::remove(clip);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Slot("LblName2", 0).empty(); }, 5000));
+  EXPECT_TRUE(AllPixels(box->image(), black));  // the frame is gone with its file
+  std::filesystem::copy_file(b, clip);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Slot("LblName2", 0) == "clip.ild"; }, 5000));
+  EXPECT_FALSE(AllPixels(box->image(), black));
+  EXPECT_EQ(state.Show.ShowCount, 1);
+}
+
+TEST_F(TimelinePanelTest, ThePreviewCaptionNamesTheFileWhoseFramesTheBoxShows) {
+  StartForm(work.path());
+  Fill(1, b);
+  QTest::mouseClick(Find<QWidget>("PicIcon_0"), Qt::LeftButton);  // a.ild
+  ASSERT_EQ(form->frame1->title(), "Preview: a.ild");
+  QString whileEditing;
+  WhenDialogOpens edit([&](PlayProperties& d) {
+    d.Slider3->setValue(2);  // draws frame 2 of b.ild into the box
+    whileEditing = form->frame1->title();
+    QTest::mouseClick(d.CmdCancel, Qt::LeftButton);
+  });
+  DoubleClick("PicFile_0");
+  ASSERT_TRUE(edit.opened);
+  EXPECT_EQ(whileEditing, "Preview: b.ild");
+  EXPECT_EQ(form->frame1->title(), "Preview: b.ild");  // the box still shows it
+  // Play plays the file chosen in the browser, and the caption says so again.
+  QTest::mouseClick(form->frame1->CmdPlay, Qt::LeftButton);
+  EXPECT_EQ(form->frame1->title(), "Preview: a.ild");
+  EXPECT_EQ(state.Browser.SelectedFile, a);
+}
+
 TEST_F(TimelinePanelTest, RedrawingFollowsTheShowsScrollRange) {
   StartForm(work.path());
   Fill(17, a);
