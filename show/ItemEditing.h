@@ -39,13 +39,18 @@ Result<bool> BeginAddition(ShowState& show, const std::string& file);
 
 // The dialog's load, before the file is indexed: for an edit, the marks, speed and repeat of
 // entry EditIndex; for an addition, MarkIn 1. Speed and repeat are then held within the
-// sliders' ranges, since entries from project files are not checked. False when EditIndex
-// names no slot.
+// sliders' ranges, since entries from project files are not checked. The speed and repeat it
+// found are kept aside (AdditionSpeed, AdditionRepeat). False when EditIndex names no slot.
 bool LoadItemValues(ShowState& show, FrameIndex& index);
 
-// The dialog's OK: the entry EditIndex takes the dialog's values, or they are appended.
+// The dialog's OK: the entry EditIndex takes the dialog's values, or they are appended. An
+// addition's speed and repeat are what the next addition starts from; an edit gives back the
+// ones kept aside.
 void StoreItem(ShowState& show, const FrameIndex& index);
-// The dialog's Cancel.
+// The dialog's Cancel: nothing is stored and the speed and repeat kept aside come back.
 void CancelItem(ShowState& show);
+// The dialog closed without OK (its close box, or a refused file): the speed and repeat kept
+// aside come back.
+void RestoreItemValues(ShowState& show);
 
 }  // namespace vmb
