@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "ilda/Palette.h"
 #include "output/DacSettings.h"
 #include "output/TtlTable.h"
@@ -37,6 +38,8 @@ struct BrowserState {
 struct AppState {
   std::filesystem::path AppDir;  // the settings folder, where the program's files lie
   std::string AppDirLine;        // which settings folder is in use and why, for the About box
+  // Whether changes to the settings may be written into AppDir; the failure says why not.
+  Status SettingsWritable;
 
   std::int32_t FrameCount = 0;  // total frames of the last first header accepted
   Palette Colors;

@@ -190,7 +190,7 @@ void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& 
   }
   browser.SelectedFile = path;
   preview.SetPlayEnabled(true);
-  preview.SetCaption("Preview: " + FileNamePart(browser.SelectedFile));
+  preview.SetCaption(PreviewCaption(browser.SelectedFile));
   if (playback.FilePlaying) {
     playback.StopRequested = false;
     preview.SetPlayEnabled(false);

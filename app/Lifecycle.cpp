@@ -17,8 +17,8 @@ void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps) {
   steps.HookWheel();
   state.Show.ItemRepeat = 1;
   state.Show.ItemSpeed = 9;
-  // A palette file that cannot be created reads as missing, which the problem report says.
-  PassOver(CreateIfMissing(state.AppDir / kPaletteFileName));
+  // A missing palette file is reported, and left missing: an empty one in its place would
+  // hide the installed palette that the settings folder's choice copies into it.
   const PaletteLoad palette = LoadPalette(state.AppDir, state.Colors);
   if (const std::string problem = palette.Message(); !problem.empty())
     steps.ReportPaletteProblem(problem);
@@ -37,7 +37,10 @@ void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps) {
 }
 
 Status StartPreviewRate(AppState& state) {
-  const Status created = CreateIfMissing(state.AppDir / kGeneralSettingsFileName);
+  // A folder that takes no changes is only read.
+  const Status created = state.SettingsWritable
+                             ? CreateIfMissing(state.AppDir / kGeneralSettingsFileName)
+                             : state.SettingsWritable;
   state.Preview.PreviewRate = LoadPreviewRate(state.AppDir);
   return created;
 }

@@ -28,12 +28,12 @@ class StartupSteps {
   virtual Status LoadPreviewRate() = 0;
 };
 
-// Runs start-up in its fixed order. pangolin.dat is created empty when it is missing. From the
+// Runs start-up in its fixed order. A missing pangolin.dat is reported, not created. From the
 // directory pass on, a step that fails is passed over and the next one runs, silently.
 void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps);
 
-// Start-up's reading of the preview rate: creates a missing general.dat empty, then reads the
-// rate from it (10 when it holds none).
+// Start-up's reading of the preview rate: creates a missing general.dat empty, where the
+// settings folder takes changes, then reads the rate from it (10 when it holds none).
 Status StartPreviewRate(AppState& state);
 
 // Parks the port's control lines and releases port access; neither result is looked at.

@@ -45,6 +45,19 @@ std::string CopyMissing(const fs::path& installed, const fs::path& folder, const
   return {};
 }
 
+// Gives `chosen` copies of the installed data files it lacks; the first copy that failed is
+// its problem. The install's own folder is never written.
+SettingsFolder WithInstalledData(SettingsFolder chosen, const fs::path& installed) {
+  std::error_code error;
+  if (!fs::is_directory(chosen.path, error) || fs::equivalent(chosen.path, installed, error))
+    return chosen;
+  for (const char* name : {kPaletteFileName, kCalibrationFileName}) {
+    const std::string problem = CopyMissing(installed, chosen.path, name);
+    if (!problem.empty() && chosen.problem.empty()) chosen.problem = problem;
+  }
+  return chosen;
+}
+
 // The folders of copies this process made, removed when it ends.
 class ScratchFolders {
  public:
@@ -76,10 +89,12 @@ std::optional<fs::path> MakeScratchFolder(const fs::path& root) {
 
 SettingsFolder BuiltIn(const SettingsFolderInputs& inputs, const std::string& reason) {
   const std::optional<fs::path> scratch = MakeScratchFolder(inputs.temporaryRoot);
-  if (scratch)
-    for (const char* name : {kPaletteFileName, kCalibrationFileName})
-      CopyMissing(inputs.installedData, *scratch, name);
-  return {scratch.value_or(inputs.installedData), SettingsFolderKind::BuiltIn,
+  if (!scratch)
+    return {inputs.installedData, SettingsFolderKind::ReadOnly,
+            reason + " Nor can a temporary folder be made. The program goes on with its " +
+                "built-in settings, read from " + inputs.installedData.string() +
+                "; they cannot be changed."};
+  return {*scratch, SettingsFolderKind::BuiltIn,
           reason + " The program goes on with its built-in settings from " +
               inputs.installedData.string() + "; changes to them are not kept."};
 }
@@ -95,44 +110,65 @@ SettingsFolder UserFolder(const SettingsFolderInputs& inputs) {
   if (error || !fs::is_directory(folder))
     return BuiltIn(inputs, "Cannot create the settings folder " + folder.string() + ": " +
                                (error ? error.message() : "it is not a folder") + ".");
-  SettingsFolder chosen{folder, SettingsFolderKind::UserConfig, {}};
-  for (const char* name : {kPaletteFileName, kCalibrationFileName}) {
-    const std::string problem = CopyMissing(inputs.installedData, folder, name);
-    if (!problem.empty() && chosen.problem.empty()) chosen.problem = problem;
-  }
-  return chosen;
+  return {folder, SettingsFolderKind::UserConfig, {}};
 }
 
-}  // namespace
-
-SettingsFolder ResolveSettingsFolder(const SettingsFolderInputs& inputs) {
+SettingsFolder ChosenFolder(const SettingsFolderInputs& inputs) {
   if (inputs.given) return {*inputs.given, SettingsFolderKind::Given, {}};
   if (IsPortable(inputs.executableFolder))
     return {inputs.executableFolder, SettingsFolderKind::Portable, {}};
   return UserFolder(inputs);
 }
 
+}  // namespace
+
+SettingsFolder ResolveSettingsFolder(const SettingsFolderInputs& inputs) {
+  SettingsFolder chosen = ChosenFolder(inputs);
+  if (chosen.kind == SettingsFolderKind::ReadOnly || !inputs.copyDataFiles) return chosen;
+  return WithInstalledData(std::move(chosen), inputs.installedData);
+}
+
+Status SettingsWritable(const SettingsFolder& folder) {
+  if (folder.kind != SettingsFolderKind::ReadOnly) return {};
+  return Failure{
+      "The settings cannot be changed: there is no settings folder to keep them in, "
+      "and the installed data in " +
+      folder.path.string() +
+      " are only read. Set HOME or XDG_CONFIG_HOME, or give a folder with --settings."};
+}
+
 fs::path InstalledDataFolder(const fs::path& executableFolder, const fs::path& fromBin) {
   return (executableFolder / fromBin).lexically_normal();
 }
 
+fs::path DataFilesFolder(const fs::path& executableFolder) {
+  const fs::path installed = InstalledDataFolder(executableFolder);
+  std::error_code error;
+  if (!fs::is_regular_file(installed / kPaletteFileName, error) &&
+      fs::is_regular_file(executableFolder / kPaletteFileName, error))
+    return executableFolder;
+  return installed;
+}
+
 SettingsFolder ChooseSettingsFolder(const std::optional<fs::path>& given,
-                                    const fs::path& executableFolder) {
+                                    const fs::path& executableFolder, bool copyDataFiles) {
   const auto environment = [](const char* name) -> std::optional<std::string> {
     if (const char* value = std::getenv(name)) return std::string(value);
     return std::nullopt;
   };
   return ResolveSettingsFolder({given,
                                 executableFolder,
-                                InstalledDataFolder(executableFolder),
+                                DataFilesFolder(executableFolder),
                                 environment("XDG_CONFIG_HOME"),
                                 environment("HOME"),
-                                {}});
+                                {},
+                                copyDataFiles});
 }
 
 std::string SettingsFolderLine(const SettingsFolder& folder) {
   static constexpr const char* kHow[] = {"given with --settings", "portable copy",
-                                         "the user's settings", "built-in, not kept"};
+                                         "the user's settings", "built-in, not kept",
+                                         "built-in, read only"};
   return "Settings folder: " + folder.path.string() + " (" + kHow[int(folder.kind)] + ")";
 }
 

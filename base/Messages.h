@@ -7,8 +7,8 @@
 namespace vmb {
 
 enum class MessageIcon { None, Error, Critical, Question, Information };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageButtons { Ok, YesNo, SaveDiscardCancel };
+enum class MessageAnswer { Ok, Yes, No, Save, Discard, Cancel };
 
 // The title that notices without a title of their own carry.
 inline constexpr const char* kProgramName = "Vortimundelbrasque";

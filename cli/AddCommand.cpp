@@ -19,7 +19,8 @@ constexpr char kDescription[] =
     "Appends an entry for an ILDA file to a project, as the item dialog's OK does: the file "
     "is indexed and checked, the entry takes the speed, repeat and marked frames and their "
     "playing time. --in and --out act as Mark In and Mark Out pressed in that order. The "
-    "project is created when it does not exist.";
+    "project is created when it does not exist. A show takes additions up to 254 entries, as "
+    "the program's browser does.";
 
 }  // namespace
 
@@ -49,8 +50,7 @@ int RunAdd(const QStringList& arguments) {
   if (std::filesystem::exists(project, ec) && !LoadProject("add", project, show))
     return kExitFailed;
   if (show.ShowCount > kMaxCountForAddition) {
-    PrintError("add", "the show already holds " + std::to_string(show.ShowCount) +
-                          " entries, the most an addition allows");
+    PrintError("add", ShowFullMessage(show));
     return kExitFailed;
   }
 

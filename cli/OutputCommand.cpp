@@ -163,7 +163,9 @@ int RunCalibrate(const QStringList& arguments) {
   CommandLine line(kCalibrateDescription, {settings, save});
   if (!line.Parse(arguments, Exactly(0), "takes no arguments besides its options"))
     return kExitUsage;
-  const std::filesystem::path folder = CommandSettingsFolder(line, settings, "calibrate").path;
+  const SettingsFolder chosen = CommandSettingsFolder(line, settings, "calibrate");
+  if (line.Parser().isSet(save) && !SettingsMayChange(chosen, "calibrate")) return kExitFailed;
+  const std::filesystem::path& folder = chosen.path;
   DacSettings dac;
   TtlSettings ttl;
   if (!LoadSettings("calibrate", folder, dac, ttl)) return kExitFailed;

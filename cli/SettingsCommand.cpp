@@ -245,10 +245,12 @@ int RunSettings(const QStringList& arguments) {
     changes.push_back(std::get<Change>(std::move(parsed)));
   }
 
-  const SettingsFolder folder = CommandSettingsFolder(line, settingsDir, "settings");
+  // Reading alone writes nothing into the folder, not even copies of the data files.
+  const SettingsFolder folder =
+      CommandSettingsFolder(line, settingsDir, "settings", !changes.empty());
+  if (!changes.empty() && !SettingsMayChange(folder, "settings")) return kExitFailed;
   const std::filesystem::path& dir = folder.path;
   Settings s;
-  // Only a change writes: reading alone leaves the folder as it is.
   std::optional<SettingsChange> change;
   if (!changes.empty()) change.emplace(dir);
   const Status done = [&]() -> Status {

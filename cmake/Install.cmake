@@ -78,7 +78,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compose laser shows from ILDA files and p
 # One string: CPack indents each of its lines for the control file.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Vortimundelbrasque browses folders of ILDA laser animation files as thumbnails, previews\n"
-  "them, and puts together shows of up to 255 entries, each with its scan speed, frame\n"
+  "them, and puts together shows of up to 254 entries, each with its scan speed, frame\n"
   "repeat and marked frames. A show is saved as a project, exported as one ILDA file or an\n"
   "edit list, and played in real time through a DAC on a parallel port or the built-in\n"
   "virtual DAC. The command-line companion vmb does the same work on files.")

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Text.h"
 #include "ilda/Canvas.h"
 
 namespace vmb {
@@ -13,6 +14,13 @@ class PreviewView {
   virtual Canvas& PicPreview() = 0;
   virtual void SetFramesText(const std::string& text) = 0;  // LblFrames
   virtual void SetPointsText(const std::string& text) = 0;  // LblPoints
+  // The panel's caption (Frame1), which names the file whose frames the box shows.
+  virtual void SetCaption(const std::string& text) = 0;
 };
+
+// The caption for a box that shows frames of the file at `path`: "Preview: " and its name.
+inline std::string PreviewCaption(const std::string& path) {
+  return "Preview: " + FileNamePart(path);
+}
 
 }  // namespace vmb

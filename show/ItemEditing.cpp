@@ -33,6 +33,11 @@ Status CheckEntryPath(const std::string& path) {
   return {};
 }
 
+std::string ShowFullMessage(const ShowState& show) {
+  return "The show is full: it holds " + std::to_string(show.ShowCount) +
+         " entries, and entries are added only up to " + std::to_string(kMostEntriesAdded) + ".";
+}
+
 Result<bool> BeginAddition(ShowState& show, const std::string& file) {
   if (Status fits = CheckEntryPath(file); !fits) return fits.failure();
   show.ItemFile = file;
@@ -40,6 +45,8 @@ Result<bool> BeginAddition(ShowState& show, const std::string& file) {
 }
 
 bool LoadItemValues(ShowState& show, FrameIndex& index) {
+  show.AdditionSpeed = show.ItemSpeed;
+  show.AdditionRepeat = show.ItemRepeat;
   if (show.EditMode) {
     if (show.EditIndex < 1 || show.EditIndex >= kShowSlots) return false;
     const ShowItem& item = show.ShowItems[std::size_t(show.EditIndex)];
@@ -58,14 +65,22 @@ bool LoadItemValues(ShowState& show, FrameIndex& index) {
 
 void StoreItem(ShowState& show, const FrameIndex& index) {
   const ShowItemValues values = EntryValues(index, show.ItemSpeed, show.ItemRepeat, show.ItemFile);
-  if (show.EditMode)
+  if (show.EditMode) {
     ReplaceShowItem(show, show.EditIndex, values);
-  else
+    RestoreItemValues(show);
+  } else {
     AddShowItem(show, values);
+  }
 }
 
 void CancelItem(ShowState& show) {
   show.ItemAdded = false;
+  RestoreItemValues(show);
+}
+
+void RestoreItemValues(ShowState& show) {
+  show.ItemSpeed = show.AdditionSpeed;
+  show.ItemRepeat = show.AdditionRepeat;
 }
 
 }  // namespace vmb

@@ -12,11 +12,10 @@ class PlaybackView : public PreviewView {
  public:
   // Erases PicPreview to its own background colour.
   virtual void ClearPreview() = 0;
-  virtual void SetCaption(const std::string& text) = 0;  // Frame1
-  virtual void SetPlayEnabled(bool enabled) = 0;         // CmdPlay
-  virtual void SetStopEnabled(bool enabled) = 0;         // CmdStop
-  virtual bool DelayTicked() const = 0;                  // ChkDelay
-  virtual bool LoopTicked() const = 0;                   // ChkLoop
+  virtual void SetPlayEnabled(bool enabled) = 0;  // CmdPlay
+  virtual void SetStopEnabled(bool enabled) = 0;  // CmdStop
+  virtual bool DelayTicked() const = 0;           // ChkDelay
+  virtual bool LoopTicked() const = 0;            // ChkLoop
   // Timer1: runs with the given interval until stopped; every tick clears TickPending.
   virtual void StartTimer(int intervalMs) = 0;
   virtual void StopTimer() = 0;

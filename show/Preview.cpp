@@ -5,6 +5,7 @@
 
 #include "base/Text.h"
 #include "ilda/FrameDrawing.h"
+#include "ilda/IldaFile.h"
 #include "ilda/IldaReader.h"
 #include "ilda/SectionCursor.h"
 
@@ -92,6 +93,8 @@ void ReturnToIdle(const PreviewSources& sources, PlaybackView& view) {
 
 void RunFilePreview(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
   sources.preview.Running = PreviewKind::File;
+  // The item dialog or the show preview may have drawn another file since it was chosen.
+  view.SetCaption(PreviewCaption(sources.selectedFile));
   EnterPlaying(sources, view);
   sources.preview.StopRequested = false;
   PlayFile(sources, view, pump);
@@ -150,7 +153,14 @@ int PreviewTimerInterval(std::uint8_t rate) {
   return int(std::nearbyint(1000.0 / UsablePreviewRate(rate)));
 }
 
-void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+               Messages& messages) {
+  if (!sources.selectedFile.empty()) {
+    if (const Result<std::int32_t> checked = CheckFirstHeader(sources.selectedFile); !checked) {
+      messages.Tell(checked.failure());
+      return;
+    }
+  }
   StartPreview(sources, view, pump, PreviewKind::File);
 }
 
@@ -208,6 +218,7 @@ void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump
   const int count = std::min<int>(sources.show.ShowCount, kMaxShowCount);
   for (int slot = 1; slot <= count; ++slot) {
     const ShowItem item = sources.show.ShowItems[std::size_t(slot)];
+    view.SetCaption(PreviewCaption(item.Path()));
     IldaReader reader;
     if (!reader.Open(item.Path())) {
       if (!TellUnopenedEntry(sources, view, pump, slot, item.Path())) return;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/EventPump.h"
+#include "base/Messages.h"
 #include "ilda/Palette.h"
 #include "show/PlaybackView.h"
 #include "show/ShowList.h"
@@ -47,8 +48,11 @@ struct PreviewSources {
   const bool& windowClosed;
 };
 
-// Click of "Play": plays SelectedFile until it ends or is stopped, then returns to idle.
-void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump);
+// Click of "Play": plays SelectedFile until it ends or is stopped, then returns to idle. A file
+// whose first header is refused (gone since it was chosen, a format the preview does not play)
+// is told through `messages`, and the panel stays as it was.
+void ClickPlay(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+               Messages& messages);
 // Click of "Stop".
 void ClickStop(PreviewState& preview);
 // Tick of Timer1.

@@ -49,6 +49,10 @@ struct ShowState {
 
   std::uint8_t ItemSpeed = 0;
   std::uint8_t ItemRepeat = 0;
+  // ItemSpeed and ItemRepeat as the item dialog found them: the values of the last addition,
+  // which the next one starts from. An edit and a cancelled dialog give them back.
+  std::uint8_t AdditionSpeed = 0;
+  std::uint8_t AdditionRepeat = 0;
   bool EditMode = false;
   std::int16_t EditIndex = 0;
   std::string ItemFile;

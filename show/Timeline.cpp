@@ -21,6 +21,18 @@ std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format) 
   return SignedText(item.Speed) + "K,dur: " + format.TwoDecimals(double(item.Duration)) + " Sec";
 }
 
+std::vector<std::string> PathsOnView(const ShowState& show) {
+  std::vector<std::string> paths;
+  for (int k = 0; k < kTimelineSlots; ++k) {
+    const int n = EntryInSlot(show, k);
+    if (n == 0) continue;
+    const std::string path = show.ShowItems[std::size_t(n)].Path();
+    paths.push_back(path);
+    paths.push_back(std::filesystem::path(path).parent_path().string());
+  }
+  return paths;
+}
+
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format) {
   show.PageTime = 0;

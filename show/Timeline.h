@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "base/Text.h"
 #include "ilda/Canvas.h"
@@ -33,6 +34,10 @@ int EntryInSlot(const ShowState& show, int slot);
 
 // The speed and duration line of a slot: " 9K,dur: 1.25 Sec".
 std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format);
+
+// The files of the entries on view and their folders, which the timeline follows: a slot's name
+// and thumbnail show whether its file is there and what it holds.
+std::vector<std::string> PathsOnView(const ShowState& show);
 
 // Redraws the ten slots and the page time for the show's scroll position (TimelineValue).
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,

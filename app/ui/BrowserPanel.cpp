@@ -12,13 +12,6 @@
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
-namespace {
-
-// How long the listed directory must stay unchanged before it is read again: copying or
-// exporting a file changes it many times in a row.
-constexpr int kRereadDelayMs = 150;
-
-}  // namespace
 
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
   setObjectName("Frame2");
@@ -69,15 +62,11 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", par
   layout->addLayout(top);
   layout->addLayout(body);
 
-  watcher_ = new QFileSystemWatcher(this);
-  rereadDelay_ = new QTimer(this);
-  rereadDelay_->setSingleShot(true);
-  rereadDelay_->setInterval(kRereadDelayMs);
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, rereadDelay_,
-          qOverload<>(&QTimer::start));
-  connect(rereadDelay_, &QTimer::timeout, this, [this] {
-    if (listed_ != nullptr) RereadDirectory(*listed_);
-  });
+  watch_ = new PathWatch(
+      [this] {
+        if (listed_ != nullptr) RereadDirectory(*listed_);
+      },
+      this);
 }
 
 Rgb BrowserPanel::WindowTextColour() const {
@@ -150,10 +139,7 @@ void BrowserPanel::RereadDirectory(AppState& state) {
 
 void BrowserPanel::WatchListedDirectory(AppState& state) {
   listed_ = &state;
-  const QString directory = FromBytes(state.Browser.Directory);
-  if (watcher_->directories() == QStringList{directory}) return;
-  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
-  if (!directory.isEmpty()) watcher_->addPath(directory);
+  watch_->Watch({FromBytes(state.Browser.Directory)});
 }
 
 }  // namespace vmb

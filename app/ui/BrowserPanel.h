@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPointer>
@@ -13,6 +12,7 @@
 #include "app/Browser.h"
 #include "app/ui/NewPath.h"
 #include "base/ui/ElidedLabel.h"
+#include "base/ui/PathWatch.h"
 #include "ilda/ui/DrawingBox.h"
 
 namespace vmb {
@@ -61,8 +61,7 @@ class BrowserPanel : public QGroupBox, public BrowserView {
   void WatchListedDirectory(AppState& state);
 
   QPointer<NewPath> newPath_;
-  QFileSystemWatcher* watcher_;
-  QTimer* rereadDelay_;
+  PathWatch* watch_;
   AppState* listed_ = nullptr;  // the state whose directory is watched
 };
 

@@ -60,6 +60,7 @@ void Launch(MainForm& form, const SettingsFolder& settings,
             const std::optional<std::string>& target) {
   form.state().AppDir = settings.path;
   form.state().AppDirLine = SettingsFolderLine(settings);
+  form.state().SettingsWritable = SettingsWritable(settings);
   // The folder to browse is listed once, for the start-up itself.
   if (!form.HasStartListing()) {
     const std::string folder = StartFolder(target);

@@ -74,7 +74,16 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   layout->addLayout(upper);
   layout->addWidget(frame3);
   setCentralWidget(central);
+  StatusBar = statusBar();
+  StatusBar->setObjectName("StatusBar");
+  StatusBar->setSizeGripEnabled(false);
   BuildMenus();
+  // A file on view that is deleted, made again or rewritten shows so at once.
+  timelineWatch_ = new PathWatch(
+      [this] {
+        if (!state_.WindowClosed) RedrawTimeline();
+      },
+      this);
   ConnectBrowserAndPreview();
   ConnectTimeline();
   showFiles_ = new ShowFileCommands(this, state_.Show, state_.WindowClosed, messages_, pump_,
@@ -116,7 +125,7 @@ void MainForm::BuildMenus() {
   connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
   AddShortcuts();
   connect(mnuColorRemap, &QAction::triggered, this, [this] {
-    Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this);
+    Remap remap(state_.Ttl, state_.Colors, state_.AppDir, messages_, this, state_.SettingsWritable);
     remap.exec();
   });
   connect(mnuDAC, &QAction::triggered, this, &MainForm::OpenDac);
@@ -149,7 +158,7 @@ void MainForm::ShowAbout() {
 
 void MainForm::OpenDac() {
   DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_,
-           DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}},
+           DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}, state_.SettingsWritable},
           messages_, this);
   RunLoopDialog(dac);
 }
@@ -250,7 +259,7 @@ void MainForm::ConnectBrowserAndPreview() {
     connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::clicked, this,
             [this, k] { ClickThumbnail(state_, k, *frame1, messages_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
-          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_); });
+          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
   connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
   connect(mnuPreview, &QAction::triggered, this,
@@ -287,6 +296,9 @@ void MainForm::RedrawTimeline() {
   frame3->SetScroll(show.TimelineMax, show.TimelineValue);
   show.TimelineValue = frame3->HScroll1->value();
   vmb::RefreshTimeline(show, *frame3, state_.Colors, decimalFormat_);
+  QStringList watched;
+  for (const std::string& path : PathsOnView(show)) watched.append(FromBytes(path));
+  timelineWatch_->Watch(watched);
 }
 
 void MainForm::ConnectTimeline() {
@@ -330,11 +342,22 @@ void MainForm::AddBrowserFile(int slot) {
     messages_.Tell(addition.failure());
     return;
   }
-  if (*addition) {
-    PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
-    dialog.Open();
+  StatusBar->clearMessage();
+  if (!*addition) {
+    TellShowFull();
+    return;
   }
+  PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
+  dialog.Open();
   if (state_.Show.ItemAdded) RedrawTimeline();
+}
+
+void MainForm::TellShowFull() {
+  const std::string text = ShowFullMessage(state_.Show);
+  StatusBar->showMessage(QString::fromStdString(text));
+  if (showFullTold_) return;
+  showFullTold_ = true;
+  messages_.Show(text, kProgramName, MessageIcon::Information);
 }
 
 Status MainForm::ParkLaser() {
@@ -346,14 +369,8 @@ Status MainForm::LoadPreviewRate() {
   return StartPreviewRate(state_);
 }
 
-bool MainForm::MayDropChanges() {
-  if (!state_.Show.Changed) return true;
-  return messages_.Show(kDropChangesQuestion, kProgramName, MessageIcon::Question,
-                        MessageButtons::YesNo) == MessageAnswer::Yes;
-}
-
 void MainForm::closeEvent(QCloseEvent* event) {
-  if (!shutDown_ && !MayDropChanges()) {
+  if (!shutDown_ && !showFiles_->MayReplaceShow()) {
     event->ignore();
     return;
   }

@@ -3,12 +3,14 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStatusBar>
 #include <future>
 
 #include "app/AppState.h"
 #include "app/Lifecycle.h"
 #include "app/ui/BrowserPanel.h"
 #include "app/ui/PreviewPanel.h"
+#include "base/ui/PathWatch.h"
 #include "base/ui/QtServices.h"
 #include "output/PointDrivers.h"
 #include "show/ui/PlayProperties.h"
@@ -22,9 +24,6 @@ class ShowFileCommands;
 
 // The program's one top-level window: the menu bar and the preview, browser and timeline
 // panels. It runs start-up before it is first shown and shut-down when it closes.
-inline constexpr const char* kDropChangesQuestion =
-    "The show has changed since it was last saved. Close the program and drop the changes?";
-
 class MainForm : public QMainWindow, private StartupSteps {
   Q_OBJECT
  public:
@@ -66,6 +65,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   QAction* mnuColorRemap;
   QAction* mnuOptions;
   QAction* mnuAbout;
+  QStatusBar* StatusBar;  // the status area along the bottom
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,8 +74,6 @@ class MainForm : public QMainWindow, private StartupSteps {
  private:
   void BuildMenus();
   void AddShortcuts();
-  // Asks whether to drop a show changed since it was opened, saved or started afresh.
-  bool MayDropChanges();
   void ShowAbout();
   void OpenDac();
   void OpenOutput();
@@ -88,6 +86,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   PlayProperties::Session ItemSession();
   void EditTimelineEntry(int slot);
   void AddBrowserFile(int slot);
+  // A full show takes no more entries: the status area says so at every try, a message box
+  // the first time.
+  void TellShowFull();
 
   // Start-up steps.
   void HookWheel() override;
@@ -112,9 +113,11 @@ class MainForm : public QMainWindow, private StartupSteps {
   LocaleDecimalFormat decimalFormat_;
   bool wheelHooked_ = false;
   bool shutDown_ = false;
+  bool showFullTold_ = false;
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
+  PathWatch* timelineWatch_ = nullptr;     // the files the timeline shows, and their folders
   std::future<FileList> startListing_;     // shown at start-up; the current directory if none
 };
 

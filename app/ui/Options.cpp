@@ -57,6 +57,11 @@ Options::Options(AppState& state, QWidget* parent)
 }
 
 void Options::ClickOK() {
+  // A folder that takes no changes refuses the new rate; the dialog stays open.
+  if (!state_.SettingsWritable) {
+    messages_.Show(state_.SettingsWritable.message(), kProgramName, MessageIcon::Critical);
+    return;
+  }
   state_.Preview.PreviewRate = std::uint8_t(Slider1->value());
   if (const Status saved = SavePreviewRate(state_.AppDir, state_.Preview.PreviewRate); !saved)
     messages_.Show(saved.message(), kProgramName, MessageIcon::Critical);

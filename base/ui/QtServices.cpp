@@ -68,6 +68,20 @@ MessageAnswer QtMessages::Show(const std::string& text, const std::string& title
     MakeRoomForTitle(box);
     return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
+  if (buttons == MessageButtons::SaveDiscardCancel) {
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    // Escape and the close box keep what would otherwise go.
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+      case QMessageBox::Save:
+        return MessageAnswer::Save;
+      case QMessageBox::Discard:
+        return MessageAnswer::Discard;
+      default:
+        return MessageAnswer::Cancel;
+    }
+  }
   box.setStandardButtons(QMessageBox::Ok);
   MakeRoomForTitle(box);
   box.exec();

@@ -31,6 +31,15 @@ QComboBox* EditableBox(const QString& name, QWidget* parent) {
   return box;
 }
 
+// A drop-down list that cannot be typed into; with no entry chosen it reads "None".
+QComboBox* ListBox(const QString& name, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setPlaceholderText("None");
+  box->setMinimumContentsLength(20);
+  return box;
+}
+
 QCheckBox* CheckBox(const QString& caption, const QString& name, QWidget* parent) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(name);
@@ -79,6 +88,7 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
       settings_(session.settings),
       portReady_(session.portReady),
       appDir_(session.appDir),
+      settingsWritable_(session.settingsWritable),
       port_(session.port),
       messages_(messages),
       calibration_(session.calibration) {
@@ -103,7 +113,7 @@ void DAC::BuildLayout() {
   Label1 = CentredLabel("Base adress", "Label1", this);
   Combo1 = EditableBox("Combo1", this);
   Label2 = CentredLabel("DAC", "Label2", this);
-  Combo2 = EditableBox("Combo2", this);
+  Combo2 = ListBox("Combo2", this);
   Check1 = CheckBox("Invert X", "Check1", this);
   Check2 = CheckBox("Invert Y", "Check2", this);
   Check3 = CheckBox("Swap XY", "Check3", this);
@@ -186,8 +196,9 @@ void DAC::ChangeCombo1() {
   ShowOutputPort();
 }
 
+// Only a value read from dac.dat chooses no entry; it stays what OK stores until one is chosen.
 void DAC::ChangeCombo2() {
-  PendingDacType = std::int16_t(ChosenEntry(Combo2));
+  if (const int entry = Combo2->currentIndex(); entry >= 0) PendingDacType = std::int16_t(entry);
 }
 
 void DAC::ShowOutputPort() {
@@ -241,6 +252,11 @@ void DAC::done(int result) {
 }
 
 void DAC::ClickOK() {
+  // A folder that takes no changes refuses them all; the dialog stays open for Cancel.
+  if (!settingsWritable_) {
+    messages_.Show(settingsWritable_.message(), kProgramName, MessageIcon::Critical);
+    return;
+  }
   settings_.BaseAddress = PendingBaseAddress;
   settings_.DacType = PendingDacType;
   settings_.InvertX = Flag(Check1);

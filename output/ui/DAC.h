@@ -42,6 +42,8 @@ class DAC : public QDialog {
     const std::filesystem::path& appDir;
     PortAccess& port;
     std::optional<CalibrationTools> calibration = std::nullopt;
+    // Whether OK may write dac.dat; the failure says why not.
+    Status settingsWritable = {};
   };
 
   DAC(const Session& session, Messages& messages, QWidget* parent = nullptr);
@@ -53,7 +55,7 @@ class DAC : public QDialog {
   QLabel* Label1;
   QComboBox* Combo1;  // "Base adress"
   QLabel* Label2;
-  QComboBox* Combo2;  // "DAC"
+  QComboBox* Combo2;  // "DAC", a list only
   QCheckBox* Check1;  // "Invert X"
   QCheckBox* Check2;  // "Invert Y"
   QCheckBox* Check3;  // "Swap XY"
@@ -89,6 +91,7 @@ class DAC : public QDialog {
   DacSettings& settings_;
   const bool portReady_;
   const std::filesystem::path appDir_;
+  const Status settingsWritable_;
   PortAccess& port_;
   Messages& messages_;
   std::optional<CalibrationTools> calibration_;

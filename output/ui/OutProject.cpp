@@ -157,6 +157,12 @@ void OutProject::ClickPlayStop() {
     output_.OutputStop = -1;
     return;
   }
+  // No engine would run: say why instead of pretending to play.
+  if (!DacTypeName(session_.dac.DacType)) {
+    Note("Nothing plays: no DAC type is chosen (DAC type " + std::to_string(session_.dac.DacType) +
+         "). Choose one in System, DAC.");
+    return;
+  }
   CmdPlayStop->setText("STOP");
   OutputRunning = true;
   output_.OutputStop = 0;

@@ -46,12 +46,13 @@ bool Has(std::uint8_t bits, std::uint8_t bit) {
 }  // namespace
 
 Remap::Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Messages& messages,
-             QWidget* parent)
+             QWidget* parent, Status settingsWritable)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint),
       ttl_(ttl),
       colors_(colors),
       appDir_(std::move(appDir)),
+      settingsWritable_(std::move(settingsWritable)),
       messages_(messages) {
   setObjectName("Remap");
   setWindowTitle("Remap Colors");
@@ -162,7 +163,12 @@ void Remap::ClickColor(int row) {
 void Remap::ClickOK() {
   // The flag saved is the one the box shows: a hand-edited byte such as 5 goes back as 1.
   ttl_.TtlPreview = Check1->isChecked() ? 1 : 0;
-  // A save that fails keeps the dialog open with the table in memory as the user left it.
+  // A folder that takes no changes, or a save that fails, keeps the dialog open with the table
+  // in memory as the user left it.
+  if (!settingsWritable_) {
+    messages_.Tell(settingsWritable_.failure());
+    return;
+  }
   if (const Status saved = SaveTtlTable(appDir_, ttl_); !saved) {
     messages_.Tell(saved.failure());
     return;

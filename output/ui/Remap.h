@@ -21,8 +21,9 @@ namespace vmb {
 class Remap : public QDialog {
   Q_OBJECT
  public:
+  // `settingsWritable` says whether OK may write PaletteTTL.dat, and why not.
   Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Messages& messages,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, Status settingsWritable = {});
 
   using Row = std::array<QLabel*, kRemapRows>;
   using Checks = std::array<QCheckBox*, kRemapRows>;
@@ -52,6 +53,7 @@ class Remap : public QDialog {
   TtlSettings& ttl_;
   Palette& colors_;
   std::filesystem::path appDir_;
+  Status settingsWritable_;
   Messages& messages_;
   // Set while a page is filled, so that setting the check boxes from code writes nothing.
   bool RemapRefreshing = false;

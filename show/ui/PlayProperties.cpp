@@ -138,8 +138,17 @@ bool PlayProperties::Load() {
 
 int PlayProperties::Open() {
   // A refused file closes the dialog at once, so that OK never stores stale values.
-  if (!Load()) return QDialog::Rejected;
+  if (!Load()) {
+    RestoreItemValues(show_);
+    return QDialog::Rejected;
+  }
   return exec();
+}
+
+void PlayProperties::done(int result) {
+  // The close box, Escape and Cancel alike leave the addition's speed and repeat as they were.
+  if (result != QDialog::Accepted) RestoreItemValues(show_);
+  QDialog::done(result);
 }
 
 bool PlayProperties::SeekFramesProperty() {
@@ -159,6 +168,7 @@ float PlayProperties::GetFileDuration() {
 
 void PlayProperties::ShowFrameProperty(std::int32_t FrmNumber, const std::string& FilePath) {
   vmb::ShowFrameProperty(index_, FrmNumber, FilePath, preview_, PreviewBackground(), colors_);
+  preview_.SetCaption(PreviewCaption(FilePath));
 }
 
 void PlayProperties::DesableMarkers() {

@@ -44,6 +44,8 @@ class PlayProperties : public QDialog, public FrameIndexView {
   float GetFileDuration();
   void ShowFrameProperty(std::int32_t FrmNumber, const std::string& FilePath);
   void DesableMarkers() override;
+  // Every way of closing comes here; without OK the speed and repeat kept aside come back.
+  void done(int result) override;
 
   QSlider* Slider1;          // speed
   QSlider* Slider2;          // frame repeat

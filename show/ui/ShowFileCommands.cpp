@@ -91,16 +91,36 @@ void ShowFileCommands::NewProject() {
                      MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
   ClearShow(show_);
+  projectName_.clear();
   redrawTimeline_();
 }
 
+bool ShowFileCommands::MayReplaceShow() {
+  if (!show_.Changed) return true;
+  switch (messages_.Show(kSaveChangesQuestion, kProgramName, MessageIcon::Question,
+                         MessageButtons::SaveDiscardCancel)) {
+    case MessageAnswer::Discard:
+      return true;
+    case MessageAnswer::Save: {
+      const std::string path =
+          projectName_.empty() ? ChooseFile(QFileDialog::AcceptSave, kProjectFilter, kProjectSuffix)
+                               : projectName_;
+      return !path.empty() && SaveAs(path);
+    }
+    default:
+      return false;
+  }
+}
+
 void ShowFileCommands::OpenProject() {
+  if (!MayReplaceShow()) return;
   const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter, kProjectSuffix);
   if (path.empty()) return;
   Open(path);
 }
 
 void ShowFileCommands::OpenProjectAt(const std::string& path) {
+  if (!MayReplaceShow()) return;
   // A project opened without the dialog is the name the dialogs offer next, as if chosen there.
   if (Open(path)) lastName_ = QFileInfo(FromBytes(path)).absoluteFilePath();
 }
@@ -111,6 +131,7 @@ bool ShowFileCommands::Open(const std::string& path) {
     messages_.Error(opened.message);
     return false;
   }
+  projectName_ = path;
   redrawTimeline_();
   return true;
 }
@@ -119,13 +140,20 @@ void ShowFileCommands::SaveProject() {
   if (show_.ShowCount <= 0) return;
   const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter, kProjectSuffix);
   if (path.empty()) return;
+  SaveAs(path);
+}
+
+bool ShowFileCommands::SaveAs(const std::string& path) {
   // The lock vmb add holds while it reads and replaces a project: a save never lands between
   // its read and its write, where the addition would undo it.
   const FileChangeLock lock(path);
-  if (const Status saved = lock.held() ? SaveProjectFile(show_, path) : lock.status(); !saved)
+  if (const Status saved = lock.held() ? SaveProjectFile(show_, path) : lock.status(); !saved) {
     messages_.Tell(saved.failure());
-  else
-    show_.Changed = false;
+    return false;
+  }
+  show_.Changed = false;
+  projectName_ = path;
+  return true;
 }
 
 void ShowFileCommands::WriteEditList() {

@@ -13,6 +13,10 @@
 
 namespace vmb {
 
+// Asked before a show changed since it was last opened, saved or started afresh goes.
+inline constexpr const char* kSaveChangesQuestion =
+    "The show has changed since it was last saved. Save the changes?";
+
 // The File menu's New, Open, Save and Edit list and the Show menu's Export ILDA. The project
 // commands and the edit list share one file dialog, so each offers the name last chosen in
 // any of them; the export has a dialog of its own.
@@ -31,6 +35,11 @@ class ShowFileCommands : public QObject {
   void OpenProjectAt(const std::string& path);
   void SaveProject();
   void WriteEditList();
+  // Before the show goes (Open, closing the window): a changed show asks Save, Discard or
+  // Cancel. Save saves it under the name it was opened or saved with, through the save dialog
+  // when it has none yet. Whether the show may go: not after Cancel or a save that was
+  // cancelled or failed.
+  bool MayReplaceShow();
   void ExportIlda();
 
   // The dialogs, made when first used: a file dialog reads its folder as it is made, which
@@ -43,6 +52,8 @@ class ShowFileCommands : public QObject {
  private:
   // Opens the project at `path` and shows it, or says why it cannot; whether it opened.
   bool Open(const std::string& path);
+  // Saves the show at `path`, or says why it cannot; whether it was saved.
+  bool SaveAs(const std::string& path);
   // Runs the shared dialog for files of the filter's extension `suffix`; the empty string on
   // Cancel.
   std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
@@ -56,6 +67,7 @@ class ShowFileCommands : public QObject {
   std::function<void()> redrawTimeline_;
   LocalClock clock_;
   QString lastName_;
+  std::string projectName_;  // the project the show was last opened from or saved to
   QFileDialog* commonDialog1_ = nullptr;
   QFileDialog* commonDialog2_ = nullptr;
   bool exporting_ = false;

@@ -97,7 +97,7 @@ TEST(Startup, WithoutARealPortAccessIsNotReadyButEverythingStillRuns) {
   EXPECT_EQ(f.steps.steps, kAllSteps);
 }
 
-TEST(Startup, AMissingPaletteIsCreatedEmptyReportedOnceAndStartUpGoesOn) {
+TEST(Startup, AMissingPaletteIsReportedOnceAndLeftMissingAndStartUpGoesOn) {
   Fixture f;
   std::filesystem::remove(f.dir / "pangolin.dat");
   PortAccess port;
@@ -105,8 +105,9 @@ TEST(Startup, AMissingPaletteIsCreatedEmptyReportedOnceAndStartUpGoesOn) {
   ASSERT_EQ(f.steps.steps.size(), kAllSteps.size() + 1);
   EXPECT_EQ(f.steps.steps[1].rfind("Palette:", 0), 0u);
   EXPECT_EQ(f.state.Show.ItemSpeed, 9);
-  ASSERT_TRUE(std::filesystem::exists(f.dir / "pangolin.dat"));
-  EXPECT_EQ(std::filesystem::file_size(f.dir / "pangolin.dat"), 0u);
+  // An empty file in its place would read as black from then on, and keep the installed palette
+  // from being copied in.
+  EXPECT_FALSE(std::filesystem::exists(f.dir / "pangolin.dat"));
 }
 
 TEST(Startup, ThePreviewRateStepCreatesAMissingGeneralDatAndFallsBackToTen) {
@@ -123,6 +124,14 @@ TEST(Startup, ThePreviewRateStepCreatesAMissingGeneralDatAndFallsBackToTen) {
   state.AppDir = dir / "no such folder";
   EXPECT_FALSE(StartPreviewRate(state));
   EXPECT_EQ(state.Preview.PreviewRate, 10);
+
+  // A folder that takes no changes is only read.
+  test::TempDir readOnly;
+  state.AppDir = readOnly.path();
+  state.SettingsWritable = Failure{"read only"};
+  EXPECT_EQ(StartPreviewRate(state).message(), "read only");
+  EXPECT_EQ(state.Preview.PreviewRate, 10);
+  EXPECT_FALSE(std::filesystem::exists(readOnly / "general.dat"));
 }
 
 TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -157,15 +158,79 @@ TEST(SettingsFolder, AFolderThatCannotBeMadeFallsBackToCopiesOfTheInstalledDataW
   }
 }
 
-TEST(SettingsFolder, WithoutATemporaryFolderTheInstalledDataIsReadWhereItLies) {
+TEST(SettingsFolder, WithoutATemporaryFolderTheInstalledDataIsReadWhereItLiesAndTakesNoChange) {
   Machine m;
   SettingsFolderInputs in = m.Inputs(m.bin);
   in.home = std::nullopt;
   in.temporaryRoot = m.root / "no-such-folder";
   const SettingsFolder chosen = ResolveSettingsFolder(in);
-  EXPECT_EQ(chosen.kind, SettingsFolderKind::BuiltIn);
+  EXPECT_EQ(chosen.kind, SettingsFolderKind::ReadOnly);
   EXPECT_EQ(chosen.path, m.data);
   EXPECT_NE(chosen.problem.find("built-in settings"), std::string::npos) << chosen.problem;
+  EXPECT_NE(chosen.problem.find("cannot be changed"), std::string::npos) << chosen.problem;
+  const Status writable = SettingsWritable(chosen);
+  ASSERT_FALSE(writable);
+  for (const std::string& part : {std::string("cannot be changed"), m.data.string(),
+                                  std::string("HOME"), std::string("--settings")})
+    EXPECT_NE(writable.message().find(part), std::string::npos) << writable.message();
+  EXPECT_EQ(SettingsFolderLine(chosen),
+            "Settings folder: " + m.data.string() + " (built-in, read only)");
+  EXPECT_EQ(Machine::Names(m.data), (std::vector<std::string>{"calibrate.dat", "pangolin.dat"}));
+
+  // Every other folder takes changes.
+  in.temporaryRoot = m.tmp;
+  EXPECT_TRUE(SettingsWritable(ResolveSettingsFolder(in)));
+  EXPECT_TRUE(SettingsWritable(ResolveSettingsFolder(m.Inputs(m.bin))));
+  EXPECT_TRUE(SettingsWritable(ResolveSettingsFolder(m.Inputs(m.portable))));
+}
+
+TEST(SettingsFolder, EveryFolderThatLacksTheDataFilesGetsCopiesOfTheInstalledOnes) {
+  Machine m;
+  const Bytes own = {'o', 'w', 'n'};
+  const fs::path given = m.root / "given";
+  struct Case {
+    const char* what;
+    std::function<void(SettingsFolderInputs&)> setUp;
+    fs::path folder;
+    Bytes palette;
+  };
+  for (const Case& c : {
+           Case{"a new, empty folder given",
+                [&](SettingsFolderInputs& in) {
+                  fs::create_directory(given);
+                  in.given = given;
+                },
+                given, kInstalledPalette},
+           Case{"a given folder with a palette of its own",
+                [&](SettingsFolderInputs& in) {
+                  fs::create_directory(given);
+                  WriteAllBytes(given / "pangolin.dat", own);
+                  in.given = given;
+                },
+                given, own},
+           Case{"a portable copy without calibrate.dat",
+                [&](SettingsFolderInputs& in) { in.executableFolder = m.portable; },
+                m.portable,
+                {}},
+       }) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(given);
+    SettingsFolderInputs in = m.Inputs(m.bin);
+    c.setUp(in);
+    const SettingsFolder chosen = ResolveSettingsFolder(in);
+    EXPECT_EQ(chosen.path, c.folder);
+    EXPECT_EQ(chosen.problem, "");
+    EXPECT_EQ(ReadAllBytes(c.folder / "pangolin.dat"), c.palette);
+    EXPECT_EQ(ReadAllBytes(c.folder / "calibrate.dat"), kInstalledPattern);
+  }
+}
+
+TEST(SettingsFolder, TheDataFilesAreTheInstallsOrThoseBesideABuildsExecutable) {
+  Machine m;
+  EXPECT_EQ(DataFilesFolder(m.bin), m.data);
+  // An unpacked copy, or a build tree, carries them beside the executable.
+  EXPECT_EQ(DataFilesFolder(m.portable), m.portable);
+  EXPECT_EQ(DataFilesFolder(m.home), InstalledDataFolder(m.home));
 }
 
 TEST(SettingsFolder, AConfigFolderTheUserMayNotWriteInGivesTheSystemsReason) {

@@ -218,7 +218,9 @@ TEST_F(VmbAdd, AShowOf254EntriesTakesNoMore) {
   EXPECT_EQ(full.size(), 20u + 254u * 278u);
   const CliResult r = RunVmb({"add", project, ilda});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("254"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err,
+            "vmb add: The show is full: it holds 254 entries, and entries are added only up to "
+            "254.\n");
   EXPECT_EQ(ReadAllBytes(project), full);
 }
 

@@ -93,10 +93,15 @@ TEST_F(RenderCommandTest, TakesThePaletteOfTheGivenSettingsFolder) {
 }
 
 TEST_F(RenderCommandTest, AMissingPaletteIsToldOnceAndNotCreated) {
-  // A settings folder without pangolin.dat draws with a black palette.
+  // A settings folder without pangolin.dat, run by a vmb that has no data files to copy into
+  // it, draws with a black palette.
   const std::filesystem::path empty = dir / "empty";
+  const std::filesystem::path bare = dir / "bare/bin/vmb";
   std::filesystem::create_directory(empty);
-  const CliResult r = RunVmb({"render", "--settings", empty.string(), file, Out("dark.png")});
+  std::filesystem::create_directories(bare.parent_path());
+  std::filesystem::copy_file(VmbPath(), bare);
+  const CliResult r =
+      RunProgram(bare.string(), {"render", "--settings", empty.string(), file, Out("dark.png")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err,
             "vmb render: pangolin.dat is missing or empty; every colour is drawn in black.\n");

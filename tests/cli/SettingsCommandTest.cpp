@@ -101,9 +101,9 @@ TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
 }
 
 // vmb installed under `prefix` (bin/vmb, share/vortimundelbrasque/ with the data files), run
-// with XDG_CONFIG_HOME set to `config` and TMPDIR to prefix/tmp.
-CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
-                       const std::vector<std::string>& arguments) {
+// through env(1) with `environment` (its arguments before the program).
+CliResult RunInstalledWith(const TempDir& prefix, std::vector<std::string> environment,
+                           const std::vector<std::string>& arguments) {
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "share/vortimundelbrasque");
   fs::create_directories(prefix / "tmp");
@@ -111,11 +111,17 @@ CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
   for (const char* name : {"pangolin.dat", "calibrate.dat"})
     fs::copy_file(fs::path(VMB_DATA_DIR) / name, prefix / "share/vortimundelbrasque" / name,
                   fs::copy_options::overwrite_existing);
-  std::vector<std::string> all{"XDG_CONFIG_HOME=" + config.string(),
-                               "TMPDIR=" + (prefix / "tmp").string(),
-                               (prefix / "bin/vmb").string()};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  return RunProgram("/usr/bin/env", all);
+  environment.push_back((prefix / "bin/vmb").string());
+  environment.insert(environment.end(), arguments.begin(), arguments.end());
+  return RunProgram("/usr/bin/env", environment);
+}
+
+// The same with XDG_CONFIG_HOME set to `config` and TMPDIR to prefix/tmp.
+CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
+                       const std::vector<std::string>& arguments) {
+  return RunInstalledWith(
+      prefix, {"XDG_CONFIG_HOME=" + config.string(), "TMPDIR=" + (prefix / "tmp").string()},
+      arguments);
 }
 
 TEST(VmbSettings, AnInstalledCopyKeepsItsSettingsInTheUsersConfigFolder) {
@@ -159,6 +165,33 @@ TEST(VmbSettings, AConfigFolderThatCannotBeMadeIsToldAndCopiesOfTheInstalledData
   EXPECT_EQ(Names(prefix / "tmp"), std::vector<std::string>{});
   EXPECT_EQ(Names(prefix / "share/vortimundelbrasque"),
             (std::vector<std::string>{"calibrate.dat", "pangolin.dat"}));
+}
+
+TEST(VmbSettings, WithNoFolderToKeepThemAChangeIsRefusedAndNothingWrittenIntoTheInstall) {
+  TempDir prefix;
+  // No home, no configuration folder and no temporary folder to make one in.
+  const std::vector<std::string> bare = {"-i", "PATH=/usr/bin:/bin", "TMPDIR=/nonexistent"};
+  for (const std::vector<std::string>& change :
+       {std::vector<std::string>{"settings", "--set", "port=LPT2"},
+        std::vector<std::string>{"calibrate", "--save"}}) {
+    SCOPED_TRACE(change[0]);
+    const CliResult r = RunInstalledWith(prefix, bare, change);
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("vmb " + change[0] + ": The settings cannot be changed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Names(prefix / "share/vortimundelbrasque"),
+              (std::vector<std::string>{"calibrate.dat", "pangolin.dat"}));
+  }
+}
+
+TEST(VmbSettings, ANewFolderGivenGetsCopiesOfTheDataFilesWithItsFirstChange) {
+  TempDir dir;
+  const CliResult r = RunVmb({"settings", "--settings", dir.path().string(), "--set", "port=LPT1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The build tree's vmb carries the data files beside it, as an unpacked copy does.
+  for (const char* name : {"pangolin.dat", "calibrate.dat"})
+    EXPECT_EQ(ReadAllBytes(dir / name), ReadAllBytes(fs::path(VMB_DATA_DIR) / name)) << name;
 }
 
 TEST(VmbSettings, SetChangesTheFieldsThroughTheSaveCode) {
@@ -318,6 +351,9 @@ TEST(VmbSettings, AChangeOfBothFilesThatCannotWriteTheSecondChangesNeither) {
   const Bytes ttl = TtlFile(0, Pattern());
   WriteAllBytes(dir / "dac.dat", dac);
   WriteAllBytes(dir / "PaletteTTL.dat", ttl);
+  // The data files are there already: no copy of them runs into the limit.
+  for (const char* name : {"pangolin.dat", "calibrate.dat"})
+    fs::copy_file(fs::path(VMB_DATA_DIR) / name, dir / name);
   // dac.dat's 15 bytes fit under the limit, PaletteTTL.dat's 257 do not; the message does.
   CliOptions limited;
   limited.fileSizeLimit = 200;
@@ -328,7 +364,7 @@ TEST(VmbSettings, AChangeOfBothFilesThatCannotWriteTheSecondChangesNeither) {
   EXPECT_NE(r.err.find("File too large; no settings file was changed"), std::string::npos) << r.err;
   EXPECT_EQ(ReadAllBytes(dir / "dac.dat"), dac);
   EXPECT_EQ(ReadAllBytes(dir / "PaletteTTL.dat"), ttl);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
 }
 
 TEST(VmbSettings, ASettingsFileLongerThanAMebibyteKeepsAllOfItsTail) {

@@ -67,12 +67,17 @@ TEST(BeginAddition, RefusesAPathEndingInABlankAndKeepsBlanksInside) {
   }
 }
 
-TEST(BeginAddition, AFullShowOpensNoDialogAndSaysNothing) {
+TEST(BeginAddition, OpensTheDialogUpTo253EntriesAndAFullShowSaysWhy) {
   ShowState show;
-  for (int i = 0; i <= kMaxCountForAddition; ++i) AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, "/a"});
+  for (int i = 0; i < kMaxCountForAddition; ++i) AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, "/a"});
+  ASSERT_TRUE(BeginAddition(show, "/b.ild").ok());
+  EXPECT_TRUE(*BeginAddition(show, "/b.ild"));
+  AddShowItem(show, {9, 1, 1, 1, 1, 1, 0, "/a"});
   const Result<bool> addition = BeginAddition(show, "/b.ild");
   ASSERT_TRUE(addition.ok());
   EXPECT_FALSE(*addition);
+  EXPECT_EQ(ShowFullMessage(show),
+            "The show is full: it holds 254 entries, and entries are added only up to 254.");
 }
 
 }  // namespace

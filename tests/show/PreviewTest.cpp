@@ -76,11 +76,41 @@ IldaBuilder Frames(std::initializer_list<int> points, std::uint8_t format = 0) {
 }
 
 TEST_F(PreviewTest, PlayWithoutAChosenFileDoesNothing) {
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.timerStarts, 0);
   EXPECT_FALSE(view.playEnabled);
   EXPECT_FALSE(view.stopEnabled);
   EXPECT_EQ(pump.calls, 0);
+}
+
+TEST_F(PreviewTest, PlayOnAFileThePreviewCannotPlayTellsWhyAndStaysStopped) {
+  struct Case {
+    const char* what;
+    IldaBuilder file;
+    bool deleted;  // after it was chosen
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"deleted after it was chosen", Frames({2, 3}).End(), true,
+       "File open error. Cannot open " + (dir / "a.ild").string() + ": No such file or directory"},
+      {"true colour", Frames({2, 3}, 5).End(), false, "File open error. Bad Format Code: 0 0 0 5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write(c.file, "a.ild");
+    Select(0);
+    if (c.deleted) std::filesystem::remove(dir / "a.ild");
+    messages.shown.clear();
+    view.timerStarts = 0;
+    ClickPlay(PreviewSourcesOf(state), view, pump, messages);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, c.says);
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_EQ(view.timerStarts, 0);
+    EXPECT_EQ(pump.calls, 0);
+    EXPECT_TRUE(view.framesShown.empty());
+    ExpectIdle();
+  }
 }
 
 TEST_F(PreviewTest, PlaysEachFrameOnceAndReturnsToIdle) {
@@ -93,7 +123,7 @@ TEST_F(PreviewTest, PlaysEachFrameOnceAndReturnsToIdle) {
     EXPECT_TRUE(view.timerActive);
     EXPECT_TRUE(state.Preview.FilePlaying);
   });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3", "Frame 3/ 3"}));
   EXPECT_EQ(view.pointsShown, (Strings{"Points 2", "Points 3", "Points 4"}));
   EXPECT_EQ(view.previewClears, 3);
@@ -150,7 +180,7 @@ TEST_F(PreviewTest, TheFirstHeadersTotalDecidesHowManyFramesAPassPlays) {
     if (c.stopAtCall > 0) pump.At(c.stopAtCall, [this] { ClickStop(state.Preview); });
     Write(c.file, "a.ild");
     Select(0);
-    ClickPlay(PreviewSourcesOf(state), view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump, messages);
     EXPECT_EQ(view.framesShown, c.frames);
     ExpectIdle();
   }
@@ -169,14 +199,14 @@ TEST_F(PreviewTest, APassWithoutFramesWaitsForTicksWhileLoopingUntilStop) {
     Select(0);
     view.loop = false;
     pump.calls = pump.waits = 0;
-    ClickPlay(PreviewSourcesOf(state), view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump, messages);
     EXPECT_EQ(pump.calls, 0);  // ends at once
     EXPECT_TRUE(view.framesShown.empty());
     ExpectIdle();
 
     view.loop = true;
     pump.At(6, [this] { ClickStop(state.Preview); });
-    ClickPlay(PreviewSourcesOf(state), view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump, messages);
     EXPECT_TRUE(view.framesShown.empty());
     EXPECT_EQ(view.previewClears, 0);
     // Each empty pass waited for a tick in the event loop instead of spinning.
@@ -194,7 +224,7 @@ TEST_F(PreviewTest, AnEmptyLoopingPassTakesAnotherThumbnail) {
   view.loop = true;
   pump.At(4, [this] { ClickThumbnail(state, 1, view, messages); });
   pump.At(8, [this] { ClickStop(state.Preview); });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   // The click shows b.ild's first frame; the preview then plays it, looping, until Stop.
   EXPECT_EQ(view.framesShown,
             (Strings{"Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
@@ -213,7 +243,7 @@ TEST_F(PreviewTest, UseDelayHoldsEachFrameUntilTheNextTick) {
   };
   // Unticking "Use delay" after the second frame lets the rest run without waiting.
   pump.At(6, [this] { view.delay = false; });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.framesShown.size(), 4u);
   EXPECT_EQ(framesAtWait, (std::vector<std::size_t>{1, 1, 2, 2}));
   EXPECT_EQ(pump.calls, 8);
@@ -228,7 +258,7 @@ TEST_F(PreviewTest, StopDuringTheWaitEndsTheFilePreviewAfterThatWait) {
   pump.onWait = [] {};  // no tick comes: only Stop ends the wait
   pump.At(3, [this] { ClickStop(state.Preview); });
   pump.At(1, [this] { TimerTick(state.Preview); });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3", "Frame 2/ 3"}));
   EXPECT_EQ(pump.calls, 4);
   ExpectIdle();
@@ -244,7 +274,7 @@ TEST_F(PreviewTest, AnotherThumbnailSwitchesTheRunningFilePreview) {
     EXPECT_TRUE(state.Preview.FilePlaying);
     EXPECT_FALSE(state.Preview.FileSwitchPending);
   });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   // The click shows b.ild's first frame, then the preview goes on with b.ild from frame 1.
   EXPECT_EQ(view.framesShown,
             (Strings{"Frame 1/ 3", "Frame 2/ 3", "Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
@@ -259,7 +289,7 @@ TEST_F(PreviewTest, AnEmptyThumbnailStopsTheFilePreview) {
   Select(0);
   view.loop = true;
   pump.At(1, [this] { ClickThumbnail(state, 7, view, messages); });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 3"}));
   EXPECT_TRUE(state.Preview.StopRequested);
   ExpectIdle();
@@ -363,7 +393,7 @@ TEST_F(ShowPreviewTest, TheShowPreviewAskedForDuringTheFilePreviewStartsAfterIt)
     EXPECT_EQ(state.Preview.Running, PreviewKind::Show);
     EXPECT_TRUE(view.stopEnabled);
   });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.framesShown,
             (Strings{"Frame 1/ 2", "Frame 2/ 2", "Frame 1/ 2", "Frame 1/ 2", "Frame 2/ 2"}));
   EXPECT_EQ(view.pointsShown,
@@ -379,7 +409,7 @@ TEST_F(ShowPreviewTest, PlayDuringTheShowPreviewStartsTheFileAfterIt) {
   pump.At(3, [this] {
     // A click on a thumbnail stops the show and enables Play, which is then pressed.
     ClickThumbnail(state, 0, view, messages);
-    ClickPlay(PreviewSourcesOf(state), view, pump);
+    ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   });
   ClickShowPreview(PreviewSourcesOf(state), view, pump);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 4", "Frame 1/ 1", "Frame 1/ 1"}));
@@ -397,7 +427,7 @@ TEST_F(ShowPreviewTest, StopAlsoDropsAPreviewAskedForMeanwhile) {
     ClickShowPreview(PreviewSourcesOf(state), view, pump);
     ClickStop(state.Preview);
   });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.framesShown, (Strings{"Frame 1/ 2", "Frame 2/ 2"}));
   EXPECT_EQ(view.timerStarts, 1);
   ExpectIdle();
@@ -417,12 +447,13 @@ TEST_F(ShowPreviewTest, ClosingTheWindowEndsEitherPreviewWithoutDrawingMore) {
   view.loop = true;
   pump.calls = 0;
   pump.At(2, [this] { state.WindowClosed = true; });
-  ClickPlay(PreviewSourcesOf(state), view, pump);
+  ClickPlay(PreviewSourcesOf(state), view, pump, messages);
   EXPECT_EQ(view.previewClears, 2);
   EXPECT_FALSE(state.Preview.FilePlaying);
 
   view.previewClears = 0;
-  ClickPlay(PreviewSourcesOf(state), view, pump);  // nothing starts once the window has closed
+  ClickPlay(PreviewSourcesOf(state), view, pump,
+            messages);  // nothing starts once the window has closed
   EXPECT_EQ(view.previewClears, 0);
 }
 

@@ -46,11 +46,13 @@ class RecordingPreview : public PreviewView {
   Canvas& PicPreview() override { return canvas; }
   void SetFramesText(const std::string& text) override { frames = text; }
   void SetPointsText(const std::string& text) override { points = text; }
+  void SetCaption(const std::string& text) override { caption = text; }
   RecordingCanvas canvas;
-  std::string frames = "unset", points = "unset";
+  std::string frames = "unset", points = "unset", caption = "unset";
 };
 
-// Records message boxes and answers them with the queued answers (Ok / Yes when none left).
+// Records message boxes and answers them with the queued answers (Ok / Yes / Cancel when none
+// left).
 class RecordingMessages : public Messages {
  public:
   struct Shown {
@@ -66,7 +68,15 @@ class RecordingMessages : public Messages {
       answers.erase(answers.begin());
       return a;
     }
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    switch (buttons) {
+      case MessageButtons::YesNo:
+        return MessageAnswer::Yes;
+      case MessageButtons::SaveDiscardCancel:
+        return MessageAnswer::Cancel;
+      case MessageButtons::Ok:
+        break;
+    }
+    return MessageAnswer::Ok;
   }
   std::vector<Shown> shown;
   std::vector<MessageAnswer> answers;

@@ -128,7 +128,9 @@ TEST_F(DacDialogTest, OpensWithItsCaptionsAndTheStoredSettings) {
     EXPECT_EQ(dialog->Combo2->itemText(0), "Norm DAC 08");
     EXPECT_EQ(dialog->Combo2->itemText(1), "DAC0832");
     EXPECT_EQ(dialog->Combo2->itemText(2), "Laser Controller PWM");
-    EXPECT_TRUE(dialog->Combo1->isEditable() && dialog->Combo2->isEditable());
+    EXPECT_TRUE(dialog->Combo1->isEditable());
+    EXPECT_FALSE(dialog->Combo2->isEditable());
+    EXPECT_EQ(dialog->Combo2->placeholderText(), "None");  // shown while no entry is chosen
 
     EXPECT_EQ(dialog->Combo1->currentIndex(), c.portEntry);
     EXPECT_EQ(dialog->Combo1->currentText(), c.port);
@@ -207,33 +209,47 @@ TEST_F(DacDialogTest, ChosenEntriesAndBoxesAreStoredByOk) {
   EXPECT_EQ(Bytes(stored.begin() + 12, stored.end()), (Bytes{1, 0, 1}));
 }
 
-TEST_F(DacDialogTest, TypedTextThatIsNoEntry) {
+TEST_F(DacDialogTest, TheAddressBoxTakesTypedTextAndTheDacBoxOnlyItsEntries) {
   settings = {888, LaserControllerPwm, 0, 0, 0, 0, 0};
   auto dialog = Open();
   ChooseEntry(dialog->Combo1, "LPT2 H278");
-  // In the address box it keeps the address last chosen; in the DAC box it chooses no DAC.
+  // In the address box a text that is no entry keeps the address last chosen.
   TypeInto(dialog->Combo1, "LPT3 H3BC");
-  TypeInto(dialog->Combo2, "DAC");
-  EXPECT_EQ(dialog->Combo2->currentText(), "DAC");  // not completed to an entry
   EXPECT_EQ(dialog->PendingBaseAddress, 632);
-  EXPECT_EQ(dialog->PendingDacType, -1);
   EXPECT_EQ(dialog->Combo1->count(), 2);
+  // The DAC box has no text to type into: a letter chooses the entry it begins.
+  EXPECT_EQ(dialog->Combo2->lineEdit(), nullptr);
+  EXPECT_EQ(dialog->PendingDacType, LaserControllerPwm);
+  QTest::keyClicks(dialog->Combo2, "D");
+  EXPECT_EQ(dialog->Combo2->currentText(), "DAC0832");
+  EXPECT_EQ(dialog->PendingDacType, Dac0832);
   EXPECT_EQ(dialog->Combo2->count(), 3);
   Click(dialog->CmdOK);
   EXPECT_EQ(settings.BaseAddress, 632);
-  EXPECT_EQ(settings.DacType, -1);
+  EXPECT_EQ(settings.DacType, Dac0832);
   const Bytes stored = StoredBytes();
-  EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 4), (Bytes{0x78, 0x02, 0xFF, 0xFF}));
+  EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 4), (Bytes{0x78, 0x02, 0x01, 0x00}));
 
   // An entry typed as it stands chooses it.
   auto again = Open();
-  EXPECT_EQ(again->Combo2->currentIndex(), -1);
-  TypeInto(again->Combo2, "Norm DAC 08");
-  EXPECT_EQ(again->PendingDacType, NormDac08);
   TypeInto(again->Combo1, "LPT1 H378");
   EXPECT_EQ(again->PendingBaseAddress, 888);
   Click(again->CmdOK);
-  EXPECT_EQ(StoredBytes(), DacFileBytes({888, NormDac08, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(StoredBytes(), DacFileBytes({888, Dac0832, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(DacDialogTest, ADacTypeFromTheFileThatNamesNoDacShowsNoneAndOkKeepsIt) {
+  for (const std::int16_t type : {std::int16_t(-1), std::int16_t(7)}) {
+    SCOPED_TRACE(type);
+    settings = {888, type, 0, 0, 0, 0, 0};
+    auto dialog = Open();
+    EXPECT_EQ(dialog->Combo2->currentIndex(), -1);
+    EXPECT_EQ(dialog->Combo2->currentText(), "");
+    EXPECT_EQ(dialog->Combo2->placeholderText(), "None");
+    Click(dialog->CmdOK);
+    EXPECT_EQ(settings.DacType, type);
+    EXPECT_EQ(StoredBytes(), DacFileBytes({888, type, 0, 0, 0, 0, 0}));
+  }
 }
 
 TEST_F(DacDialogTest, CancelDropsWhatWasChosen) {

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <filesystem>
+#include <map>
 #include <regex>
 
 #include "app/ui/MainForm.h"
@@ -13,6 +15,7 @@
 #include "base/ui/ElidedLabel.h"
 #include "support/IldaBuilder.h"
 #include "support/RunCli.h"
+#include "tests/ui/EachPass.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {
@@ -215,6 +218,63 @@ TEST_F(LaunchTest, ASettingsFolderThatCouldNotBeMadeIsToldAndTheBuiltInDataUsed)
   EXPECT_NE(state.Colors.PreviewPalette[1], 0);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(state.Browser.LastFileIndex, 13);
+}
+
+// The names and bytes of the files in `folder`.
+std::map<std::string, std::vector<std::uint8_t>> Contents(const fs::path& folder) {
+  std::map<std::string, std::vector<std::uint8_t>> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path().filename().string()] = ReadAllBytes(entry.path());
+  return files;
+}
+
+TEST_F(LaunchTest, WithNoFolderToKeepThemTheSettingsDialogsRefuseEveryChange) {
+  const fs::path bin = appDir / "bin";
+  const fs::path installed = appDir / "share/vortimundelbrasque";
+  fs::create_directories(installed);
+  for (const char* name : {"pangolin.dat", "calibrate.dat"})
+    fs::copy_file(appDir / name, installed / name);
+  const SettingsFolder folder = ResolveSettingsFolder(
+      {std::nullopt, bin, InstalledDataFolder(bin), std::nullopt, std::nullopt, appDir / "none"});
+  ASSERT_EQ(folder.kind, SettingsFolderKind::ReadOnly);
+  LaunchWith(clips.string(), folder);
+  ASSERT_EQ(boxes, std::vector<std::string>{folder.problem});
+  // The installed palette is read where it lies.
+  EXPECT_NE(state.Colors.PreviewPalette[1], 0);
+  EXPECT_FALSE(fs::exists(installed / "general.dat"));
+  const auto before = Contents(installed);
+  const DacSettings dac = state.Dac;
+
+  for (QAction* menu : {form->mnuDAC, form->mnuColorRemap, form->mnuOptions}) {
+    SCOPED_TRACE(menu->objectName().toStdString());
+    boxes.clear();
+    bool pressed = false;
+    EachPass okThenClose([&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return false;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        boxes.push_back(box->text().toStdString());
+        box->accept();
+        return false;
+      }
+      if (!pressed) {
+        pressed = true;
+        // Pressed once this pass is over, since OK's message box runs a loop of its own.
+        QMetaObject::invokeMethod(modal->findChild<QPushButton*>("CmdOK"), "click",
+                                  Qt::QueuedConnection);
+        return false;
+      }
+      // Still open after the refusal: Cancel is left.
+      qobject_cast<QDialog*>(modal)->reject();
+      return true;
+    });
+    menu->trigger();
+    EXPECT_TRUE(okThenClose.Done());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], SettingsWritable(folder).message());
+  }
+  EXPECT_EQ(Contents(installed), before);
+  EXPECT_EQ(state.Dac, dac);
 }
 
 TEST_F(LaunchTest, TheAboutBoxSaysWhichSettingsFolderIsInUse) {

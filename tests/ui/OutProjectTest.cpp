@@ -250,13 +250,16 @@ TEST_F(OutProjectTest, PlayRunsTheEngineOfTheStoredDacTypeOnce) {
   }
 }
 
-TEST_F(OutProjectTest, PlayWithADacTypeWithoutEngineSendsNothingAndStaysAtStop) {
+TEST_F(OutProjectTest, PlayWithADacTypeWithoutEngineSendsNothingAndSaysWhy) {
   StartWithShow(-1);
   ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
-    for (int click = 0; click < 2; ++click) {
+    for (int click = 1; click <= 2; ++click) {
       Click(w.CmdPlayStop);
-      EXPECT_EQ(w.CmdPlayStop->text(), "STOP");
+      EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
       EXPECT_FALSE(w.OutputRunning);
+      ASSERT_EQ(w.LstNotes->count(), click);
+      EXPECT_EQ(w.LstNotes->item(click - 1)->text(),
+                "Nothing plays: no DAC type is chosen (DAC type -1). Choose one in System, DAC.");
     }
   }));
   EXPECT_TRUE(recording->writes.empty());
@@ -439,10 +442,10 @@ TEST_F(OutProjectTest, ClosingTheMainWindowDuringOutputEndsItBeforeTheShutDown) 
     Click(w.ChkLoop);
     EachPass pass([&] {
       if (recording->writes.size() < 1000) return false;
-      // The show was never saved: the question whether to drop it is answered Yes.
+      // The show was never saved: the question whether to save it is answered Discard.
       QTimer::singleShot(0, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-          box->button(QMessageBox::Yes)->click();
+          box->button(QMessageBox::Discard)->click();
       });
       closed = form->close();
       EXPECT_FALSE(w.isVisible());

@@ -292,19 +292,70 @@ TEST_F(PlayPropertiesTest, AnEntryOutsideTheSliderRangesOpensClamped) {
   }
 }
 
-TEST_F(PlayPropertiesTest, CancelStoresNothingButKeepsAMovedSpeed) {
+TEST_F(PlayPropertiesTest, CancelStoresNothingAndGivesBackAMovedSpeed) {
   state.Show.ItemAdded = true;
   PlayProperties& d = Open(twelve);
   ASSERT_TRUE(loaded);
   d.Slider1->setValue(25);
+  EXPECT_EQ(state.Show.ItemSpeed, 25);  // the playing time follows at once
   Click(d.CmdCancel);
   EXPECT_EQ(d.result(), QDialog::Rejected);
   EXPECT_EQ(state.Show.ShowCount, 0);
   EXPECT_FALSE(state.Show.ItemAdded);
-  EXPECT_EQ(state.Show.ItemSpeed, 25);
+  EXPECT_EQ(state.Show.ItemSpeed, 9);
   PlayProperties& again = Open(twelve);
-  EXPECT_EQ(again.Slider1->value(), 25);
-  EXPECT_EQ(Text(again.LblPPS), " 25K");
+  EXPECT_EQ(again.Slider1->value(), 9);
+  EXPECT_EQ(Text(again.LblPPS), " 9K");
+}
+
+TEST_F(PlayPropertiesTest, AnAdditionStartsFromTheLastAdditionWhateverCameBetween) {
+  // The last addition: 12K, 2X.
+  PlayProperties& added = Open(twelve);
+  added.Slider1->setValue(12);
+  added.Slider2->setValue(2);
+  Click(added.CmdOK);
+  ASSERT_EQ(state.Show.ShowCount, 1);
+  struct Case {
+    const char* what;
+    bool edit;
+    std::function<void(PlayProperties&)> close;
+  };
+  for (const Case& c : {
+           Case{"an edit of a 30K 3X entry cancelled", true,
+                [this](PlayProperties& d) { Click(d.CmdCancel); }},
+           Case{"an edit of a 30K 3X entry stored", true,
+                [this](PlayProperties& d) { Click(d.CmdOK); }},
+           Case{"an edit closed by its close box", true,
+                [](PlayProperties& d) {
+                  d.show();
+                  d.close();
+                }},
+           Case{"an addition moved to 25K 7X and cancelled", false,
+                [this](PlayProperties& d) {
+                  d.Slider1->setValue(25);
+                  d.Slider2->setValue(7);
+                  Click(d.CmdCancel);
+                }},
+       }) {
+    SCOPED_TRACE(c.what);
+    if (c.edit) {
+      state.Show.ShowItems[1].Speed = 30;
+      state.Show.ShowItems[1].FrameRepeat = 3;
+      state.Show.EditMode = true;
+      state.Show.EditIndex = 1;
+    }
+    PlayProperties& between = Open(twelve);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(between.Slider1->value(), c.edit ? 30 : 12);
+    c.close(between);
+    state.Show.EditMode = false;
+    PlayProperties& next = Open(twelve);
+    EXPECT_EQ(next.Slider1->value(), 12);
+    EXPECT_EQ(next.Slider2->value(), 2);
+    EXPECT_EQ(Text(next.LblPPS), " 12K");
+    EXPECT_EQ(Text(next.LblDelay), " 2X");
+  }
+  EXPECT_EQ(state.Show.ShowCount, 1);
 }
 
 TEST_F(PlayPropertiesTest, TheCloseBoxStoresNothingAndLeavesItemAdded) {

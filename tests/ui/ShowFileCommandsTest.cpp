@@ -17,6 +17,7 @@
 #include "show/ui/ShowFileCommands.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
+#include "tests/ui/FileDialogAnswers.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {
@@ -158,6 +159,7 @@ TEST_F(ShowFileCommandsTest, SaveNewAndOpenRestoreTheShowThroughOneSharedDialog)
 
 TEST_F(ShowFileCommandsTest, OpeningAForeignFileReportsItAndKeepsTheShow) {
   AddEntries(2);
+  state.Show.Changed = false;  // a saved show: Open asks nothing first
   WriteAllBytes(dir / "notes.lsp", Bytes{'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't'});
   auto open = Answer(Path("notes.lsp"));
   commands.OpenProject();
@@ -179,6 +181,7 @@ TEST_F(ShowFileCommandsTest, EmptyShowsOpenNoDialogAndCancelDoesNothing) {
     EXPECT_FALSE(seen->has_value());
   }
   AddEntries(1);
+  state.Show.Changed = false;  // a saved show: Open asks nothing first
   for (auto command : {&ShowFileCommands::OpenProject, &ShowFileCommands::SaveProject,
                        &ShowFileCommands::WriteEditList, &ShowFileCommands::ExportIlda}) {
     auto seen = Answer("");
@@ -317,10 +320,102 @@ TEST_F(ShowFileCommandsTest, SavingAndOpeningMarkTheShowUnchangedAndTheEditListD
   commands.WriteEditList();
   ASSERT_TRUE(fs::exists(dir / "s.txt"));
   EXPECT_TRUE(state.Show.Changed);
+  messages.answers = {MessageAnswer::Discard};
   auto open = Answer(Path("s.lsp"));
   commands.OpenProject();
   EXPECT_EQ(state.Show.ShowCount, 2);
   EXPECT_FALSE(state.Show.Changed);
+}
+
+TEST_F(ShowFileCommandsTest, OpenAsksBeforeAChangedShowGoes) {
+  ShowState other;
+  AddShowItem(other, {9, 1, 1, 1, 1, 1, 0.25f, clip});
+  ASSERT_TRUE(SaveProjectFile(other, (dir / "other.lsp").string()));
+  struct Case {
+    const char* what;
+    MessageAnswer answer;
+    QStringList names;  // typed into the file dialogs that come up, in turn
+    QString dialogs;
+    bool opened, saved;
+  };
+  for (const Case& c : {
+           Case{"Cancel keeps the show", MessageAnswer::Cancel, {}, "", false, false},
+           Case{"Discard goes on to Open",
+                MessageAnswer::Discard,
+                {"other.lsp"},
+                "open ",
+                true,
+                false},
+           Case{"Save without a name runs the save dialog first",
+                MessageAnswer::Save,
+                {"mine.lsp", "other.lsp"},
+                "save open ",
+                true,
+                true},
+           Case{"a save dialog cancelled cancels Open",
+                MessageAnswer::Save,
+                {""},
+                "save ",
+                false,
+                false},
+       }) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir / "mine.lsp");
+    state.Show = ShowState{};
+    AddEntries(3);
+    messages.shown.clear();
+    messages.answers = {c.answer};
+    ShowFileCommands fresh{&window, state.Show, state.WindowClosed, messages, pump, [] {}};
+    FileDialogAnswers answers(dir.path(), c.names);
+    fresh.OpenProject();
+    EXPECT_EQ(answers.modes, c.dialogs);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, kSaveChangesQuestion);
+    EXPECT_EQ(messages.shown[0].title, kProgramName);
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Question);
+    EXPECT_EQ(messages.shown[0].buttons, MessageButtons::SaveDiscardCancel);
+    EXPECT_EQ(state.Show.ShowCount, c.opened ? 1 : 3);
+    EXPECT_EQ(state.Show.Changed, !c.opened);
+    EXPECT_EQ(fs::exists(dir / "mine.lsp"), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(ReadProjectFile((dir / "mine.lsp").string()).count, 3);
+    }
+  }
+}
+
+TEST_F(ShowFileCommandsTest, SaveBeforeOpenKeepsTheShowUnderItsNameAndAFailedSaveCancels) {
+  fs::create_directory(dir / "shows");
+  for (const char* name : {"a.lsp", "shows/b.lsp"}) {
+    ShowState saved;
+    AddShowItem(saved, {9, 1, 1, 1, 1, 1, 0.25f, clip});
+    ASSERT_TRUE(SaveProjectFile(saved, (dir / name).string()));
+  }
+  commands.OpenProjectAt((dir / "a.lsp").string());
+  AddEntries(2);
+  messages.answers = {MessageAnswer::Save};
+  {
+    FileDialogAnswers answers(dir / "shows", {"b.lsp"});
+    commands.OpenProject();
+    // Saved where it came from, without a dialog; then b.lsp opened.
+    EXPECT_EQ(answers.modes, "open ");
+  }
+  EXPECT_EQ(ReadProjectFile((dir / "a.lsp").string()).count, 3);
+  EXPECT_EQ(state.Show.ShowCount, 1);
+
+  // b.lsp's folder goes, so the show cannot be saved under its name any more.
+  AddEntries(1);
+  fs::remove_all(dir / "shows");
+  messages.shown.clear();
+  messages.answers = {MessageAnswer::Save};
+  FileDialogAnswers answers(dir.path(), {"a.lsp"});
+  commands.OpenProject();
+  Settle();
+  EXPECT_EQ(answers.modes, "");
+  ASSERT_EQ(messages.shown.size(), 2u);
+  EXPECT_EQ(messages.shown[1].icon, MessageIcon::Error);
+  EXPECT_NE(messages.shown[1].text.find("b.lsp"), std::string::npos) << messages.shown[1].text;
+  EXPECT_EQ(state.Show.ShowCount, 2);
+  EXPECT_TRUE(state.Show.Changed);
 }
 
 // The visible popup windows: completion lists and the like.
@@ -488,6 +583,8 @@ TEST_F(MainFormShowFilesTest, TheMenuItemsReachTheCommands) {
   for (QAction* action : {form.mnuOpen, form.mnuSave, form.mnuEditList, form.mnuExport}) {
     SCOPED_TRACE(action->objectName().toStdString());
     AddShowItem(state.Show, {9, 1, 1, 1, 1, 1, 0, "/x.ild"});
+    // A saved show: Open goes straight to its dialog.
+    state.Show.Changed = false;
     auto seen = Answer("");
     action->trigger();
     EXPECT_TRUE(seen->has_value());

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -26,6 +28,7 @@ class WhenDialogOpens {
       if (dialog == nullptr) {
         if (modal != nullptr) {
           other = true;
+          if (auto* box = qobject_cast<QMessageBox*>(modal)) otherText = box->text();
           modal->close();
         } else if (++tries_ < 100) {
           timer_.start(0);
@@ -40,6 +43,7 @@ class WhenDialogOpens {
   }
   bool opened = false;
   bool other = false;
+  QString otherText;  // what a message box that came up instead said
 
  private:
   QTimer timer_;
@@ -153,15 +157,41 @@ TEST_F(TimelinePanelTest, ARefusedFileOpensNoDialogAndAddsNothing) {
   EXPECT_EQ(state.Show.ShowCount, 0);
 }
 
-TEST_F(TimelinePanelTest, NoAdditionOnceTheShowHolds254Entries) {
+TEST_F(TimelinePanelTest, AFullShowTakesNoAdditionAndSaysSoInTheStatusAreaAndOnceInABox) {
   StartForm(work.path());
-  Fill(254, b);
+  Fill(253, b);
+  auto* status = Find<QStatusBar>("StatusBar");
+  struct Case {
+    const char* what;
+    int entries;
+    bool box;  // whether the message box comes up besides the status area
+  };
+  for (const Case& c : {Case{"the first time", 254, true}, Case{"the next time", 254, false},
+                        Case{"a show of 255 from a project", 255, false}}) {
+    SCOPED_TRACE(c.what);
+    if (state.Show.ShowCount < c.entries) Fill(c.entries - state.Show.ShowCount, b);
+    const QString full = QString(
+                             "The show is full: it holds %1 entries, and entries are added "
+                             "only up to 254.")
+                             .arg(c.entries);
+    WhenDialogOpens add([](PlayProperties& d) { QTest::mouseClick(d.CmdOK, Qt::LeftButton); });
+    DoubleClick("PicIcon_0");
+    EXPECT_FALSE(add.opened);
+    EXPECT_EQ(add.other, c.box);
+    EXPECT_EQ(add.otherText, c.box ? full : QString());
+    EXPECT_EQ(status->currentMessage(), full);
+    EXPECT_EQ(state.Show.ShowCount, c.entries);
+  }
+  EXPECT_EQ(Find<QScrollBar>("HScroll1")->maximum(), 51);
+
+  // With room again the status area clears and the dialog opens.
+  ASSERT_TRUE(RemoveLastShowItem(state.Show));
+  ASSERT_TRUE(RemoveLastShowItem(state.Show));
   WhenDialogOpens add([](PlayProperties& d) { QTest::mouseClick(d.CmdOK, Qt::LeftButton); });
   DoubleClick("PicIcon_0");
-  EXPECT_FALSE(add.opened);
-  EXPECT_FALSE(add.other);
+  EXPECT_TRUE(add.opened);
+  EXPECT_EQ(status->currentMessage(), "");
   EXPECT_EQ(state.Show.ShowCount, 254);
-  EXPECT_EQ(Find<QScrollBar>("HScroll1")->maximum(), 50);
 }
 
 TEST_F(TimelinePanelTest, TheScrollBarPagesByFivesAndTimesOnlyTheEntriesOnView) {
@@ -262,6 +292,54 @@ TEST_F(TimelinePanelTest, ASlotWhoseFileIsGoneShowsNoNameAndTheRestGoesOn) {
   EXPECT_TRUE(edit.other);
   EXPECT_EQ(state.Show.ShowItems[1].Path(), gone);
   EXPECT_FALSE(state.Show.EditMode);
+}
+
+// Whether every pixel of the image is `colour`.
+bool AllPixels(const QImage& image, QRgb colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != colour) return false;
+  return true;
+}
+
+TEST_F(TimelinePanelTest, ASlotFollowsItsFileGoingAndComingBackWithoutAChangeOfTheShow) {
+  StartForm(work.path());
+  const std::string clip = (work / "clip.ild").string();
+  std::filesystem::copy_file(b, clip);
+  Fill(1, clip);
+  auto* box = Find<DrawingBox>("PicFile_0");
+  const QRgb black = qRgb(0, 0, 0);
+  ASSERT_EQ(Slot("LblName2", 0), "clip.ild");
+  ASSERT_FALSE(AllPixels(box->image(), black));
+
+  std::filesystem::remove(clip);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Slot("LblName2", 0).empty(); }, 5000));
+  EXPECT_TRUE(AllPixels(box->image(), black));  // the frame is gone with its file
+  std::filesystem::copy_file(b, clip);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Slot("LblName2", 0) == "clip.ild"; }, 5000));
+  EXPECT_FALSE(AllPixels(box->image(), black));
+  EXPECT_EQ(state.Show.ShowCount, 1);
+}
+
+TEST_F(TimelinePanelTest, ThePreviewCaptionNamesTheFileWhoseFramesTheBoxShows) {
+  StartForm(work.path());
+  Fill(1, b);
+  QTest::mouseClick(Find<QWidget>("PicIcon_0"), Qt::LeftButton);  // a.ild
+  ASSERT_EQ(form->frame1->title(), "Preview: a.ild");
+  QString whileEditing;
+  WhenDialogOpens edit([&](PlayProperties& d) {
+    d.Slider3->setValue(2);  // draws frame 2 of b.ild into the box
+    whileEditing = form->frame1->title();
+    QTest::mouseClick(d.CmdCancel, Qt::LeftButton);
+  });
+  DoubleClick("PicFile_0");
+  ASSERT_TRUE(edit.opened);
+  EXPECT_EQ(whileEditing, "Preview: b.ild");
+  EXPECT_EQ(form->frame1->title(), "Preview: b.ild");  // the box still shows it
+  // Play plays the file chosen in the browser, and the caption says so again.
+  QTest::mouseClick(form->frame1->CmdPlay, Qt::LeftButton);
+  EXPECT_EQ(form->frame1->title(), "Preview: a.ild");
+  EXPECT_EQ(state.Browser.SelectedFile, a);
 }
 
 TEST_F(TimelinePanelTest, RedrawingFollowsTheShowsScrollRange) {

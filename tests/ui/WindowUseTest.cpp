@@ -18,10 +18,13 @@
 #include "show/ui/PlayProperties.h"
 #include "show/ui/SaveShow.h"
 #include "show/ui/ShowFileCommands.h"
+#include "tests/ui/FileDialogAnswers.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Runs `action` on the first modal widget that comes up while events run, and records what
 // it was; the timer dies with the object, so it cannot reach into a later test.
@@ -127,12 +130,16 @@ TEST_F(WindowUseTest, TheUsualShortcutsRunTheFileCommands) {
     int key;
     QString dialog;  // the class of what comes up
   };
-  for (const Case& c : {Case{Qt::Key_N, "QMessageBox"}, Case{Qt::Key_O, "QFileDialog"},
+  // Open asks first about the changed show; No and Cancel keep it.
+  for (const Case& c : {Case{Qt::Key_N, "QMessageBox"}, Case{Qt::Key_O, "QMessageBox"},
                         Case{Qt::Key_S, "QFileDialog"}}) {
     SCOPED_TRACE(c.key);
     Activate();
     WhenModal modal([](QWidget& w) {
-      if (auto* box = qobject_cast<QMessageBox*>(&w)) box->button(QMessageBox::No)->click();
+      auto* box = qobject_cast<QMessageBox*>(&w);
+      if (box == nullptr) return;
+      QAbstractButton* keep = box->button(QMessageBox::No);
+      (keep != nullptr ? keep : box->button(QMessageBox::Cancel))->click();
     });
     QTest::keyClick(&form, Qt::Key(c.key), Qt::ControlModifier);
     QTest::qWait(20);
@@ -141,18 +148,22 @@ TEST_F(WindowUseTest, TheUsualShortcutsRunTheFileCommands) {
   EXPECT_EQ(state.Show.ShowCount, 2);
 }
 
-TEST_F(WindowUseTest, ClosingAChangedShowAsksAndNoKeepsTheWindowOpen) {
+TEST_F(WindowUseTest, ClosingAChangedShowAsksAndCancelKeepsTheWindowOpen) {
   MainForm& form = Shown();
   AddEntries(1);
   QString asked;
+  QMessageBox::StandardButtons buttons;
   {
-    WhenModal no([&](QWidget& box) {
+    WhenModal cancel([&](QWidget& box) {
       asked = MessageText(box);
-      qobject_cast<QMessageBox*>(&box)->button(QMessageBox::No)->click();
+      auto* question = qobject_cast<QMessageBox*>(&box);
+      buttons = question->standardButtons();
+      question->button(QMessageBox::Cancel)->click();
     });
     QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
   }
-  EXPECT_EQ(asked, kDropChangesQuestion);
+  EXPECT_EQ(asked, kSaveChangesQuestion);
+  EXPECT_EQ(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   EXPECT_TRUE(form.isVisible());
   EXPECT_FALSE(state.WindowClosed);
   EXPECT_TRUE(port.SetPortVal(888, 1, 1));  // port access goes on
@@ -168,15 +179,43 @@ TEST_F(WindowUseTest, ClosingAChangedShowAsksAndNoKeepsTheWindowOpen) {
   EXPECT_TRUE(state.WindowClosed);
 }
 
-TEST_F(WindowUseTest, YesDropsTheChangesAndCloses) {
+TEST_F(WindowUseTest, DiscardDropsTheChangesAndCloses) {
   MainForm& form = Shown();
   AddEntries(1);
-  WhenModal yes(
-      [](QWidget& box) { qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Yes)->click(); });
+  WhenModal discard([](QWidget& box) {
+    qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Discard)->click();
+  });
   form.close();
-  EXPECT_EQ(yes.seen, "QMessageBox");
+  EXPECT_EQ(discard.seen, "QMessageBox");
   EXPECT_TRUE(state.WindowClosed);
   EXPECT_FALSE(port.SetPortVal(888, 1, 1));
+}
+
+TEST_F(WindowUseTest, SaveOnClosingAShowWithoutANameRunsTheSaveDialogAndClosesOnlyOnceSaved) {
+  MainForm& form = Shown();
+  AddEntries(2);
+  const fs::path saved = work / "kept.lsp";
+  struct Case {
+    const char* what;
+    QString name;  // typed into the save dialog; empty: Cancel
+    bool closes;
+  };
+  for (const Case& c : {Case{"the save dialog cancelled", "", false},
+                        Case{"saved under a new name", "kept.lsp", true}}) {
+    SCOPED_TRACE(c.what);
+    WhenModal save([&](QWidget& box) {
+      qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Save)->click();
+    });
+    FileDialogAnswers dialogs(work.path(), {c.name});
+    form.close();
+    QTest::qWait(20);
+    EXPECT_EQ(dialogs.modes, "save ");
+    EXPECT_EQ(state.WindowClosed, c.closes);
+    EXPECT_EQ(fs::exists(saved), c.closes);
+  }
+  const ProjectContents reread = ReadProjectFile(saved.string());
+  ASSERT_TRUE(reread.ok());
+  EXPECT_EQ(reread.count, 2);
 }
 
 TEST_F(WindowUseTest, EnterIsTheItemDialogsOkAndTheOptionsDefault) {
