@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/SettingsOption.h"
 #include "output/DacSettings.h"
+#include "output/OutputEngine.h"
 #include "output/TtlTable.h"
 
 namespace vmb::cli {
@@ -227,6 +228,9 @@ int RunSettings(const QStringList& arguments) {
     PrintError("settings", saved.message());
     return kExitFailed;
   }
+
+  // A speed factor that output refuses is told; the settings are shown all the same.
+  if (const Status paced = CheckSpeedFactor(s.dac); !paced) PrintError("settings", paced.message());
 
   QTextStream out(stdout);
   if (line.Parser().isSet(json)) {

@@ -6,7 +6,9 @@
 
 #include "app/StartArgument.h"
 #include "app/ui/MainForm.h"
+#include "base/EndSignals.h"
 #include "base/Version.h"
+#include "base/ui/SignalNotifier.h"
 
 namespace vmb {
 
@@ -84,7 +86,11 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   const SettingsFolder folder = ChooseSettingsFolder(
       arguments.settings, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 
+  // From here on the first SIGINT, SIGTERM or SIGHUP closes the window as its close box does,
+  // without the question about a changed show; the program then ends by that signal.
+  const SignalStop signalStop;
   AppState state;
+  state.SignalStop = &signalStop.flag();
   PortAccess port(std::move(openPort));
   // The browsed folder is read while the window is built.
   std::future<FileList> listing = ListStartFolder(arguments.target);
@@ -92,7 +98,12 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   form.BrowseAtStart(std::move(listing));
   if (beforeLaunch) beforeLaunch(form);
   Launch(form, folder, arguments.target);
-  return app.exec();
+  // Taken up once start-up is over: a signal that came during it closes the window as soon as
+  // the event loop runs.
+  const SignalNotifier notifier(signalStop, [&form] { form.EndOnSignal(); });
+  const int status = app.exec();
+  signalStop.EndBySignal();
+  return status;
 }
 
 }  // namespace vmb

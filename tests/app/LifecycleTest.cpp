@@ -135,7 +135,7 @@ TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {
     return real;
   });
   port.InitializeWinIo();
-  RunShutdown(state, port);
+  RunShutdown(state.Dac, port);
   ASSERT_NE(recording, nullptr);
   ASSERT_EQ(recording->writes.size(), 1u);
   EXPECT_EQ(recording->writes[0].address, 634);
@@ -146,7 +146,7 @@ TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {
 TEST(Shutdown, IsAttemptedEvenWhenPortAccessNeverStarted) {
   AppState state;
   PortAccess port;
-  EXPECT_NO_THROW(RunShutdown(state, port));
+  EXPECT_NO_THROW(RunShutdown(state.Dac, port));
 }
 
 }  // namespace

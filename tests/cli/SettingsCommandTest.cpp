@@ -103,18 +103,8 @@ TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
 // with XDG_CONFIG_HOME set to `config` and TMPDIR to prefix/tmp.
 CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
                        const std::vector<std::string>& arguments) {
-  fs::create_directories(prefix / "bin");
-  fs::create_directories(prefix / "share/vortimundelbrasque");
-  fs::create_directories(prefix / "tmp");
-  if (!fs::exists(prefix / "bin/vmb")) fs::copy_file(VmbPath(), prefix / "bin/vmb");
-  for (const char* name : {"pangolin.dat", "calibrate.dat"})
-    fs::copy_file(fs::path(VMB_DATA_DIR) / name, prefix / "share/vortimundelbrasque" / name,
-                  fs::copy_options::overwrite_existing);
-  std::vector<std::string> all{"XDG_CONFIG_HOME=" + config.string(),
-                               "TMPDIR=" + (prefix / "tmp").string(),
-                               (prefix / "bin/vmb").string()};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  return RunProgram("/usr/bin/env", all);
+  const std::vector<std::string> command = InstalledVmbCommand(prefix.path(), config, arguments);
+  return RunProgram(command.front(), {command.begin() + 1, command.end()});
 }
 
 TEST(VmbSettings, AnInstalledCopyKeepsItsSettingsInTheUsersConfigFolder) {
