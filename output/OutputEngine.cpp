@@ -158,10 +158,10 @@ std::string ItemNote(int item, const std::string& why) {
   return "Item" + SignedText(item) + " was not played: " + why;
 }
 
-std::string FramesBeyondTheFile(const ShowItem& item, std::int64_t f) {
+std::string FramesBeyondTheFile(const ShowItem& item, std::int64_t frame) {
   return "the entry claims frames " + std::to_string(item.FirstFrame) + " to " +
          std::to_string(item.LastFrame) + ", but the file ends before frame " +
-         std::to_string(std::int64_t(item.FirstFrame) + f - 1) + ".";
+         std::to_string(frame) + ".";
 }
 
 // Why the item's marked frames cannot be played, if they cannot: the walk that output makes
@@ -170,22 +170,20 @@ std::string FramesBeyondTheFile(const ShowItem& item, std::int64_t f) {
 // item as output does; an end section that closes the file before the last marked frame
 // leaves frames the file does not have.
 std::optional<std::string> MarkedFramesProblem(IldaReader& reader, const ShowItem& item) {
-  const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
   SectionCursor section(reader, item.FirstFrameOffset);
-  for (std::int64_t f = 1; f <= frames; ++f, section.Next()) {
-    if (!section.HeaderInData()) return FramesBeyondTheFile(item, f);
+  for (std::int64_t frame = item.FirstFrame; frame <= item.LastFrame; ++frame, section.Next()) {
+    if (!section.HeaderInData()) return FramesBeyondTheFile(item, frame);
     if (section.Check() == HeaderCheck::BadSignature)
-      return HeaderCheckMessage(section.Header()) + " (frame " +
-             std::to_string(std::int64_t(item.FirstFrame) + f - 1) + " at byte position " +
-             std::to_string(section.Position()) + ")";
+      return HeaderCheckMessage(section.Header()) + " (frame " + std::to_string(frame) +
+             " at byte position " + std::to_string(section.Position()) + ")";
     const std::uint16_t n = section.Points();
     if (n < 1) {
-      if (section.NextPosition() - 1 >= section.Size()) return FramesBeyondTheFile(item, f);
+      if (section.NextPosition() - 1 >= section.Size()) return FramesBeyondTheFile(item, frame);
       return std::nullopt;
     }
     // Such a frame is noted when it is reached.
     if (n >= kFirstTooManyPoints) return std::nullopt;
-    if (!section.SectionInData()) return FramesBeyondTheFile(item, f);
+    if (!section.SectionInData()) return FramesBeyondTheFile(item, frame);
   }
   return std::nullopt;
 }

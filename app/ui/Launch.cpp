@@ -58,8 +58,8 @@ std::future<FileList> ListStartFolder(const std::optional<std::string>& target) 
                     [folder = StartFolder(target)] { return ListIldaFiles(folder); });
 }
 
-void Launch(MainForm& form, const SettingsFolder& folder,
-            const std::optional<std::string>& target) {
+void Launch(MainForm& form, const SettingsFolder& folder, const std::optional<std::string>& target,
+            const SignalStop* signalStop) {
   form.state().AppDir = folder.path;
   form.state().AppDirLine = SettingsFolderLine(folder);
   // The folder to browse is listed once, for the start-up itself.
@@ -69,10 +69,15 @@ void Launch(MainForm& form, const SettingsFolder& folder,
         std::async(std::launch::deferred, [folder] { return ListIldaFiles(folder); }));
   }
   form.Start();
+  // A signal that came during the start-up closes the window at the first event loop that
+  // runs from here on: the message box below, or the program's own loop.
+  if (signalStop != nullptr)
+    new SignalNotifier(
+        *signalStop, [&form] { form.EndOnSignal(); }, &form);
   form.show();
   if (!folder.problem.empty())
     form.messages().Show(folder.problem, kProgramName, MessageIcon::Error);
-  if (target) form.OpenStartArgument(*target);
+  if (target && !form.state().WindowClosed) form.OpenStartArgument(*target);
 }
 
 int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
@@ -97,11 +102,9 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   MainForm form(state, port);
   form.BrowseAtStart(std::move(listing));
   if (beforeLaunch) beforeLaunch(form);
-  Launch(form, folder, arguments.target);
-  // Taken up once start-up is over: a signal that came during it closes the window as soon as
-  // the event loop runs.
-  const SignalNotifier notifier(signalStop, [&form] { form.EndOnSignal(); });
-  const int status = app.exec();
+  Launch(form, folder, arguments.target, &signalStop);
+  // A window closed by a signal during the launch has already run the shut-down.
+  const int status = state.WindowClosed ? 0 : app.exec();
   signalStop.EndBySignal();
   return status;
 }

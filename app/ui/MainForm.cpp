@@ -364,6 +364,10 @@ bool MainForm::MayDropChanges() {
 void MainForm::EndOnSignal() {
   askBeforeClosing_ = false;
   close();
+  // A message box waits for no answer either: one of the launch would otherwise hold the
+  // program, whose event loop has not started to be told to end.
+  while (QWidget* modal = QApplication::activeModalWidget())
+    if (!modal->close()) break;
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {
