@@ -24,10 +24,10 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 void EndNow(int signal) {
   RemoveRegisteredTemporaries();
-  struct sigaction original {};
-  original.sa_handler = SIG_DFL;
-  sigemptyset(&original.sa_mask);
-  ::sigaction(signal, &original, nullptr);
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  ::sigaction(signal, &defaultAction, nullptr);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
