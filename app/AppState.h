@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -56,6 +57,9 @@ struct AppState {
   // Set when the main window closes: running loops end at their next event pump and draw
   // nothing more.
   bool WindowClosed = false;
+  // Non-zero once a signal has asked the program to end (base/EndSignals.h), when the program
+  // takes signals so; output stops at its next check.
+  const std::atomic<int>* SignalStop = nullptr;
 };
 
 // The previews' view of the state.

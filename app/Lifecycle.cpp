@@ -45,8 +45,8 @@ Status StartPreviewRate(AppState& state) {
   return created;
 }
 
-void RunShutdown(AppState& state, PortAccess& port) {
-  port.SetPortVal(ControlRegister(state.Dac.BaseAddress), kControlParked, 1);
+void RunShutdown(const DacSettings& dac, PortAccess& port) {
+  port.SetPortVal(ControlRegister(dac.BaseAddress), kControlParked, 1);
   port.ShutdownWinIo();
 }
 

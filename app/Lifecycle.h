@@ -36,7 +36,8 @@ void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps);
 // settings folder takes changes, then reads the rate from it (10 when it holds none).
 Status StartPreviewRate(AppState& state);
 
-// Parks the port's control lines and releases port access; neither result is looked at.
-void RunShutdown(AppState& state, PortAccess& port);
+// Parks the port's control lines at the DAC's base address and releases port access; neither
+// result is looked at.
+void RunShutdown(const DacSettings& dac, PortAccess& port);
 
 }  // namespace vmb

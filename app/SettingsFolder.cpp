@@ -9,6 +9,7 @@
 
 #include "base/RegularFile.h"
 #include "base/ReplacingWriter.h"
+#include "base/TemporaryFiles.h"
 #include "ilda/Palette.h"
 #include "output/Calibration.h"
 
@@ -58,17 +59,22 @@ SettingsFolder WithInstalledData(SettingsFolder chosen, const fs::path& installe
   return chosen;
 }
 
-// The folders of copies this process made, removed when it ends.
+// The folders of copies this process made, removed when it ends: at its exit, or by the signal
+// handling when a signal ends it.
 class ScratchFolders {
  public:
   ~ScratchFolders() {
     std::error_code error;
     for (const fs::path& folder : folders_) fs::remove_all(folder, error);
   }
-  void Add(const fs::path& folder) { folders_.push_back(folder); }
+  void Add(const fs::path& folder) {
+    folders_.push_back(folder);
+    registrations_.emplace_back(folder, TemporaryFileRegistration::Kind::Folder);
+  }
 
  private:
   std::vector<fs::path> folders_;
+  std::vector<TemporaryFileRegistration> registrations_;
 };
 
 ScratchFolders& Scratch() {
@@ -82,6 +88,8 @@ std::optional<fs::path> MakeScratchFolder(const fs::path& root) {
   const fs::path base = root.empty() ? fs::temp_directory_path(error) : root;
   if (error) return std::nullopt;
   std::string name = (base / (std::string(kProgramFolderName) + "-XXXXXX")).string();
+  // Made and registered as one step, so that no signal comes between.
+  const CleanupSignalsHeld held;
   if (::mkdtemp(name.data()) == nullptr) return std::nullopt;
   Scratch().Add(name);
   return fs::path(name);

@@ -6,12 +6,6 @@
 
 namespace vmb {
 
-// Ignores SIGXFSZ, so that a write beyond the file-size limit fails with "File too large" and
-// is reported instead of ending the process, and makes SIGINT, SIGTERM and SIGHUP remove every
-// registered temporary file before they end the process. A signal the process was started
-// ignoring (nohup) stays ignored. Called once by each program's main.
-void InstallFileSignalHandling();
-
 // Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that a file is created and
 // registered, or renamed and unregistered, as one step.
 class CleanupSignalsHeld {
@@ -25,12 +19,17 @@ class CleanupSignalsHeld {
   sigset_t previous_{};
 };
 
-// A temporary file that the signal handling removes while it is registered. A path that does
-// not fit the registry goes unregistered.
+// A temporary file, or a folder of them, that the signal handling (base/EndSignals.h) removes
+// while it is registered. A path that does not fit the registry goes unregistered.
 class TemporaryFileRegistration {
  public:
+  enum class Kind {
+    File,
+    Folder,  // removed with the files in it
+  };
+
   TemporaryFileRegistration() = default;
-  explicit TemporaryFileRegistration(const std::filesystem::path& path);
+  explicit TemporaryFileRegistration(const std::filesystem::path& path, Kind kind = Kind::File);
   ~TemporaryFileRegistration();
   TemporaryFileRegistration(TemporaryFileRegistration&& other) noexcept;
   TemporaryFileRegistration& operator=(TemporaryFileRegistration&& other) noexcept;
@@ -41,5 +40,9 @@ class TemporaryFileRegistration {
  private:
   int slot_ = -1;
 };
+
+// Removes every registered file, then every registered folder with the files in it. Safe to
+// call from a signal handler.
+void RemoveRegisteredTemporaries() noexcept;
 
 }  // namespace vmb

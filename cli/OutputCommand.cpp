@@ -1,8 +1,16 @@
 #include <QTextStream>
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
+#include "app/Lifecycle.h"
+#include "base/EndSignals.h"
 #include "base/ReplacingWriter.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -21,29 +29,65 @@ constexpr char kOutputDescription[] =
     "base address, or to the virtual DAC when no port serves it. --passes N plays as with "
     "\"Loop output\" ticked for N passes. With --trace, nothing reaches a port: every port "
     "operation of the engine is written to TRACE, one a line (W ADDRESS VALUE, R ADDRESS, "
-    "WAIT COUNT for a busy-wait that is not spun), and every status read finds the ready bit.";
+    "WAIT COUNT for a busy-wait that is not spun), and every status read finds the ready bit. "
+    "An entry that cannot be played is named on standard error and skipped; when none could "
+    "be, the exit status is 1 and no trace is written. SIGINT, SIGTERM or SIGHUP stops the "
+    "output as STOP does, at the end of the frame, with the rest output; then the program's "
+    "shut-down writes 8 to the control register, the trace is written, and vmb ends by that "
+    "signal. A second signal ends it at once, leaving any old TRACE as it was.";
 
 constexpr char kCalibrateDescription[] =
     "Calibrates the scan speed as the DAC dialog's Calibrate does, with the configured DAC "
     "type and the settings and calibrate.dat of DIR, and prints the speed and the factor. "
     "--save stores them in dac.dat, as the dialog's OK would.";
 
+// The trace, written to its file line by line while output runs, so that memory stays the same
+// however long the show plays. The file appears only when it is whole; a run that fails leaves
+// an old file as it was. A write that fails stops the output as STOP does.
+class TraceFile {
+ public:
+  TraceFile(const std::string& path, OutputState& output) : writer_(path), output_(output) {}
+
+  bool Open() { return writer_.Open(); }
+  void Line(std::string_view operation, std::int64_t a) { Put(operation, {a}); }
+  void Line(std::string_view operation, std::int64_t a, std::int64_t b) { Put(operation, {a, b}); }
+  bool Commit() { return !writer_.failed() && writer_.Commit(); }
+  const std::string& error() const { return writer_.error(); }
+
+ private:
+  void Put(std::string_view operation, std::initializer_list<std::int64_t> numbers) {
+    std::array<char, 64> line;
+    char* at = std::copy(operation.begin(), operation.end(), line.data());
+    for (const std::int64_t number : numbers) {
+      *at++ = ' ';
+      at = std::to_chars(at, line.data() + line.size(), number).ptr;
+    }
+    *at++ = '\n';
+    if (!writer_.Write(std::span(reinterpret_cast<const std::uint8_t*>(line.data()),
+                                 std::size_t(at - line.data()))))
+      output_.OutputStop = -1;
+  }
+
+  ReplacingWriter writer_;
+  OutputState& output_;
+};
+
 // A port that takes every write and read and writes each down; the ready bit is always set.
 class TracingPort : public PortIo {
  public:
-  explicit TracingPort(std::string& trace) : trace_(trace) {}
+  explicit TracingPort(TraceFile& trace) : trace_(trace) {}
   bool WriteByte(std::uint16_t address, std::uint8_t value) override {
-    trace_ += "W " + std::to_string(address) + " " + std::to_string(value) + "\n";
+    trace_.Line("W", address, value);
     return true;
   }
   bool ReadByte(std::uint16_t address, std::uint8_t& value) override {
-    trace_ += "R " + std::to_string(address) + "\n";
+    trace_.Line("R", address);
     value = kReadyBit;
     return true;
   }
 
  private:
-  std::string& trace_;
+  TraceFile& trace_;
 };
 
 // The output window as the command line has it: the item being played on standard output,
@@ -56,6 +100,7 @@ class CommandLineOutputView : public OutputView {
   void SetFileNumberText(const std::string& text) override {
     const int item = std::stoi(text);
     if (item == 1) ++passesStarted_;
+    ++itemsStarted_;
     QTextStream(stdout) << "Item" << QString::fromStdString(text) << ": "
                         << QString::fromLocal8Bit(show_.ShowItems[std::size_t(item)].Path())
                         << "\n";
@@ -65,7 +110,13 @@ class CommandLineOutputView : public OutputView {
   void SetPlayStopCaption(const std::string&) override {}
   bool LoopTicked() const override { return passesStarted_ < passes_; }
   std::uint8_t ScanRateSlider() const override { return scanRate; }
-  void Note(const std::string& text) override { PrintError("output", text); }
+  // Each item that could not be played is noted once.
+  void Note(const std::string& text) override {
+    ++itemsNoted_;
+    PrintError("output", text);
+  }
+
+  bool PlayedAny() const { return itemsStarted_ > itemsNoted_; }
 
   std::uint8_t scanRate = 5;
 
@@ -73,6 +124,8 @@ class CommandLineOutputView : public OutputView {
   const ShowState& show_;
   int passes_;
   int passesStarted_ = 0;
+  std::int64_t itemsStarted_ = 0;
+  std::int64_t itemsNoted_ = 0;
 };
 
 // Message boxes on standard output.
@@ -104,9 +157,9 @@ int RunOutput(const QStringList& arguments) {
   const QCommandLineOption passes("passes", "Play the show N times (default 1).", "N", "1");
   const QCommandLineOption scanRate(
       "scan-rate", "The PWM controller's scan rate, 1 to 10 (default 5).", "1..10", "5");
-  const QCommandLineOption trace("trace", "Write the port operations to TRACE instead.",
-                                 "TRACE.txt");
-  CommandLine line(kOutputDescription, {settings, passes, scanRate, trace});
+  const QCommandLineOption traceOption("trace", "Write the port operations to TRACE instead.",
+                                       "TRACE.txt");
+  CommandLine line(kOutputDescription, {settings, passes, scanRate, traceOption});
   line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
   const std::optional<QStringList> projects =
       line.Parse(arguments, Exactly(1), "give exactly one PROJECT");
@@ -119,6 +172,10 @@ int RunOutput(const QStringList& arguments) {
   TtlSettings ttl;
   if (!LoadSettings("output", CommandSettingsFolder(line, settings, "output").path, dac, ttl))
     return kExitFailed;
+  if (const Status paced = CheckSpeedFactor(dac); !paced) {
+    PrintError("output", paced.message());
+    return kExitFailed;
+  }
   ShowState show;
   if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;
   if (show.ShowCount < 1) {
@@ -126,18 +183,25 @@ int RunOutput(const QStringList& arguments) {
     return kExitFailed;
   }
 
-  std::string traced;
-  const bool tracing = line.Parser().isSet(trace);
-  PortAccess port(tracing ? PortAccess::RealPortOpener(
-                                [&traced] { return std::make_unique<TracingPort>(traced); })
-                          : PortAccess::RealPortOpener(OpenIeee1284Port));
+  OutputState output;
+  std::optional<TraceFile> trace;
+  if (line.Parser().isSet(traceOption)) {
+    trace.emplace(PathBytes(line.Parser().value(traceOption)), output);
+    if (!trace->Open()) {
+      PrintError("output", trace->error());
+      return kExitFailed;
+    }
+  }
+  // From here on the first signal stops the output as STOP does.
+  const SignalStop signalStop;
+  output.signalStop = &signalStop.flag();
+  PortAccess port(
+      trace ? PortAccess::RealPortOpener([&trace] { return std::make_unique<TracingPort>(*trace); })
+            : PortAccess::RealPortOpener(OpenIeee1284Port));
   port.InitializeWinIo();
   port.virtualDac().Follow(dac);
   PointDrivers drivers(port, dac);
-  if (tracing)
-    drivers.ReplaceWait(
-        [&traced](std::int32_t count) { traced += "WAIT " + std::to_string(count) + "\n"; });
-  OutputState output;
+  if (trace) drivers.ReplaceWait([&trace](std::int32_t count) { trace->Line("WAIT", count); });
   CommandLineOutputView view(show, int(*passCount));
   view.scanRate = std::uint8_t(*rate);
   NullEventPump pump;
@@ -145,16 +209,19 @@ int RunOutput(const QStringList& arguments) {
     PrintError("output", "the DAC type " + std::to_string(dac.DacType) + " has no output engine");
     return kExitFailed;
   }
-  if (tracing) {
-    const std::string path = PathBytes(line.Parser().value(trace));
-    if (const Status written = ReplaceFileContents(
-            path, std::span(reinterpret_cast<const std::uint8_t*>(traced.data()), traced.size()));
-        !written) {
-      PrintError("output", written.message());
-      return kExitFailed;
-    }
+  const bool stoppedBySignal = signalStop.signal() != 0;
+  // A signal ends the program: its shut-down follows the output, as when the window closes.
+  if (stoppedBySignal) RunShutdown(dac, port);
+  int status = kExitOk;
+  if (!stoppedBySignal && !view.PlayedAny()) {
+    PrintError("output", "no entry of the show could be played");
+    status = kExitFailed;
+  } else if (trace && !trace->Commit()) {
+    PrintError("output", trace->error());
+    status = kExitFailed;
   }
-  return kExitOk;
+  signalStop.EndBySignal();
+  return status;
 }
 
 int RunCalibrate(const QStringList& arguments) {

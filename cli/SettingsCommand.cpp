@@ -14,6 +14,7 @@
 #include "cli/SettingsOption.h"
 #include "output/DacSettings.h"
 #include "output/OutputChoice.h"
+#include "output/OutputEngine.h"
 #include "output/TtlTable.h"
 
 namespace vmb::cli {
@@ -263,6 +264,9 @@ int RunSettings(const QStringList& arguments) {
     PrintError("settings", done.message());
     return kExitFailed;
   }
+
+  // A speed factor that output refuses is told; the settings are shown all the same.
+  if (const Status paced = CheckSpeedFactor(s.dac); !paced) PrintError("settings", paced.message());
 
   QTextStream out(stdout);
   if (line.Parser().isSet(json)) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "base/TemporaryFiles.h"
+#include "base/EndSignals.h"
 #include "base/Version.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"

@@ -83,6 +83,12 @@ Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) 
     if (n < 1 || n >= kFirstTooManyPoints)
       return NotCalibrated("the first section of " + std::string(kCalibrationFileName) + " holds " +
                            std::to_string(n) + " points; 1 to 32767 are needed.");
+    if (!section.SectionInData())
+      return NotCalibrated(std::string(kCalibrationFileName) + " is cut short: its first section " +
+                           "announces " + std::to_string(n) + " points, " +
+                           std::to_string(section.NextPosition() - 1) + " bytes with its " +
+                           "header, but the file holds " + std::to_string(section.Size()) +
+                           " bytes.");
     points = n;
     const auto records = reader.ReadBlock(section.PointsPosition(), std::size_t(n) * kPoint3DSize);
     SendPattern(s, records, n);

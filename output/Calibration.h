@@ -58,7 +58,8 @@ bool HasCalibration(std::int16_t dacType);
 // (0 or 1), times it (leaving out the labels and the window events of the passes), and
 // stores the measured SpeedFactor and PointDelay; then shows the result and parks the beam with
 // the new delay. The pattern missing or unreadable, a first section without points or with
-// 32,768 or more, a run too short to time, or a stop leave every setting as it was and say so.
+// 32,768 or more, a first section the file does not hold whole, a run too short to time, or a
+// stop leave every setting as it was and say so.
 // A DAC type without a calibration sends nothing and gives nothing.
 Result<Calibration> RunCalibration(const CalibrationSession& session, Messages& messages,
                                    const DecimalFormat& format);

@@ -1,8 +1,11 @@
 #include "output/OutputEngine.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "ilda/IldaReader.h"
 #include "ilda/IldaRecords.h"
 #include "ilda/SectionCursor.h"
+#include "output/Calibration.h"
 #include "output/DacPoint.h"
 #include "output/Registers.h"
 
@@ -143,7 +147,7 @@ class PwmEngine {
       std::uint32_t status = 0;
       session_.port.GetPortVal(StatusRegister(std::uint16_t(session_.dac.BaseAddress)), status, 1);
       if ((status & kReadyBit) != 0) return;
-    } while (session_.output.OutputStop == 0);
+    } while (!StopAsked(session_.output));
   }
 
   const OutputSession& session_;
@@ -152,6 +156,36 @@ class PwmEngine {
 
 std::string ItemNote(int item, const std::string& why) {
   return "Item" + SignedText(item) + " was not played: " + why;
+}
+
+std::string FramesBeyondTheFile(const ShowItem& item, std::int64_t frame) {
+  return "the entry claims frames " + std::to_string(item.FirstFrame) + " to " +
+         std::to_string(item.LastFrame) + ", but the file ends before frame " +
+         std::to_string(frame) + ".";
+}
+
+// Why the item's marked frames cannot be played, if they cannot: the walk that output makes
+// over them meets a header that is not ILDA's (a file that is not ILDA, or one changed since
+// the entry was made), or the file ends before the last of them. An empty frame ends the
+// item as output does; an end section that closes the file before the last marked frame
+// leaves frames the file does not have.
+std::optional<std::string> MarkedFramesProblem(IldaReader& reader, const ShowItem& item) {
+  SectionCursor section(reader, item.FirstFrameOffset);
+  for (std::int64_t frame = item.FirstFrame; frame <= item.LastFrame; ++frame, section.Next()) {
+    if (!section.HeaderInData()) return FramesBeyondTheFile(item, frame);
+    if (section.Check() == HeaderCheck::BadSignature)
+      return HeaderCheckMessage(section.Header()) + " (frame " + std::to_string(frame) +
+             " at byte position " + std::to_string(section.Position()) + ")";
+    const std::uint16_t n = section.Points();
+    if (n < 1) {
+      if (section.NextPosition() - 1 >= section.Size()) return FramesBeyondTheFile(item, frame);
+      return std::nullopt;
+    }
+    // Such a frame is noted when it is reached.
+    if (n >= kFirstTooManyPoints) return std::nullopt;
+    if (!section.SectionInData()) return FramesBeyondTheFile(item, frame);
+  }
+  return std::nullopt;
 }
 
 // One frame's points as the engine sends them, read and prepared once for all its repeats into
@@ -182,8 +216,11 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoint
               int i) {
   const ShowItem& item = s.show.ShowItems[std::size_t(i)];
   IldaReader reader;
-  if (const Status opened = reader.Open(item.Path()); !opened) {
-    s.view.Note(ItemNote(i, opened.message()));
+  const Status opened = reader.Open(item.Path());
+  const std::optional<std::string> problem =
+      opened ? MarkedFramesProblem(reader, item) : opened.message();
+  if (problem) {
+    s.view.Note(ItemNote(i, *problem));
     pump.Run();
     return true;
   }
@@ -191,7 +228,7 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoint
   s.dac.PointDelay = ItemPointDelay(item.Speed, s.dac.SpeedFactor);
   SectionCursor section(reader, item.FirstFrameOffset);
   for (std::int64_t f = 1; f <= frames; ++f, section.Next()) {
-    if (s.output.OutputStop != 0) return false;
+    if (StopAsked(s.output)) return false;
     if (Engine::kPumpsPerFrame) pump.Run();
     const std::uint16_t n = section.Points();
     if (n < 1) return true;
@@ -209,7 +246,7 @@ bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoint
       for (int repeat = 0; repeat < item.FrameRepeat; ++repeat)
         for (const auto& point : points) engine.Send(point);
     }
-    if (s.output.OutputStop != 0) return false;
+    if (StopAsked(s.output)) return false;
   }
   if (Engine::kPumpsPerFrame) pump.Run();
   return true;
@@ -239,7 +276,7 @@ void Run(const OutputSession& s) {
     // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
     // run once.
     if (again && s.view.LoopTicked() && !pump.Ran()) pump.Run();
-    again = again && s.view.LoopTicked() && s.output.OutputStop == 0;
+    again = again && s.view.LoopTicked() && !StopAsked(s.output);
   }
   s.view.SetPlayStopCaption("PLAY");
   s.output.OutputStop = 0;
@@ -254,6 +291,24 @@ std::int32_t ItemPointDelay(std::uint8_t speed, float speedFactor) {
   constexpr double kLeast = std::numeric_limits<std::int32_t>::min();
   constexpr double kMost = std::numeric_limits<std::int32_t>::max();
   return std::int32_t(std::clamp(std::nearbyint(delay), kLeast, kMost));
+}
+
+Status CheckSpeedFactor(const DacSettings& dac) {
+  if (!HasCalibration(dac.DacType)) return {};
+  const float factor = dac.SpeedFactor;
+  std::string why;
+  if (!std::isfinite(factor))
+    why = "is not a finite number";
+  else if (ItemPointDelay(1, factor) > kMostPointDelay)
+    why = "would make every point wait longer than a second at speed 1";
+  else
+    return {};
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), factor);
+  return Failure{"The speed factor in " + std::string(kDacSettingsFileName) + ", " +
+                 std::string(text.data(), written.ptr) + ", " + why +
+                 ". Output does not start until the scan speed is calibrated again (Calibrate "
+                 "in System, DAC, or vmb calibrate --save)."};
 }
 
 void OutputShowNormDac08(const OutputSession& session) {

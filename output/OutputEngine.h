@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "base/EventPump.h"
+#include "base/Result.h"
 #include "output/DacSettings.h"
 #include "output/PointDrivers.h"
 #include "output/PortAccess.h"
@@ -22,7 +24,16 @@ struct OutputState {
   std::int16_t OutputStop = 0;   // non-zero asks the engine to stop
   std::uint8_t ScanRate = 0;     // the PWM controller's scan rate, from the window's slider
   std::int16_t PacketCount = 0;  // PWM packets since the last scan-rate packet
+  // A stop asked for from outside the program (a signal that ends it; base/EndSignals.h),
+  // when given: non-zero stops the engine at the same checks as OutputStop.
+  const std::atomic<int>* signalStop = nullptr;
 };
+
+// Whether a stop has been asked for, by OutputStop or by the outside stop.
+inline bool StopAsked(const OutputState& output) {
+  return output.OutputStop != 0 ||
+         (output.signalStop != nullptr && output.signalStop->load(std::memory_order_relaxed) != 0);
+}
 
 // The controls an engine reads and writes: the output window's and the main window's labels.
 class OutputView {
@@ -53,6 +64,16 @@ struct OutputSession {
 // The busy-wait count of an item: 30 / speed x SpeedFactor x 1000, halves to even. A speed of
 // 0 plays as 1; a count beyond the 32-bit range is held at its end.
 std::int32_t ItemPointDelay(std::uint8_t speed, float speedFactor);
+
+// The longest busy-wait of a point that output takes: a count takes about a nanosecond on a
+// fast processor and longer on a slower one, so that a point would wait a second or more.
+inline constexpr std::int32_t kMostPointDelay = 1'000'000'000;
+
+// Whether the stored SpeedFactor can pace output. For the DAC types paced by the busy-wait
+// (those with a calibration) a factor that is not finite, or that gives the slowest speed a
+// point delay above kMostPointDelay, is refused with a message that asks for a new
+// calibration; output does not start with it.
+Status CheckSpeedFactor(const DacSettings& dac);
 
 // The three engines: each plays the show once, or pass after pass while "Loop output" is
 // ticked, until a stop is asked for; then the end steps and the engine's rest output.

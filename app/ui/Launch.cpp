@@ -6,7 +6,9 @@
 
 #include "app/StartArgument.h"
 #include "app/ui/MainForm.h"
+#include "base/EndSignals.h"
 #include "base/Version.h"
+#include "base/ui/SignalNotifier.h"
 
 namespace vmb {
 
@@ -57,7 +59,7 @@ std::future<FileList> ListStartFolder(const std::optional<std::string>& target) 
 }
 
 void Launch(MainForm& form, const SettingsFolder& settings,
-            const std::optional<std::string>& target) {
+            const std::optional<std::string>& target, const SignalStop* signalStop) {
   form.state().AppDir = settings.path;
   form.state().AppDirLine = SettingsFolderLine(settings);
   form.state().SettingsWritable = SettingsWritable(settings);
@@ -68,10 +70,15 @@ void Launch(MainForm& form, const SettingsFolder& settings,
         std::async(std::launch::deferred, [folder] { return ListIldaFiles(folder); }));
   }
   form.Start();
+  // A signal that came during the start-up closes the window at the first event loop that
+  // runs from here on: the message box below, or the program's own loop.
+  if (signalStop != nullptr)
+    new SignalNotifier(
+        *signalStop, [&form] { form.EndOnSignal(); }, &form);
   form.show();
   if (!settings.problem.empty())
     form.messages().Show(settings.problem, kProgramName, MessageIcon::Error);
-  if (target) form.OpenStartArgument(*target);
+  if (target && !form.state().WindowClosed) form.OpenStartArgument(*target);
 }
 
 int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
@@ -85,15 +92,22 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   const SettingsFolder folder = ChooseSettingsFolder(
       arguments.settings, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
 
+  // From here on the first SIGINT, SIGTERM or SIGHUP closes the window as its close box does,
+  // without the question about a changed show; the program then ends by that signal.
+  const SignalStop signalStop;
   AppState state;
+  state.SignalStop = &signalStop.flag();
   PortAccess port(std::move(openPort));
   // The browsed folder is read while the window is built.
   std::future<FileList> listing = ListStartFolder(arguments.target);
   MainForm form(state, port);
   form.BrowseAtStart(std::move(listing));
   if (beforeLaunch) beforeLaunch(form);
-  Launch(form, folder, arguments.target);
-  return app.exec();
+  Launch(form, folder, arguments.target, &signalStop);
+  // A window closed by a signal during the launch has already run the shut-down.
+  const int status = state.WindowClosed ? 0 : app.exec();
+  signalStop.EndBySignal();
+  return status;
 }
 
 }  // namespace vmb

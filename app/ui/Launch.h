@@ -11,6 +11,7 @@
 
 #include "app/Browser.h"
 #include "app/SettingsFolder.h"
+#include "base/EndSignals.h"
 #include "output/PortAccess.h"
 
 namespace vmb {
@@ -39,9 +40,12 @@ std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList
 std::future<FileList> ListStartFolder(const std::optional<std::string>& target);
 
 // Runs the window's start-up in `folder`, shows the window, tells what went wrong making the
-// settings folder ready, and then opens `target`.
+// settings folder ready, and then opens `target`. With `signalStop`, its signal closes the
+// window as EndOnSignal does from the end of the start-up on; one that came before then closes
+// it at the first event loop after it. (The start-up's own message boxes wait for their
+// answer.)
 void Launch(MainForm& form, const SettingsFolder& settings,
-            const std::optional<std::string>& target);
+            const std::optional<std::string>& target, const SignalStop* signalStop = nullptr);
 
 // The program's run once `app` is made: reads its arguments (printing --help, --version or a
 // mistake and returning its exit status), chooses the settings folder, builds the main window on

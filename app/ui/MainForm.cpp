@@ -15,6 +15,7 @@
 #include "app/ui/Options.h"
 #include "base/ui/DialogFrame.h"
 #include "base/ui/Icons.h"
+#include "output/OutputEngine.h"
 #include "output/PortAccess.h"
 #include "output/ui/DAC.h"
 #include "output/ui/OutProject.h"
@@ -172,9 +173,10 @@ void MainForm::OpenOutput() {
       if (!state_.WindowClosed) (frame1->*set)(text);
     };
   };
-  OutProject output({state_.Show, state_.Dac, state_.Ttl, port_, drivers_, pump_,
-                     label(&PreviewPanel::SetFramesText), label(&PreviewPanel::SetPointsText)},
-                    this);
+  OutProject output(
+      {state_.Show, state_.Dac, state_.Ttl, port_, drivers_, pump_, messages_,
+       label(&PreviewPanel::SetFramesText), label(&PreviewPanel::SetPointsText), state_.SignalStop},
+      this);
   RunLoopDialog(output);
 }
 
@@ -182,7 +184,7 @@ void MainForm::RunLoopDialog(QDialog& dialog) {
   loopDialog_ = &dialog;
   dialog.exec();
   loopDialog_ = nullptr;
-  if (state_.WindowClosed) RunShutdown(state_, port_);
+  if (state_.WindowClosed) RunShutdown(state_.Dac, port_);
 }
 
 void MainForm::Start() {
@@ -360,6 +362,13 @@ void MainForm::TellShowFull() {
   messages_.Show(text, kProgramName, MessageIcon::Information);
 }
 
+Status MainForm::LoadDacSettings() {
+  const Status loaded = vmb::LoadDacSettings(state_.AppDir, state_.Dac);
+  // Start-up goes on; output refuses the factor until a calibration replaces it.
+  if (const Status paced = CheckSpeedFactor(state_.Dac); !paced) messages_.Tell(paced.failure());
+  return loaded;
+}
+
 Status MainForm::ParkLaser() {
   drivers_.ParkLaser();
   return {};
@@ -369,8 +378,17 @@ Status MainForm::LoadPreviewRate() {
   return StartPreviewRate(state_);
 }
 
+void MainForm::EndOnSignal() {
+  askBeforeClosing_ = false;
+  close();
+  // A message box waits for no answer either: one of the launch would otherwise hold the
+  // program, whose event loop has not started to be told to end.
+  while (QWidget* modal = QApplication::activeModalWidget())
+    if (!modal->close()) break;
+}
+
 void MainForm::closeEvent(QCloseEvent* event) {
-  if (!shutDown_ && !showFiles_->MayReplaceShow()) {
+  if (!shutDown_ && askBeforeClosing_ && !showFiles_->MayReplaceShow()) {
     event->ignore();
     return;
   }
@@ -383,7 +401,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
     if (loopDialog_ != nullptr)
       loopDialog_->close();
     else
-      RunShutdown(state_, port_);
+      RunShutdown(state_.Dac, port_);
   }
   event->accept();
   // Hidden dialogs (the directory dialog stays loaded) must not keep the program alive.

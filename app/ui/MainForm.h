@@ -40,6 +40,10 @@ class MainForm : public QMainWindow, private StartupSteps {
   void OpenStartArgument(const std::string& argument);
   // Redraws the timeline from the show list; called after every change of the show.
   void RedrawTimeline();
+  // A signal is ending the program: closes the window as its close box does, without asking
+  // about a changed show, since no answer can be waited for. Running output ends as STOP
+  // ends it, then the shut-down runs.
+  void EndOnSignal();
 
   AppState& state() { return state_; }
   Messages& messages() { return messages_; }
@@ -98,7 +102,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   Status ClearFramesLabel() override;
   Status ClearPointsLabel() override;
   Status RefreshTimeline() override;
-  Status LoadDacSettings() override { return vmb::LoadDacSettings(state_.AppDir, state_.Dac); }
+  Status LoadDacSettings() override;
   Status ParkLaser() override;
   Status LoadPreviewRate() override;
 
@@ -114,6 +118,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool wheelHooked_ = false;
   bool shutDown_ = false;
   bool showFullTold_ = false;
+  bool askBeforeClosing_ = true;           // whether closing asks about a changed show
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."

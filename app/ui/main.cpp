@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "app/ui/Launch.h"
-#include "base/TemporaryFiles.h"
+#include "base/EndSignals.h"
 #include "base/Version.h"
 #include "output/ieee1284/Ieee1284Port.h"
 

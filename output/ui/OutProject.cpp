@@ -163,9 +163,14 @@ void OutProject::ClickPlayStop() {
          "). Choose one in System, DAC.");
     return;
   }
+  if (const Status paced = CheckSpeedFactor(session_.dac); !paced) {
+    session_.messages.Tell(paced.failure());
+    return;
+  }
   CmdPlayStop->setText("STOP");
   OutputRunning = true;
   output_.OutputStop = 0;
+  output_.signalStop = session_.signalStop;
   ShowOutputPort();
   PicLaser->Restart();
   OutputShow({session_.show, session_.dac, session_.ttl, session_.port, session_.drivers, output_,

@@ -6,10 +6,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <atomic>
 #include <functional>
 #include <string>
 
 #include "base/EventPump.h"
+#include "base/Messages.h"
 #include "output/OutputEngine.h"
 #include "output/ui/LaserView.h"
 
@@ -34,8 +36,11 @@ class OutProject : public QDialog, public OutputView {
     PortAccess& port;
     PointDrivers& drivers;
     EventPump& pump;
+    Messages& messages;
     std::function<void(const std::string&)> setFrames;
     std::function<void(const std::string&)> setPoints;
+    // A stop asked for by a signal that ends the program, if the program takes signals so.
+    const std::atomic<int>* signalStop = nullptr;
   };
 
   OutProject(const Session& session, QWidget* parent = nullptr);

@@ -144,7 +144,7 @@ TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {
     return real;
   });
   port.InitializeWinIo();
-  RunShutdown(state, port);
+  RunShutdown(state.Dac, port);
   ASSERT_NE(recording, nullptr);
   ASSERT_EQ(recording->writes.size(), 1u);
   EXPECT_EQ(recording->writes[0].address, 634);
@@ -161,7 +161,7 @@ TEST(Shutdown, WithPortAccessNeverStartedWritesToNoDevice) {
     opened = true;
     return std::make_unique<test::RecordingPort>();
   });
-  RunShutdown(state, port);
+  RunShutdown(state.Dac, port);
   EXPECT_FALSE(opened);
   EXPECT_EQ(port.virtualDac().LastWritten(890), std::nullopt);
 }

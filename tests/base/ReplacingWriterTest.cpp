@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "base/EndSignals.h"
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
 #include "support/IldaBuilder.h"

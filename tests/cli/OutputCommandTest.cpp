@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,92 @@ TEST_F(VmbOutput, RefusesWhatItCannotPlay) {
   const CliResult missing =
       RunVmb({"output", "--settings", dir.path().string(), (dir / "none.lsp").string()});
   EXPECT_EQ(missing.exitCode, 1);
+}
+
+// Entries that cannot be played are named on standard error as a gone file is; a run in which
+// none could be played fails and writes no trace.
+TEST_F(VmbOutput, NotesEachEntryItCannotPlayAndFailsWhenItPlaysNone) {
+  Settings(NormDac08, 0.5f);
+  const std::string good = (dir / "a.ild").string();
+  const std::string text = (dir / "notes.ild").string();
+  WriteAllBytes(text, std::vector<std::uint8_t>(200, 'n'));
+  const std::string shortFile = IldaBuilder().FrameOf(0, 2).End().WriteTo(dir / "short.ild");
+  const std::string gone = (dir / "gone.ild").string();
+  struct Entry {
+    std::string file;
+    std::int32_t lastFrame;  // of frames 1 to lastFrame
+  };
+  struct Case {
+    std::vector<Entry> entries;
+    int exitCode;
+    std::vector<std::string> errors;  // the start of each line on standard error
+  };
+  for (const Case& c :
+       {Case{{{text, 1}, {shortFile, 3}, {gone, 1}},
+             1,
+             {"vmb output: Item 1 was not played: File open error. Bad ILDA identificator:nnnn",
+              "vmb output: Item 2 was not played: the entry claims frames 1 to 3, but the file "
+              "ends before frame 2.",
+              "vmb output: Item 3 was not played: File open error. Cannot open",
+              "vmb output: no entry of the show could be played"}},
+        Case{
+            {{text, 1}, {good, 1}},
+            0,
+            {"vmb output: Item 1 was not played: File open error. Bad ILDA identificator:nnnn"}}}) {
+    SCOPED_TRACE(c.entries.size());
+    ShowState show;
+    for (const Entry& e : c.entries) AddShowItem(show, {30, 1, 1, e.lastFrame, 1, 1, 0, e.file});
+    ASSERT_TRUE(SaveProjectFile(show, project));
+    WriteAllBytes(trace, {'o', 'l', 'd'});
+    const CliResult r = Output({"--trace", trace});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    const std::vector<std::string> errors = Lines(r.err);
+    ASSERT_EQ(errors.size(), c.errors.size()) << r.err;
+    for (std::size_t k = 0; k < errors.size(); ++k)
+      EXPECT_EQ(errors[k].rfind(c.errors[k], 0), 0u) << errors[k];
+    EXPECT_EQ(TextOf(trace) == "old", c.exitCode != 0);
+  }
+}
+
+// A speed factor with which a point would wait without end is told when the settings are
+// read, and output does not start with it; the PWM controller does not wait by it.
+TEST_F(VmbOutput, RefusesASpeedFactorThatCannotPaceTheOutput) {
+  for (const float factor : {std::numeric_limits<float>::infinity(), std::nanf(""), 1e30f}) {
+    SCOPED_TRACE(factor);
+    Settings(Dac0832, factor);
+    const CliResult output = Output({"--trace", trace});
+    EXPECT_EQ(output.exitCode, 1);
+    EXPECT_EQ(output.err.rfind("vmb output: The speed factor in dac.dat, ", 0), 0u) << output.err;
+    EXPECT_NE(output.err.find("until the scan speed is calibrated again"), std::string::npos);
+    EXPECT_EQ(output.out, "");
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    const CliResult settings = RunVmb({"settings", "--settings", dir.path().string()});
+    EXPECT_EQ(settings.exitCode, 0);
+    EXPECT_EQ(settings.err.rfind("vmb settings: The speed factor in dac.dat, ", 0), 0u)
+        << settings.err;
+  }
+  Settings(LaserControllerPwm, std::numeric_limits<float>::infinity());
+  const CliResult pwm = Output({"--trace", trace});
+  EXPECT_EQ(pwm.exitCode, 0) << pwm.err;
+  EXPECT_EQ(pwm.err, "");
+  Settings(Dac0832, 0.5f);
+  EXPECT_EQ(RunVmb({"settings", "--settings", dir.path().string()}).err, "");
+}
+
+TEST_F(VmbOutput, RefusesToCalibrateWithAPatternCutShort) {
+  Settings(NormDac08, 0.25f);
+  // A header announcing 100 points in a file of 100 bytes.
+  IldaBuilder().FrameOf(0, 100).WriteTo(dir / "calibrate.dat");
+  std::filesystem::resize_file(dir / "calibrate.dat", 100);
+  const CliResult r = RunVmb({"calibrate", "--settings", dir.path().string(), "--save"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "vmb calibrate: The scan speed was not calibrated: calibrate.dat is cut short: its "
+            "first section announces 100 points, 832 bytes with its header, but the file holds "
+            "100 bytes.\n");
+  DacSettings saved;
+  ASSERT_TRUE(LoadDacSettings(dir.path(), saved));
+  EXPECT_EQ(saved.SpeedFactor, 0.25f);
 }
 
 TEST_F(VmbOutput, CalibratesThroughTheVirtualDacAndSavesWhenAsked) {

@@ -102,26 +102,18 @@ TEST(VmbSettings, WithoutSettingsItReadsThePortableCopysOwnFolder) {
 
 // vmb installed under `prefix` (bin/vmb, share/vortimundelbrasque/ with the data files), run
 // through env(1) with `environment` (its arguments before the program).
-CliResult RunInstalledWith(const TempDir& prefix, std::vector<std::string> environment,
+CliResult RunInstalledWith(const TempDir& prefix, const std::vector<std::string>& environment,
                            const std::vector<std::string>& arguments) {
-  fs::create_directories(prefix / "bin");
-  fs::create_directories(prefix / "share/vortimundelbrasque");
-  fs::create_directories(prefix / "tmp");
-  if (!fs::exists(prefix / "bin/vmb")) fs::copy_file(VmbPath(), prefix / "bin/vmb");
-  for (const char* name : {"pangolin.dat", "calibrate.dat"})
-    fs::copy_file(fs::path(VMB_DATA_DIR) / name, prefix / "share/vortimundelbrasque" / name,
-                  fs::copy_options::overwrite_existing);
-  environment.push_back((prefix / "bin/vmb").string());
-  environment.insert(environment.end(), arguments.begin(), arguments.end());
-  return RunProgram("/usr/bin/env", environment);
+  const std::vector<std::string> command =
+      InstalledVmbCommandWith(prefix.path(), environment, arguments);
+  return RunProgram(command.front(), {command.begin() + 1, command.end()});
 }
 
 // The same with XDG_CONFIG_HOME set to `config` and TMPDIR to prefix/tmp.
 CliResult RunInstalled(const TempDir& prefix, const fs::path& config,
                        const std::vector<std::string>& arguments) {
-  return RunInstalledWith(
-      prefix, {"XDG_CONFIG_HOME=" + config.string(), "TMPDIR=" + (prefix / "tmp").string()},
-      arguments);
+  const std::vector<std::string> command = InstalledVmbCommand(prefix.path(), config, arguments);
+  return RunProgram(command.front(), {command.begin() + 1, command.end()});
 }
 
 TEST(VmbSettings, AnInstalledCopyKeepsItsSettingsInTheUsersConfigFolder) {

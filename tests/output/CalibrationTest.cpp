@@ -161,6 +161,12 @@ TEST_F(CalibrationTest, WhatCannotBeMeasuredChangesNoSettingAndSaysWhy) {
       {"too many points",
        [this] { WritePattern(IldaBuilder().Header(0, 40000).Raw(std::vector<std::uint8_t>(64))); },
        1.0, "holds 40000 points"},
+      // A header announcing 100 points (832 bytes with it) in a file of 100 bytes.
+      {"cut short",
+       [this] { WritePattern(IldaBuilder().Header(0, 100).Raw(std::vector<std::uint8_t>(68))); },
+       1.0,
+       "calibrate.dat is cut short: its first section announces 100 points, 832 bytes with "
+       "its header, but the file holds 100 bytes."},
       {"no time", [this] { WritePattern(IldaBuilder().FrameOf(0, 5)); }, 0.0, "too short"},
       {"stopped",
        [this] {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -236,6 +237,102 @@ TEST_F(OutputEngineTest, AnEmptyFrameEndsItsItemAndAGoneFileIsNotedWhileTheShowG
             "Item 3 was not played: frame 1 announces 40000 points; at most 32767 points a "
             "frame are played.");
   EXPECT_EQ(view.fileNumbers, (std::vector<std::string>{" 1/ 4", " 2/ 4", " 3/ 4", " 4/ 4"}));
+}
+
+// An entry whose file is not ILDA, or ends before the entry's last frame, is skipped with a
+// note as a gone file is, before anything of it is sent; the show goes on with the next entry.
+TEST_F(OutputEngineTest, AnEntryItsFileCannotPlayWholeIsNotedAsAGoneFileIs) {
+  const IldaBuilder twoFrames = IldaBuilder().FrameOf(0, 2).FrameOf(0, 2);
+  const std::int32_t secondFrame = 1 + 32 + 2 * 8;
+  struct Case {
+    const char* what;
+    IldaBuilder file;
+    std::int32_t first, last, offset;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"not ILDA", IldaBuilder().Raw(std::vector<std::uint8_t>(64, 'x')), 1, 1, 1,
+       "File open error. Bad ILDA identificator:xxxx (frame 1 at byte position 1)"},
+      {"a header that is not ILDA's among the frames",
+       IldaBuilder().FrameOf(0, 2).Raw(std::vector<std::uint8_t>(64, 'x')), 1, 2, 1,
+       "File open error. Bad ILDA identificator:xxxx (frame 2 at byte position 49)"},
+      {"more frames than the file, closed by its end section", IldaBuilder(twoFrames).End(), 1, 5,
+       1, "the entry claims frames 1 to 5, but the file ends before frame 3."},
+      {"more frames than the file, without an end section", twoFrames, 2, 3, secondFrame,
+       "the entry claims frames 2 to 3, but the file ends before frame 3."},
+      {"a frame cut short", IldaBuilder().FrameOf(0, 2).Header(0, 2).Raw({1, 2, 3}), 1, 2, 1,
+       "the entry claims frames 1 to 2, but the file ends before frame 2."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    show = ShowState{};
+    recording->writes.clear();
+    view.notes.clear();
+    const std::string bad = c.file.WriteTo(dir / "bad.ild");
+    AddShowItem(show, {10, 1, c.first, c.last, c.offset, 0, 0, bad});
+    Add(IldaBuilder().Frame(0, {{-32768, 0, 0, 1}}).End(), 1, 1, 1);
+    OutputShowNormDac08(Session());
+    Writes expected = NormPoint(0, 127, 0);
+    Append(expected, NormPoint(128, 128, 1));
+    EXPECT_EQ(PortWrites(), expected);
+    EXPECT_EQ(view.notes, std::vector<std::string>{"Item 1 was not played: " + c.note});
+  }
+}
+
+// A stop asked for from outside (a signal that ends the program) takes effect where a stop of
+// the output window does: after all repeats of the current frame, and in the PWM controller's
+// wait for its ready bit.
+TEST_F(OutputEngineTest, AStopFromOutsideTakesEffectAtTheStopChecks) {
+  std::atomic<int> signalled = 0;
+  output.signalStop = &signalled;
+  Add(IldaBuilder().FrameOf(0, 1).FrameOf(0, 1).End(), 1, 2, 3);
+  drivers.ReplaceWait([&signalled](std::int32_t) { signalled = 15; });  // in frame 1's point
+  OutputShowNormDac08(Session());
+  EXPECT_EQ(PortWrites().size(), 3 * 5u + 5u);  // frame 1 three times, then the rest point
+  EXPECT_EQ(view.frames.size(), 1u);
+  EXPECT_EQ(view.caption, "PLAY");
+
+  signalled = 0;
+  recording->writes.clear();
+  view.frames.clear();
+  recording->defaultRead = 0;  // a controller that never becomes ready
+  pump.At(pump.calls + 3, [&signalled] { signalled = 1; });  // in the first packet's wait
+  OutputShowPwm(Session());
+  EXPECT_EQ(PortWrites().size(), 150u * 3);
+  EXPECT_EQ(view.frames.size(), 1u);
+}
+
+TEST(CheckSpeedFactor, RefusesAFactorThatCannotPaceTheDacsWaitingOnIt) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    std::int16_t type;
+    float factor;
+    const char* refusal;  // in the message; nullptr when the factor is taken
+  };
+  for (const Case& c : {Case{NormDac08, kInf, "dac.dat, inf, is not a finite number"},
+                        Case{Dac0832, -kInf, "dac.dat, -inf, is not a finite number"},
+                        Case{NormDac08, std::nanf(""), "dac.dat, nan, is not a finite number"},
+                        Case{Dac0832, 1e30f, "dac.dat, 1e+30, would make every point wait "},
+                        // 30 x 33334 x 1000 counts a point at speed 1, just above 10^9.
+                        Case{NormDac08, 33334.0f, "dac.dat, 33334, would make every point wait"},
+                        Case{NormDac08, 33333.0f, nullptr}, Case{Dac0832, 0.5f, nullptr},
+                        Case{NormDac08, 0.0f, nullptr}, Case{NormDac08, -5.0f, nullptr},
+                        Case{LaserControllerPwm, kInf, nullptr}, Case{-1, 1e30f, nullptr}}) {
+    SCOPED_TRACE(testing::Message() << c.type << " " << c.factor);
+    DacSettings dac;
+    dac.DacType = c.type;
+    dac.SpeedFactor = c.factor;
+    const Status checked = CheckSpeedFactor(dac);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(checked) << checked.message();
+      continue;
+    }
+    ASSERT_FALSE(checked);
+    EXPECT_EQ(checked.message().rfind(std::string("The speed factor in ") + c.refusal, 0), 0u)
+        << checked.message();
+    EXPECT_NE(checked.message().find("until the scan speed is calibrated again"),
+              std::string::npos);
+  }
 }
 
 TEST_F(OutputEngineTest, LoopOutputPlaysPassAfterPassUntilItIsCleared) {

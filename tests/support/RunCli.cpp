@@ -45,6 +45,31 @@ std::string VmbPath() {
   return VMB_CLI_PATH;
 }
 
+std::vector<std::string> InstalledVmbCommandWith(const std::filesystem::path& prefix,
+                                                 std::vector<std::string> environment,
+                                                 const std::vector<std::string>& arguments) {
+  namespace fs = std::filesystem;
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/vortimundelbrasque");
+  fs::create_directories(prefix / "tmp");
+  if (!fs::exists(prefix / "bin/vmb")) fs::copy_file(VmbPath(), prefix / "bin/vmb");
+  for (const char* name : {"pangolin.dat", "calibrate.dat"})
+    fs::copy_file(fs::path(VMB_DATA_DIR) / name, prefix / "share/vortimundelbrasque" / name,
+                  fs::copy_options::overwrite_existing);
+  environment.insert(environment.begin(), "/usr/bin/env");
+  environment.push_back((prefix / "bin/vmb").string());
+  environment.insert(environment.end(), arguments.begin(), arguments.end());
+  return environment;
+}
+
+std::vector<std::string> InstalledVmbCommand(const std::filesystem::path& prefix,
+                                             const std::filesystem::path& config,
+                                             const std::vector<std::string>& arguments) {
+  return InstalledVmbCommandWith(
+      prefix, {"XDG_CONFIG_HOME=" + config.string(), "TMPDIR=" + (prefix / "tmp").string()},
+      arguments);
+}
+
 CliResult RunVmb(const std::vector<std::string>& arguments, const CliOptions& options) {
   return RunProgram(VMB_CLI_PATH, arguments, options);
 }
@@ -120,6 +145,37 @@ std::int64_t VmbProcess::BytesWritten() const {
 
 void VmbProcess::Signal(int signal) const {
   if (pid_ > 0 && !reaped_) kill(pid_, signal);
+}
+
+void VmbProcess::WaitUntilTaken(int signal) const {
+  const std::uint64_t bit = std::uint64_t(1) << (signal - 1);
+  const auto pending = [this, bit] {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::uint64_t mask = 0;
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+        mask |= std::stoull(line.substr(7), nullptr, 16);
+    return (mask & bit) != 0;
+  };
+  while (pending() && std::chrono::steady_clock::now() < deadline_)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string VmbProcess::OutSoFar() const {
+  return Slurp(outPath_);
+}
+
+std::int64_t VmbProcess::PeakMemoryKiB() const {
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  // Until it has started the program, the child is a copy of this process, memory and all.
+  std::error_code error;
+  if (std::filesystem::read_symlink(proc + "/exe", error) ==
+      std::filesystem::read_symlink("/proc/self/exe", error))
+    return 0;
+  std::ifstream status(proc + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+  return 0;
 }
 
 CliResult VmbProcess::Wait() {

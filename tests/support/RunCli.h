@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,17 @@ CliResult RunProgram(const std::string& program, const std::vector<std::string>&
 // Where the vmb executable under test lies.
 std::string VmbPath();
 
+// Installs a copy of vmb under `prefix` as the package lays it out (bin/vmb, and the data files
+// in share/vortimundelbrasque/) and gives the command that runs it with `arguments`, through
+// /usr/bin/env with `environment` (its arguments before the program: NAME=VALUE, or -i).
+std::vector<std::string> InstalledVmbCommandWith(const std::filesystem::path& prefix,
+                                                 std::vector<std::string> environment,
+                                                 const std::vector<std::string>& arguments);
+// The same with XDG_CONFIG_HOME set to `config` and TMPDIR to prefix/tmp.
+std::vector<std::string> InstalledVmbCommand(const std::filesystem::path& prefix,
+                                             const std::filesystem::path& config,
+                                             const std::vector<std::string>& arguments);
+
 // A vmb run in the background, so that a test can run several at once or stop one part-way.
 // A run not waited for is killed when the object goes.
 class VmbProcess {
@@ -54,6 +66,13 @@ class VmbProcess {
   // The bytes it has written so far to files and streams, as the system counts them.
   std::int64_t BytesWritten() const;
   void Signal(int signal) const;
+  // Waits until a signal sent is no longer pending: its handler has run or is running.
+  void WaitUntilTaken(int signal) const;
+  // What it has written to standard output so far.
+  std::string OutSoFar() const;
+  // The most memory the program it runs has held at once so far (its resident set's high-water
+  // mark); 0 until the program has started and once it has ended.
+  std::int64_t PeakMemoryKiB() const;
   // Waits for the end, up to the deadline, and collects the result.
   CliResult Wait();
 

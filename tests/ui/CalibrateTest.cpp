@@ -180,7 +180,11 @@ TEST_F(CalibrateTest, APatternThatCannotBeUsedIsReportedAndChangesNothing) {
   };
   for (const Case& c :
        {Case{"missing", [](const auto& file) { std::filesystem::remove(file); }},
-        Case{"without points", [](const auto& file) { IldaBuilder().End().WriteTo(file); }}}) {
+        Case{"without points", [](const auto& file) { IldaBuilder().End().WriteTo(file); }},
+        Case{"cut short", [](const auto& file) {
+               IldaBuilder().FrameOf(0, 100).WriteTo(file);
+               std::filesystem::resize_file(file, 100);
+             }}}) {
     SCOPED_TRACE(c.what);
     form.reset();
     shown.clear();

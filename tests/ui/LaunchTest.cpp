@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <regex>
 
 #include "app/ui/MainForm.h"
+#include "base/EndSignals.h"
 #include "base/Version.h"
 #include "base/ui/ElidedLabel.h"
 #include "support/IldaBuilder.h"
@@ -275,6 +277,31 @@ TEST_F(LaunchTest, WithNoFolderToKeepThemTheSettingsDialogsRefuseEveryChange) {
   }
   EXPECT_EQ(Contents(installed), before);
   EXPECT_EQ(state.Dac, dac);
+}
+
+// A signal while the launch's message box waits for its answer closes the box and the window
+// without opening what the program was started with, and the shut-down runs.
+TEST_F(LaunchTest, ASignalDuringTheLaunchsMessageBoxEndsItAndShutsDown) {
+  const std::string project = (appDir / "show.lsp").string();
+  ASSERT_EQ(RunVmb({"add", project, (clips / "c10.ild").string()}).exitCode, 0);
+  InstallFileSignalHandling();
+  const SignalStop signalStop;
+  state.SignalStop = &signalStop.flag();
+  QObject context;
+  QTimer::singleShot(10, &context, [] {
+    if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) ::raise(SIGTERM);
+  });
+  form = std::make_unique<MainForm>(state, port);
+  Launch(*form, {appDir.path(), SettingsFolderKind::BuiltIn, "The settings folder is gone."},
+         project, &signalStop);
+  EXPECT_EQ(signalStop.signal(), SIGTERM);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(state.WindowClosed);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(state.Show.ShowCount, 0);
+  ASSERT_FALSE(recording->writes.empty());
+  EXPECT_EQ(recording->writes.back(), (RecordingPort::Write{2, kControlParked}));
+  EXPECT_FALSE(port.SetPortVal(0, 0, 1));  // released
 }
 
 TEST_F(LaunchTest, TheAboutBoxSaysWhichSettingsFolderIsInUse) {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/ui/About.h"
+#include "support/DacFile.h"
 #include "tests/ui/MainFormFixture.h"
 
 namespace vmb::test {
@@ -102,6 +103,24 @@ TEST_F(MainFormTest, ABadPaletteIsReportedOnceAndStartUpGoesOn) {
   EXPECT_TRUE(text.contains("row 4")) << text.toStdString();
   EXPECT_EQ(state.Colors.PreviewPalette[3], 0u);
   EXPECT_EQ(state.Show.ItemSpeed, 9);
+}
+
+// A stored speed factor that output cannot pace by is told at start-up, which goes on.
+TEST_F(MainFormTest, ASpeedFactorOutputRefusesIsToldAtStartUp) {
+  WriteAllBytes(appDir / "dac.dat", DacFileBytes({888, Dac0832, 1e30f, 0, 0, 0, 0}));
+  QStringList texts;
+  QTimer::singleShot(0, [&] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      texts.append(box->findChild<QLabel*>("qt_msgbox_label")->text());
+      box->close();
+    }
+  });
+  StartForm();
+  ASSERT_EQ(texts.size(), 1);
+  EXPECT_TRUE(texts[0].startsWith("The speed factor in dac.dat, 1e+30, would make every point"))
+      << texts[0].toStdString();
+  EXPECT_EQ(state.Dac.SpeedFactor, 1e30f);
+  EXPECT_FALSE(recording->writes.empty());  // the park
 }
 
 TEST_F(MainFormTest, ClosingDuringALoopingPreviewEndsItParksAndDrawsNothingMore) {

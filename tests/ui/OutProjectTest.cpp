@@ -8,10 +8,14 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
+#include "base/EndSignals.h"
+#include "base/ui/SignalNotifier.h"
 #include "output/OutputEngine.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
@@ -465,6 +469,105 @@ TEST_F(OutProjectTest, ClosingTheMainWindowDuringOutputEndsItBeforeTheShutDown) 
   EXPECT_EQ(writes.back(), (Write{kControl, kControlParked}));
   EXPECT_EQ(Writes(writes.end() - std::ptrdiff_t(rest.size() + 1), writes.end() - 1), rest);
   EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
+}
+
+// The program's handling of the signals that end it, as it runs it: the first closes the main
+// window as its close box does.
+class TakenSignals {
+ public:
+  TakenSignals(AppState& state, MainForm& form)
+      : notifier_(stop_, [&form] { form.EndOnSignal(); }) {
+    InstallFileSignalHandling();
+    state.SignalStop = &stop_.flag();
+  }
+  int signal() const { return stop_.signal(); }
+
+ private:
+  SignalStop stop_;
+  SignalNotifier notifier_;
+};
+
+// A signal during output stops it after the current frame, as the close box does, without the
+// question about the changed show; the rest output follows and then the shut-down.
+TEST_F(OutProjectTest, ASignalDuringOutputEndsItAfterTheFrameThenTheShutDownRuns) {
+  for (const std::int16_t type : {Dac0832, LaserControllerPwm}) {
+    SCOPED_TRACE(type);
+    form.reset();
+    state = AppState{};
+    state.AppDir = appDir.path();
+    StartWithShow(type);
+    state.Show.Changed = true;
+    const TakenSignals taken(state, *form);
+    const std::optional<std::size_t> raisedAt =
+        CloseDuringLoopedOutput([](OutProject&) { ::raise(SIGTERM); },
+                                [](OutProject& w) { EXPECT_FALSE(w.OutputRunning); });
+    ASSERT_TRUE(raisedAt);
+    EXPECT_EQ(taken.signal(), SIGTERM);
+    EXPECT_TRUE(state.WindowClosed);
+    EXPECT_FALSE(form->isVisible());
+    Writes& writes = recording->writes;
+    ASSERT_EQ(writes.back(), (Write{kControl, kControlParked}));
+    writes.pop_back();
+    ExpectTheEndStepsLast(type);
+    // The signal came while a frame's header was read: that frame at most, 5 points twice of 6
+    // writes each, went out before the rest output.
+    if (type == Dac0832) {
+      EXPECT_LE(writes.size() - RestOutput().size(), *raisedAt + 60);
+    }
+    EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
+  }
+}
+
+// A signal while nothing runs closes the window at once, without the question about the
+// changed show, and shuts down.
+TEST_F(OutProjectTest, ASignalWhileIdleClosesTheWindowWithoutAskingAndShutsDown) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    form.reset();
+    state = AppState{};
+    state.AppDir = appDir.path();
+    StartWithShow(NormDac08);
+    state.Show.Changed = true;
+    form->show();
+    const TakenSignals taken(state, *form);
+    QStringList asked;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&asked] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        asked.append(box->text());
+        box->button(QMessageBox::No)->click();
+      }
+    });
+    closer.start(10);
+    ::raise(signal);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return state.WindowClosed; }));
+    EXPECT_EQ(taken.signal(), signal);
+    EXPECT_TRUE(asked.empty()) << asked.join("; ").toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(recording->writes, (Writes{{kControl, kControlParked}}));
+    EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
+  }
+}
+
+// PLAY does not start with a speed factor that output cannot pace by, and says why.
+TEST_F(OutProjectTest, PlayRefusesASpeedFactorThatCannotPaceTheOutput) {
+  StartWithShow(NormDac08);
+  state.Dac.SpeedFactor = std::numeric_limits<float>::infinity();
+  QString told;
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+    QTimer::singleShot(0, [&told] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        told = box->text();
+        box->accept();
+      }
+    });
+    Click(w.CmdPlayStop);
+    EXPECT_FALSE(w.OutputRunning);
+    EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
+  }));
+  EXPECT_TRUE(told.startsWith("The speed factor in dac.dat, inf, is not a finite number"))
+      << told.toStdString();
+  EXPECT_TRUE(recording->writes.empty());
 }
 
 // Where no real port serves the base address the virtual DAC takes the output, and the laser
