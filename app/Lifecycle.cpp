@@ -36,11 +36,14 @@ void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps) {
   PassOver(steps.LoadPreviewRate());
 }
 
-Status StartPreviewRate(AppState& state) {
+Status CreateSettingsFileIfMissing(const AppState& state, const char* name) {
   // A folder that takes no changes is only read.
-  const Status created = state.SettingsWritable
-                             ? CreateIfMissing(state.AppDir / kGeneralSettingsFileName)
-                             : state.SettingsWritable;
+  if (!state.SettingsWritable) return state.SettingsWritable;
+  return CreateIfMissing(state.AppDir / name);
+}
+
+Status StartPreviewRate(AppState& state) {
+  const Status created = CreateSettingsFileIfMissing(state, kGeneralSettingsFileName);
   state.Preview.PreviewRate = LoadPreviewRate(state.AppDir);
   return created;
 }

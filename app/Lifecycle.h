@@ -32,6 +32,10 @@ class StartupSteps {
 // directory pass on, a step that fails is passed over and the next one runs, silently.
 void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps);
 
+// Creates the settings file `name` empty in the settings folder when it is missing, as
+// start-up does for each of its files; a folder that takes no changes is left as it is.
+Status CreateSettingsFileIfMissing(const AppState& state, const char* name);
+
 // Start-up's reading of the preview rate: creates a missing general.dat empty, where the
 // settings folder takes changes, then reads the rate from it (10 when it holds none).
 Status StartPreviewRate(AppState& state);

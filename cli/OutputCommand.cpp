@@ -141,7 +141,8 @@ class PrintedMessages : public Messages {
 // The DAC settings and the TTL table of the folder, or nothing after telling why.
 bool LoadSettings(const QString& command, const std::filesystem::path& folder, DacSettings& dac,
                   TtlSettings& ttl) {
-  for (const Status& loaded : {LoadDacSettings(folder, dac), ReadTtlTable(folder, ttl)}) {
+  // Only read: output writes no settings file into the folder.
+  for (const Status& loaded : {ReadDacSettings(folder, dac), ReadTtlTable(folder, ttl)}) {
     if (!loaded) {
       PrintError(command, loaded.message());
       return false;

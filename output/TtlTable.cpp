@@ -72,7 +72,6 @@ void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette) {
 }
 
 Status LoadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl, Palette& palette) {
-  if (const Status created = CreateIfMissing(appDir / kTtlFileName); !created) return created;
   const TtlFileRead read = ReadTtlFile(appDir, ttl);
   if (!read.status) return read.status;
   // A table never filled in would keep the on/off lasers dark: it starts from the palette.

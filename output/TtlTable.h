@@ -68,8 +68,9 @@ Status ReadTtlTable(const std::filesystem::path& appDir, TtlSettings& ttl);
 // non-zero; otherwise nothing changes.
 void ApplyTtlPreview(const TtlSettings& ttl, Palette& palette);
 
-// The program's loader, at start-up and after the remap dialog's OK: creates PaletteTTL.dat
-// empty when it is missing, ReadTtlTable, then, when the read succeeded, ApplyTtlPreview. A
+// The program's loader, at start-up (which creates PaletteTTL.dat empty first when it is
+// missing) and after the remap dialog's OK: ReadTtlTable, then, when the read succeeded,
+// ApplyTtlPreview. A
 // file that holds no byte of the table (a new one) starts the table from the palette
 // (FillTtlTableFromPalette), so that lasers switched on and off by it are not dark. A failure
 // leaves both the table and the palette as they were; start-up and the dialog tell the user and go

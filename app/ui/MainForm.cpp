@@ -249,6 +249,9 @@ void MainForm::ReportPaletteProblem(const std::string& message) {
 
 void MainForm::LoadTtlTable() {
   // A PaletteTTL.dat that cannot be created or read leaves the table as it was; start-up goes on.
+  // A folder that takes no changes is only read.
+  const Status created = CreateSettingsFileIfMissing(state_, kTtlFileName);
+  if (!created && state_.SettingsWritable) return messages_.Tell(created.failure());
   if (const Status loaded = vmb::LoadTtlTable(state_.AppDir, state_.Ttl, state_.Colors); !loaded)
     messages_.Tell(loaded.failure());
 }
@@ -363,7 +366,10 @@ void MainForm::TellShowFull() {
 }
 
 Status MainForm::LoadDacSettings() {
-  const Status loaded = vmb::LoadDacSettings(state_.AppDir, state_.Dac);
+  // A dac.dat that cannot be created reads as missing: all fields 0.
+  const Status created = CreateSettingsFileIfMissing(state_, kDacSettingsFileName);
+  const Status read = ReadDacSettings(state_.AppDir, state_.Dac);
+  const Status loaded = read ? created : read;
   // Start-up goes on; output refuses the factor until a calibration replaces it.
   if (const Status paced = CheckSpeedFactor(state_.Dac); !paced) messages_.Tell(paced.failure());
   return loaded;

@@ -99,17 +99,38 @@ TEST(TtlColorRule, RowsOfAPageStandForSixteenIndicesEach) {
   EXPECT_EQ(RemapColorIndex(kRemapPages - 1, kRemapRows - 1), 63);
 }
 
-TEST(TtlFile, AMissingFileIsCreatedEmptyAndChangesNothing) {
+// A table never filled in starts from the palette: each of the 64 colours gets the lasers of
+// its components at or above half. The loader itself creates no file.
+TEST(TtlFile, AMissingFileGivesTheTableOfThePaletteAndIsNotCreated) {
   TempDir dir;
   TtlSettings ttl;
-  Palette palette = GreyPalette();
+  ttl.TtlTable[100] = 6;
+  Palette palette;
+  palette.PaletteRed[3] = 200;
+  palette.PaletteBlue[3] = 128;
+  palette.PaletteGreen[5] = 255;
+  palette.PaletteRed[6] = 127;
+  palette.PaletteRed[64] = 255;  // past the palette's 64 colours
   const Palette before = palette;
   EXPECT_EQ(MessageOf(LoadTtlTable(dir.path(), ttl, palette)), "");
-  ASSERT_TRUE(fs::is_regular_file(dir / kTtlFileName));
-  EXPECT_EQ(fs::file_size(dir / kTtlFileName), 0u);
+  EXPECT_FALSE(fs::exists(dir / kTtlFileName));
+  std::array<std::uint8_t, 256> expected{};
+  expected[3] = kTtlRed | kTtlBlue;
+  expected[5] = kTtlGreen;
+  expected[100] = 6;
+  EXPECT_EQ(ttl.TtlTable, expected);
   EXPECT_EQ(ttl.TtlPreview, 0);
-  EXPECT_EQ(ttl.TtlTable, TtlSettings{}.TtlTable);
   EXPECT_EQ(palette.PreviewPalette, before.PreviewPalette);
+
+  // An empty file holds no byte of the table either; one that holds a byte keeps its table.
+  WriteAllBytes(dir / kTtlFileName, {});
+  TtlSettings fromEmpty;
+  EXPECT_EQ(MessageOf(LoadTtlTable(dir.path(), fromEmpty, palette)), "");
+  EXPECT_EQ(fromEmpty.TtlTable[3], kTtlRed | kTtlBlue);
+  WriteAllBytes(dir / kTtlFileName, {0, 0});
+  TtlSettings held;
+  EXPECT_EQ(MessageOf(LoadTtlTable(dir.path(), held, palette)), "");
+  EXPECT_EQ(held.TtlTable, TtlSettings{}.TtlTable);
 }
 
 TEST(TtlFile, ReadsThePreviewByteAndTheTableInOrderAndLeavesUnreachedValues) {
@@ -193,7 +214,7 @@ TEST(TtlFile, SavingWritesThePreviewByteAndTheTableAndKeepsWhatLiesBehind) {
   }
 }
 
-TEST(TtlFile, AFileThatCannotBeReadOrCreatedLeavesTableAndPaletteAsTheyWere) {
+TEST(TtlFile, AFileThatCannotBeReadLeavesTableAndPaletteAsTheyWere) {
   TempDir dir;
   fs::create_directory(dir / "unreadable");
   fs::create_directory(dir / "unreadable" / kTtlFileName);  // a folder in the file's place
@@ -203,8 +224,7 @@ TEST(TtlFile, AFileThatCannotBeReadOrCreatedLeavesTableAndPaletteAsTheyWere) {
     const char* expected;  // the start of the message
   };
   for (const Case& c : {Case{dir / "unreadable", "File open error. Cannot open "},
-                        Case{dir / "missing", "File write error. Cannot create "},
-                        Case{dir / "plain", "File write error. Cannot create "}}) {
+                        Case{dir / "plain", "File open error. Cannot open "}}) {
     SCOPED_TRACE(c.appDir.string());
     TtlSettings ttl = FilledSettings(0x0A, 1);
     Palette palette = GreyPalette();

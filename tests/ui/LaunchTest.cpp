@@ -243,7 +243,8 @@ TEST_F(LaunchTest, WithNoFolderToKeepThemTheSettingsDialogsRefuseEveryChange) {
   ASSERT_EQ(boxes, std::vector<std::string>{folder.problem});
   // The installed palette is read where it lies.
   EXPECT_NE(state.Colors.PreviewPalette[1], 0);
-  EXPECT_FALSE(fs::exists(installed / "general.dat"));
+  for (const char* name : {"general.dat", "dac.dat", "PaletteTTL.dat"})
+    EXPECT_FALSE(fs::exists(installed / name)) << name << ": start-up writes nothing there";
   const auto before = Contents(installed);
   const DacSettings dac = state.Dac;
 
