@@ -12,7 +12,7 @@ namespace {
 // A DAC that answers no status request for this long is taken to be gone; one that answers but
 // is not ready this long after the frame it shows should have been scanned takes no frames.
 constexpr double kSilenceSeconds = 1.0;
-// The pause between two status requests that found the DAC busy.
+// The pause between two status requests that found the DAC busy; window events run in each.
 constexpr double kPollPauseSeconds = 0.001;
 // How often a wait lets window events run and looks for a stop.
 constexpr double kPacingSliceSeconds = 0.005;
@@ -80,9 +80,11 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
     showStart_ = now;
     showTime_ = 0;
   }
-  // The pieces of a split frame each go as soon as the DAC is ready: it starts each when the one
+  // A whole frame goes once: the DAC shows it again until the next comes. The pieces of a split
+  // frame go Repeat times over, each as soon as the DAC is ready: it starts each when the one
   // before has been scanned, so that they follow each other without a gap.
-  for (int pass = 0; pass < frame.Repeat; ++pass) {
+  const int passes = frames_.Count() == 1 ? 1 : frame.Repeat;
+  for (int pass = 0; pass < passes; ++pass) {
     for (std::size_t piece = 0; piece < frames_.Count(); ++piece) {
       const Result<bool> ready = WaitReady(&pacing, playing_);
       if (!ready) return ready.failure();
@@ -126,7 +128,6 @@ void HeliosOutput::End() {
 
 Result<bool> HeliosOutput::WaitReady(OutputPacing* pacing, double playing) {
   const double start = link_.clock();
-  double lastPacing = start;
   for (;;) {
     const Result<std::optional<bool>> status = AskStatus();
     if (!status) return status.failure();
@@ -134,10 +135,7 @@ Result<bool> HeliosOutput::WaitReady(OutputPacing* pacing, double playing) {
     const double now = link_.clock();
     if (*status && now - start > playing + kSilenceSeconds)
       return Fault("has not become ready for a frame for a second");
-    if (pacing && now - lastPacing >= kPacingSliceSeconds) {
-      lastPacing = now;
-      if (!pacing->KeepGoing()) return false;
-    }
+    if (pacing && !pacing->KeepGoing()) return false;
     // A request that was not answered has waited out its time-out already.
     if (*status) link_.sleep(kPollPauseSeconds);
   }
