@@ -65,6 +65,10 @@ install(FILES ${VMB_DESKTOP_SOURCE}/vortimundelbrasque-mime.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME vortimundelbrasque.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/data/bash-completion/vmb
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+# The udev rule that lets the user at the desktop open a Helios USB DAC; udev reads the rules
+# of /usr/lib/udev/rules.d, so it goes under lib/ of the prefix, not the multiarch library dir.
+install(FILES ${CMAKE_SOURCE_DIR}/data/udev/70-vortimundelbrasque-helios.rules
+        DESTINATION lib/udev/rules.d)
 
 # The Debian package. Its library dependencies come from dpkg-shlibdeps; Qt's platform plugins
 # are a package of their own that no library names. The desktop, icon and MIME caches are

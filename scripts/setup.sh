@@ -8,7 +8,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libieee1284-3-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-dev
           librsvg2-bin dpkg-dev desktop-file-utils appstream shared-mime-info bash-completion
-          man-db file libpng-dev tshark)
+          man-db file libpng-dev tshark libusb-1.0-0-dev)
 
 missing=()
 for package in "${PACKAGES[@]}"; do
