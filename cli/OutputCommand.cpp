@@ -96,13 +96,12 @@ class CommandLineOutputView : public OutputView {
  public:
   CommandLineOutputView(const ShowState& show, int passes) : show_(show), passes_(passes) {}
 
-  // The text is the item's number, a slash and the count.
-  void SetFileNumberText(const std::string& text) override {
-    const int item = std::stoi(text);
+  void SetItem(int item, int count) override {
     if (item == 1) ++passesStarted_;
     ++itemsStarted_;
-    QTextStream(stdout) << "Item" << QString::fromStdString(text) << ": "
-                        << QString::fromLocal8Bit(show_.ShowItems[std::size_t(item)].Path())
+    QTextStream(stdout) << "Item"
+                        << QString::fromStdString(SignedText(item) + "/" + SignedText(count))
+                        << ": " << QString::fromLocal8Bit(show_.ShowItems[std::size_t(item)].Path())
                         << "\n";
   }
   void SetFramesText(const std::string&) override {}

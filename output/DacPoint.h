@@ -5,6 +5,7 @@
 
 #include "ilda/IldaRecords.h"
 #include "output/DacSettings.h"
+#include "output/FrameOutput.h"
 
 namespace vmb {
 
@@ -44,6 +45,14 @@ inline DacPoint ToDacPoint(const IldaPoint& point, const Axes& axes) {
   if (axes.invertY) y8 = std::uint8_t(255 - y8);
   if (axes.swap) std::swap(x8, y8);
   return {x8, y8, IsBlanked(point.Status), point.ColorIndex, point.Status};
+}
+
+// The same for a point as outputs are handed it, in the file's own signed coordinates.
+inline DacPoint ToDacPoint(const OutputPoint& point, const Axes& axes) {
+  const auto x = std::uint16_t(point.X), y = std::uint16_t(point.Y);
+  return ToDacPoint(IldaPoint{std::uint8_t(x >> 8), std::uint8_t(x & 0xFF), std::uint8_t(y >> 8),
+                              std::uint8_t(y & 0xFF), point.Status, point.ColorIndex},
+                    axes);
 }
 
 }  // namespace vmb

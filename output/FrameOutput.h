@@ -25,6 +25,8 @@ struct OutputFrame {
   std::span<const OutputPoint> Points;
   int Repeat = 1;                 // how often the frame is shown in a row; 0 shows it not at all
   std::int32_t PointRate = 1000;  // points per second: the item's speed x 1,000, speed 0 as 1
+  std::uint8_t FormatCode = 1;    // the section's format: 0 3D, 1 2D (the parallel-port boards
+                                  // read their axis flags by it)
 };
 
 // What an output may do while it holds a frame for its time: let window events run, and learn
@@ -45,9 +47,16 @@ class FrameOutput {
   virtual std::string Name() const = 0;
   // Gets the output ready for a show; a failure says why, and nothing is played.
   virtual Status Begin() = 0;
+  // A show item starts, its frames at `pointRate`: called before its first frame.
+  virtual void BeginItem(std::int32_t pointRate) { (void)pointRate; }
   // Shows `frame`: its points at its rate, Repeat times over, paced as this kind of output
-  // needs. A failure (a laser that went away) says why; the show then ends as a stop does.
+  // needs. A notice (Failure::Notice) says that the frame cannot be played here: the item is
+  // noted and the show goes on with the next. Any other failure (a laser that went away) says
+  // why; the show then ends as a stop does.
   virtual Status Play(const OutputFrame& frame, OutputPacing& pacing) = 0;
+  // Whether the walk lets window events run before each frame and after each item; an output
+  // that lets them run while it sends (for each packet it waits on) has no need of it.
+  virtual bool PumpsBetweenFrames() const { return true; }
   // The rest output: after the show's end, a stop, Close and the shut-down.
   virtual void Rest() = 0;
   // Ends the output after its rest output: closes a channel, releases a device.

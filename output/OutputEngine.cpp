@@ -15,6 +15,7 @@
 #include "ilda/SectionCursor.h"
 #include "output/Calibration.h"
 #include "output/DacPoint.h"
+#include "output/ParallelPortOutput.h"
 #include "output/Registers.h"
 
 namespace vmb {
@@ -23,135 +24,26 @@ namespace {
 // Sections of 32,768 points or more hold a negative count as a signed 16-bit number.
 constexpr std::uint16_t kFirstTooManyPoints = 32768;
 
-// The event pump of one pass, which remembers whether it ran.
-class PassPump {
+// The event pump of one pass, which remembers whether it ran; also the pacing that an output
+// holds its frames by.
+class PassPump : public OutputPacing {
  public:
-  explicit PassPump(EventPump& pump) : pump_(pump) {}
+  PassPump(EventPump& pump, const OutputState& output) : pump_(pump), output_(output) {}
   void Run() {
     pump_.DoEvents();
     ran_ = true;
+  }
+  bool KeepGoing() override {
+    Run();
+    return !StopAsked(output_);
   }
   bool Ran() const { return ran_; }
   void Reset() { ran_ = false; }
 
  private:
   EventPump& pump_;
+  const OutputState& output_;
   bool ran_ = false;
-};
-
-// Each engine turns a frame's points into what it sends once per frame read (Prepare), so that
-// every repeat of the frame only sends them (Send).
-
-// A Norm DAC 08 point: the two channels and the control byte.
-struct ControlPoint {
-  std::uint8_t x, y, control;
-};
-// A point of the boards with colour lines: the two channels and the colour byte.
-struct ColourPoint {
-  std::uint8_t x, y, z;
-};
-
-class NormDac08Engine {
- public:
-  static constexpr bool kPumpsPerFrame = true;
-  static constexpr bool kPwm = false;
-  using Point = ControlPoint;
-  NormDac08Engine(const OutputSession& session, PassPump&) : session_(session) {}
-  void Begin() {}
-  Point Prepare(const DacPoint& p) const {
-    return {p.x, p.y, p.blanked ? kControlBlank : kControlLit};
-  }
-  void Send(const Point& p) {
-    session_.drivers.SendPointNormDac08(p.x, p.y, p.control, session_.dac.PointDelay);
-  }
-  void Rest() {
-    session_.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, session_.dac.PointDelay);
-  }
-
- private:
-  const OutputSession& session_;
-};
-
-class Dac0832Engine {
- public:
-  static constexpr bool kPumpsPerFrame = true;
-  static constexpr bool kPwm = false;
-  using Point = ColourPoint;
-  Dac0832Engine(const OutputSession& session, PassPump&) : session_(session) {}
-  void Begin() {}
-  Point Prepare(const DacPoint& p) const {
-    return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
-  }
-  void Send(const Point& p) {
-    session_.drivers.SendPointDac0832(p.x, p.y, p.z, session_.dac.PointDelay);
-  }
-  void Rest() {
-    session_.drivers.SendPointDac0832(kCentre, kCentre, kZDark, session_.dac.PointDelay);
-  }
-
- private:
-  const OutputSession& session_;
-};
-
-class PwmEngine {
- public:
-  static constexpr bool kPumpsPerFrame = false;
-  static constexpr bool kPwm = true;
-  using Point = ColourPoint;
-  PwmEngine(const OutputSession& session, PassPump& pump) : session_(session), pump_(pump) {}
-
-  void Begin() {
-    pump_.Run();
-    session_.output.ScanRate = session_.view.ScanRateSlider();
-    session_.output.PacketCount = 0;
-  }
-
-  Point Prepare(const DacPoint& p) const {
-    return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
-  }
-
-  // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
-  // the controller's ready bit.
-  void Send(const Point& p) {
-    OutputState& output = session_.output;
-    if (output.PacketCount >= kPwmBlockPackets - 1) {
-      WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
-      output.PacketCount = 0;
-    } else {
-      WritePacket(p.x, p.y, p.z);
-      ++output.PacketCount;
-    }
-    WaitUntilReady();
-  }
-
-  // The last block is filled up to 150 packets, without waiting; the laser is not parked.
-  void Rest() {
-    OutputState& output = session_.output;
-    if (output.PacketCount <= 0) return;
-    while (output.PacketCount < kPwmBlockPackets) {
-      WritePacket(kPwmFiller, kPwmFiller, kPwmFiller);
-      ++output.PacketCount;
-    }
-  }
-
- private:
-  void WritePacket(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
-    const auto base = std::uint16_t(session_.dac.BaseAddress);
-    for (const std::uint8_t byte : {a, b, c})
-      session_.port.SetPortVal(EppDataRegister(base), byte, 1);
-  }
-
-  void WaitUntilReady() {
-    do {
-      pump_.Run();
-      std::uint32_t status = 0;
-      session_.port.GetPortVal(StatusRegister(std::uint16_t(session_.dac.BaseAddress)), status, 1);
-      if ((status & kReadyBit) != 0) return;
-    } while (!StopAsked(session_.output));
-  }
-
-  const OutputSession& session_;
-  PassPump& pump_;
 };
 
 std::string ItemNote(int item, const std::string& why) {
@@ -188,99 +80,108 @@ std::optional<std::string> MarkedFramesProblem(IldaReader& reader, const ShowIte
   return std::nullopt;
 }
 
-// One frame's points as the engine sends them, read and prepared once for all its repeats into
-// a buffer that serves the whole run.
-template <typename Engine>
+// One frame's points as every output is handed them, read once for all its repeats into a
+// buffer that serves the whole run.
 class FramePoints {
  public:
-  using Point = typename Engine::Point;
-  FramePoints() { points_.reserve(kFirstTooManyPoints); }
-  std::span<const Point> Read(SectionCursor& section, const Axes& axes, const Engine& engine) {
+  explicit FramePoints(const Palette* colors) : colors_(colors) {
+    points_.reserve(kMostFramePoints);
+  }
+  std::span<const OutputPoint> Read(SectionCursor& section) {
     const auto records = section.ReadRecords();
     const std::size_t recordSize = std::size_t(section.RecordSize());
     const std::uint8_t format = section.Format();
     points_.resize(section.Points());
-    for (std::size_t k = 0; k < points_.size(); ++k)
-      points_[k] =
-          engine.Prepare(ToDacPoint(DecodePoint(records.data() + k * recordSize, format), axes));
+    for (std::size_t k = 0; k < points_.size(); ++k) {
+      const IldaPoint p = DecodePoint(records.data() + k * recordSize, format);
+      points_[k] = {std::int16_t(std::uint16_t(p.XHigh << 8 | p.XLow)),
+                    std::int16_t(std::uint16_t(p.YHigh << 8 | p.YLow)),
+                    IsBlanked(p.Status),
+                    colors_ != nullptr ? colors_->PreviewPalette[p.ColorIndex] : Rgb(0),
+                    p.ColorIndex,
+                    p.Status};
+    }
     return points_;
   }
 
  private:
-  std::vector<Point> points_;
+  const Palette* colors_;
+  std::vector<OutputPoint> points_;
 };
 
-// Plays the marked frames of show item `i`; false once a stop was asked for.
-template <typename Engine>
-bool PlayItem(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints<Engine>& frame,
-              int i) {
-  const ShowItem& item = s.show.ShowItems[std::size_t(i)];
+// One walk of the show to an output.
+struct Walk {
+  const ShowWalk& s;
+  FrameOutput& output;
+  PassPump& pump;
+  FramePoints& frame;
+  bool failed = false;  // the output failed: the show ends as a stop ends it
+};
+
+// The rate of an item's points: its speed in thousands a second, a speed of 0 as 1.
+std::int32_t PointRateOf(std::uint8_t speed) {
+  return std::int32_t(std::max<int>(speed, 1)) * 1000;
+}
+
+// Plays the marked frames of show item `i`; false once the show is to end.
+bool PlayItem(Walk& w, int i) {
+  const ShowItem& item = w.s.show.ShowItems[std::size_t(i)];
+  OutputView& view = w.s.view;
   IldaReader reader;
   const Status opened = reader.Open(item.Path());
   const std::optional<std::string> problem =
       opened ? MarkedFramesProblem(reader, item) : opened.message();
   if (problem) {
-    s.view.Note(ItemNote(i, *problem));
-    pump.Run();
+    view.Note(ItemNote(i, *problem));
+    w.pump.Run();
     return true;
   }
   const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
-  s.dac.PointDelay = ItemPointDelay(item.Speed, s.dac.SpeedFactor);
+  const bool pumps = w.output.PumpsBetweenFrames();
+  w.output.BeginItem(PointRateOf(item.Speed));
   SectionCursor section(reader, item.FirstFrameOffset);
   for (std::int64_t f = 1; f <= frames; ++f, section.Next()) {
-    if (StopAsked(s.output)) return false;
-    if (Engine::kPumpsPerFrame) pump.Run();
+    if (StopAsked(w.s.output)) return false;
+    if (pumps) w.pump.Run();
     const std::uint16_t n = section.Points();
     if (n < 1) return true;
     if (n >= kFirstTooManyPoints) {
-      s.view.Note(ItemNote(i, "frame" + SignedText(f) + " announces " + std::to_string(n) +
-                                  " points; at most 32767 points a frame are played."));
-      pump.Run();
+      view.Note(ItemNote(i, "frame" + SignedText(f) + " announces " + std::to_string(n) +
+                                " points; at most 32767 points a frame are played."));
+      w.pump.Run();
       return true;
     }
-    s.view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
-    s.view.SetPointsText("Points" + SignedText(n));
+    view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
+    view.SetPointsText("Points" + SignedText(n));
     if (section.RecordSize() > 0) {
-      const std::span<const typename Engine::Point> points =
-          frame.Read(section, AxesOf(s.dac, section.Format(), Engine::kPwm), engine);
-      for (int repeat = 0; repeat < item.FrameRepeat; ++repeat)
-        for (const auto& point : points) engine.Send(point);
+      const Status played = w.output.Play(
+          {w.frame.Read(section), item.FrameRepeat, PointRateOf(item.Speed), section.Format()},
+          w.pump);
+      if (!played && played.failure().kind == Failure::Kind::Notice) {
+        view.Note(ItemNote(i, played.message()));
+        w.pump.Run();
+        return true;
+      }
+      if (!played) {
+        view.Note(played.message());
+        w.failed = true;
+        return false;
+      }
     }
-    if (StopAsked(s.output)) return false;
+    if (StopAsked(w.s.output)) return false;
   }
-  if (Engine::kPumpsPerFrame) pump.Run();
+  if (pumps) w.pump.Run();
   return true;
 }
 
-// One pass over the show; false once a stop was asked for.
-template <typename Engine>
-bool PlayPass(const OutputSession& s, Engine& engine, PassPump& pump, FramePoints<Engine>& frame) {
-  const int count = std::clamp<int>(s.show.ShowCount, 0, kMaxShowCount);
+// One pass over the show; false once the show is to end.
+bool PlayPass(Walk& w) {
+  const int count = std::clamp<int>(w.s.show.ShowCount, 0, kMaxShowCount);
   for (int i = 1; i <= count; ++i) {
-    s.view.SetFileNumberText(SignedText(i) + "/" + SignedText(count));
-    if (!PlayItem(s, engine, pump, frame, i)) return false;
+    w.s.view.SetItem(i, count);
+    if (!PlayItem(w, i)) return false;
   }
   return true;
-}
-
-template <typename Engine>
-void Run(const OutputSession& s) {
-  PassPump pump(s.pump);
-  Engine engine(s, pump);
-  FramePoints<Engine> frame;
-  engine.Begin();
-  for (bool again = true; again;) {
-    pump.Reset();
-    again = PlayPass(s, engine, pump, frame);
-    // A looping pass that let no events run (a PWM show that sends nothing) would repeat
-    // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
-    // run once.
-    if (again && s.view.LoopTicked() && !pump.Ran()) pump.Run();
-    again = again && s.view.LoopTicked() && !StopAsked(s.output);
-  }
-  s.view.SetPlayStopCaption("PLAY");
-  s.output.OutputStop = 0;
-  engine.Rest();
 }
 
 }  // namespace
@@ -311,31 +212,52 @@ Status CheckSpeedFactor(const DacSettings& dac) {
                  "in System, DAC, or vmb calibrate --save)."};
 }
 
+void OutputShowTo(const ShowWalk& s, FrameOutput& output) {
+  PassPump pump(s.pump, s.output);
+  FramePoints frame(s.colors);
+  Walk w{s, output, pump, frame};
+  const Status begun = output.Begin();
+  if (!begun) s.view.Note(begun.message());
+  for (bool again = begun.ok(); again;) {
+    pump.Reset();
+    again = PlayPass(w);
+    // A looping pass that let no events run (a PWM show that sends nothing) would repeat
+    // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
+    // run once.
+    if (again && s.view.LoopTicked() && !pump.Ran()) pump.Run();
+    again = again && s.view.LoopTicked() && !StopAsked(s.output);
+  }
+  s.view.SetPlayStopCaption("PLAY");
+  s.output.OutputStop = 0;
+  if (begun) output.Rest();
+  output.End();
+}
+
+namespace {
+
+bool OutputShowOfType(const OutputSession& session, std::int16_t type) {
+  const std::unique_ptr<FrameOutput> output = MakeParallelPortOutput(session, type);
+  if (!output) return false;
+  OutputShowTo({session.show, nullptr, session.output, session.view, session.pump}, *output);
+  return true;
+}
+
+}  // namespace
+
 void OutputShowNormDac08(const OutputSession& session) {
-  Run<NormDac08Engine>(session);
+  OutputShowOfType(session, NormDac08);
 }
 
 void OutputShowDac0832(const OutputSession& session) {
-  Run<Dac0832Engine>(session);
+  OutputShowOfType(session, Dac0832);
 }
 
 void OutputShowPwm(const OutputSession& session) {
-  Run<PwmEngine>(session);
+  OutputShowOfType(session, LaserControllerPwm);
 }
 
 bool OutputShow(const OutputSession& session) {
-  switch (session.dac.DacType) {
-    case NormDac08:
-      OutputShowNormDac08(session);
-      return true;
-    case Dac0832:
-      OutputShowDac0832(session);
-      return true;
-    case LaserControllerPwm:
-      OutputShowPwm(session);
-      return true;
-  }
-  return false;
+  return OutputShowOfType(session, session.dac.DacType);
 }
 
 }  // namespace vmb

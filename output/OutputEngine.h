@@ -6,13 +6,19 @@
 
 #include "base/EventPump.h"
 #include "base/Result.h"
+#include "ilda/Palette.h"
 #include "output/DacSettings.h"
+#include "output/FrameOutput.h"
 #include "output/PointDrivers.h"
 #include "output/PortAccess.h"
 #include "output/TtlTable.h"
 #include "show/ShowList.h"
 
 namespace vmb {
+
+// The most points a frame that is played holds: a section of 32,768 points or more holds a
+// negative count as a signed 16-bit number.
+inline constexpr std::size_t kMostFramePoints = 32767;
 
 // A PWM block: 149 point packets, then one scan-rate packet.
 inline constexpr std::int16_t kPwmBlockPackets = 150;
@@ -39,7 +45,8 @@ inline bool StopAsked(const OutputState& output) {
 class OutputView {
  public:
   virtual ~OutputView() = default;
-  virtual void SetFileNumberText(const std::string& text) = 0;   // LblFileNumber
+  // The item being played, of the show's `count`: LblFileNumber.
+  virtual void SetItem(int item, int count) = 0;
   virtual void SetFramesText(const std::string& text) = 0;       // the main window's LblFrames
   virtual void SetPointsText(const std::string& text) = 0;       // the main window's LblPoints
   virtual void SetPlayStopCaption(const std::string& text) = 0;  // CmdPlayStop
@@ -75,8 +82,25 @@ inline constexpr std::int32_t kMostPointDelay = 1'000'000'000;
 // calibration; output does not start with it.
 Status CheckSpeedFactor(const DacSettings& dac);
 
-// The three engines: each plays the show once, or pass after pass while "Loop output" is
-// ticked, until a stop is asked for; then the end steps and the engine's rest output.
+// What a walk of the show works with, owned elsewhere.
+struct ShowWalk {
+  const ShowState& show;
+  const Palette* colors;  // the colours lit points are handed over in; none: 0
+  OutputState& output;
+  OutputView& view;
+  EventPump& pump;
+};
+
+// Plays the show to `output`: once, or pass after pass while "Loop output" is ticked, until a
+// stop is asked for or the output fails; then the end steps, the output's rest output and its
+// end. Each frame of an item is handed over as its points, in the file's own coordinates with
+// their colours, with the item's repeat and rate. An item that cannot be played, and an output
+// that cannot begin or fails, are noted on the view.
+void OutputShowTo(const ShowWalk& walk, FrameOutput& output);
+
+// The three parallel-port engines through that walk: each plays the show once, or pass after
+// pass while "Loop output" is ticked, until a stop is asked for; then the end steps and the
+// engine's rest output.
 void OutputShowNormDac08(const OutputSession& session);
 void OutputShowDac0832(const OutputSession& session);
 void OutputShowPwm(const OutputSession& session);

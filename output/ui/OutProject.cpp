@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "base/Text.h"
 #include "base/ui/QtServices.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
@@ -192,8 +193,8 @@ void OutProject::done(int result) {
   QDialog::done(result);
 }
 
-void OutProject::SetFileNumberText(const std::string& text) {
-  LblFileNumber->setText(QString::fromStdString(text));
+void OutProject::SetItem(int item, int count) {
+  LblFileNumber->setText(QString::fromStdString(SignedText(item) + "/" + SignedText(count)));
 }
 void OutProject::SetFramesText(const std::string& text) {
   if (session_.setFrames) session_.setFrames(text);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/Text.h"
 #include "output/Registers.h"
 #include "output/VirtualDac.h"
 #include "support/Fakes.h"
@@ -29,7 +30,9 @@ constexpr std::uint16_t kData = kBase, kStatus = kBase + 1, kControl = kBase + 2
 // The output window and the main window's labels in memory.
 class FakeOutputView : public OutputView {
  public:
-  void SetFileNumberText(const std::string& text) override { fileNumbers.push_back(text); }
+  void SetItem(int item, int count) override {
+    fileNumbers.push_back(SignedText(item) + "/" + SignedText(count));
+  }
   void SetFramesText(const std::string& text) override { frames.push_back(text); }
   void SetPointsText(const std::string& text) override { points.push_back(text); }
   void SetPlayStopCaption(const std::string& text) override { caption = text; }

@@ -52,7 +52,7 @@ struct CountingPortAccess {
 // scan-rate slider at 5.
 class QuietOutputView : public OutputView {
  public:
-  void SetFileNumberText(const std::string&) override {}
+  void SetItem(int, int) override {}
   void SetFramesText(const std::string&) override {}
   void SetPointsText(const std::string&) override {}
   void SetPlayStopCaption(const std::string&) override {}

@@ -1,0 +1,190 @@
+#include "output/ParallelPortOutput.h"
+
+#include <vector>
+
+#include "output/DacPoint.h"
+#include "output/Registers.h"
+
+namespace vmb {
+namespace {
+
+// Each engine turns a frame's points into what it sends once per frame read (Prepare), so that
+// every repeat of the frame only sends them (Send).
+
+// A Norm DAC 08 point: the two channels and the control byte.
+struct ControlPoint {
+  std::uint8_t x, y, control;
+};
+// A point of the boards with colour lines: the two channels and the colour byte.
+struct ColourPoint {
+  std::uint8_t x, y, z;
+};
+
+class NormDac08Engine {
+ public:
+  static constexpr bool kPumpsPerFrame = true;
+  static constexpr bool kPwm = false;
+  static constexpr const char* kName = "Norm DAC 08";
+  using Point = ControlPoint;
+  explicit NormDac08Engine(const OutputSession& session) : session_(session) {}
+  void Begin() {}
+  Point Prepare(const DacPoint& p) const {
+    return {p.x, p.y, p.blanked ? kControlBlank : kControlLit};
+  }
+  void Send(const Point& p, OutputPacing&) {
+    session_.drivers.SendPointNormDac08(p.x, p.y, p.control, session_.dac.PointDelay);
+  }
+  void Rest() {
+    session_.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, session_.dac.PointDelay);
+  }
+
+ private:
+  const OutputSession& session_;
+};
+
+class Dac0832Engine {
+ public:
+  static constexpr bool kPumpsPerFrame = true;
+  static constexpr bool kPwm = false;
+  static constexpr const char* kName = "DAC0832";
+  using Point = ColourPoint;
+  explicit Dac0832Engine(const OutputSession& session) : session_(session) {}
+  void Begin() {}
+  Point Prepare(const DacPoint& p) const {
+    return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
+  }
+  void Send(const Point& p, OutputPacing&) {
+    session_.drivers.SendPointDac0832(p.x, p.y, p.z, session_.dac.PointDelay);
+  }
+  void Rest() {
+    session_.drivers.SendPointDac0832(kCentre, kCentre, kZDark, session_.dac.PointDelay);
+  }
+
+ private:
+  const OutputSession& session_;
+};
+
+class PwmEngine {
+ public:
+  static constexpr bool kPumpsPerFrame = false;
+  static constexpr bool kPwm = true;
+  static constexpr const char* kName = "Laser Controller PWM";
+  using Point = ColourPoint;
+  explicit PwmEngine(const OutputSession& session) : session_(session) {}
+
+  void Begin() {
+    session_.pump.DoEvents();
+    session_.output.ScanRate = session_.view.ScanRateSlider();
+    session_.output.PacketCount = 0;
+  }
+
+  Point Prepare(const DacPoint& p) const {
+    return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
+  }
+
+  // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
+  // the controller's ready bit.
+  void Send(const Point& p, OutputPacing& pacing) {
+    OutputState& output = session_.output;
+    if (output.PacketCount >= kPwmBlockPackets - 1) {
+      WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
+      output.PacketCount = 0;
+    } else {
+      WritePacket(p.x, p.y, p.z);
+      ++output.PacketCount;
+    }
+    WaitUntilReady(pacing);
+  }
+
+  // The last block is filled up to 150 packets, without waiting; the laser is not parked.
+  void Rest() {
+    OutputState& output = session_.output;
+    if (output.PacketCount <= 0) return;
+    while (output.PacketCount < kPwmBlockPackets) {
+      WritePacket(kPwmFiller, kPwmFiller, kPwmFiller);
+      ++output.PacketCount;
+    }
+  }
+
+ private:
+  void WritePacket(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+    const auto base = std::uint16_t(session_.dac.BaseAddress);
+    for (const std::uint8_t byte : {a, b, c})
+      session_.port.SetPortVal(EppDataRegister(base), byte, 1);
+  }
+
+  // Window events run before each look at the ready bit; a stop asked for ends the wait.
+  void WaitUntilReady(OutputPacing& pacing) {
+    for (;;) {
+      const bool going = pacing.KeepGoing();
+      std::uint32_t status = 0;
+      session_.port.GetPortVal(StatusRegister(std::uint16_t(session_.dac.BaseAddress)), status, 1);
+      if ((status & kReadyBit) != 0 || !going) return;
+    }
+  }
+
+  const OutputSession& session_;
+};
+
+// An engine as a frame-level output: each frame's points are prepared once into a buffer that
+// serves the whole run, and every repeat of the frame only sends them.
+template <typename Engine>
+class EngineOutput : public FrameOutput {
+ public:
+  explicit EngineOutput(const OutputSession& session) : session_(session), engine_(session) {
+    points_.reserve(kMostFramePoints);
+  }
+
+  std::string Name() const override {
+    const std::optional<std::string> port =
+        session_.port.RealPortAt(std::uint16_t(session_.dac.BaseAddress));
+    return std::string(Engine::kName) + " on " + port.value_or("the built-in virtual DAC");
+  }
+  Status Begin() override {
+    engine_.Begin();
+    return {};
+  }
+  // The item's busy-wait: its speed is its rate in thousands of points a second.
+  void BeginItem(std::int32_t pointRate) override {
+    session_.dac.PointDelay =
+        ItemPointDelay(std::uint8_t(pointRate / 1000), session_.dac.SpeedFactor);
+  }
+  Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
+    const Axes axes = AxesOf(session_.dac, frame.FormatCode, Engine::kPwm);
+    points_.resize(frame.Points.size());
+    for (std::size_t k = 0; k < points_.size(); ++k)
+      points_[k] = engine_.Prepare(ToDacPoint(frame.Points[k], axes));
+    for (int repeat = 0; repeat < frame.Repeat; ++repeat)
+      for (const auto& point : points_) engine_.Send(point, pacing);
+    return {};
+  }
+  bool PumpsBetweenFrames() const override { return Engine::kPumpsPerFrame; }
+  void Rest() override { engine_.Rest(); }
+  void End() override {}
+
+ private:
+  const OutputSession& session_;
+  Engine engine_;
+  std::vector<typename Engine::Point> points_;
+};
+
+}  // namespace
+
+std::unique_ptr<FrameOutput> MakeParallelPortOutput(const OutputSession& session,
+                                                    std::int16_t dacType) {
+  switch (dacType) {
+    case NormDac08:
+      return std::make_unique<EngineOutput<NormDac08Engine>>(session);
+    case Dac0832:
+      return std::make_unique<EngineOutput<Dac0832Engine>>(session);
+    case LaserControllerPwm:
+      return std::make_unique<EngineOutput<PwmEngine>>(session);
+  }
+  return nullptr;
+}
+
+std::unique_ptr<FrameOutput> MakeParallelPortOutput(const OutputSession& session) {
+  return MakeParallelPortOutput(session, session.dac.DacType);
+}
+
+}  // namespace vmb
