@@ -16,7 +16,10 @@
 #include "cli/Commands.h"
 #include "cli/ProjectLoading.h"
 #include "cli/SettingsOption.h"
+#include "ilda/Palette.h"
 #include "output/Calibration.h"
+#include "output/NetworkOutput.h"
+#include "output/OutputChoice.h"
 #include "output/OutputEngine.h"
 #include "output/ieee1284/Ieee1284Port.h"
 
@@ -24,9 +27,14 @@ namespace vmb::cli {
 namespace {
 
 constexpr char kOutputDescription[] =
-    "Plays the show of a project on the laser as Show, Output's PLAY does, with the engine of "
-    "the configured DAC type and the settings of DIR: to the parallel port at the configured "
-    "base address, or to the virtual DAC when no port serves it. --passes N plays as with "
+    "Plays the show of a project on the laser as Show, Output's PLAY does, to the output chosen "
+    "in DIR (vmb settings output=...) or given with --dac. On the parallel port: with the "
+    "engine of the configured DAC type, to the port at the configured base address, or to the "
+    "virtual DAC when no port serves it. On a network laser (idn:HOST[:PORT][/SERVICE]; the "
+    "first laser the unit lists when no SERVICE is given): each frame in the file's own "
+    "coordinates with the preview's colours, paced by the clock, the channel closed at the "
+    "end; a laser that cannot be reached or goes silent is told and the output ends as a stop "
+    "does, with exit status 1. --passes N plays as with "
     "\"Loop output\" ticked for N passes. With --trace, nothing reaches a port: every port "
     "operation of the engine is written to TRACE, one a line (W ADDRESS VALUE, R ADDRESS, "
     "WAIT COUNT for a busy-wait that is not spun), and every status read finds the ready bit. "
@@ -150,48 +158,10 @@ bool LoadSettings(const QString& command, const std::filesystem::path& folder, D
   return true;
 }
 
-}  // namespace
-
-int RunOutput(const QStringList& arguments) {
-  const QCommandLineOption settings = SettingsOption();
-  const QCommandLineOption passes("passes", "Play the show N times (default 1).", "N", "1");
-  const QCommandLineOption scanRate(
-      "scan-rate", "The PWM controller's scan rate, 1 to 10 (default 5).", "1..10", "5");
-  const QCommandLineOption traceOption("trace", "Write the port operations to TRACE instead.",
-                                       "TRACE.txt");
-  CommandLine line(kOutputDescription, {settings, passes, scanRate, traceOption});
-  line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
-  const std::optional<QStringList> projects =
-      line.Parse(arguments, Exactly(1), "give exactly one PROJECT");
-  if (!projects) return kExitUsage;
-  const std::optional<std::int64_t> passCount = line.WholeNumber(passes, {1, 1'000'000}, 1);
-  const std::optional<std::int64_t> rate = line.WholeNumber(scanRate, {1, 10}, 5);
-  if (!passCount || !rate) return kExitUsage;
-
-  DacSettings dac;
-  TtlSettings ttl;
-  if (!LoadSettings("output", CommandSettingsFolder(line, settings, "output").path, dac, ttl))
-    return kExitFailed;
-  if (const Status paced = CheckSpeedFactor(dac); !paced) {
-    PrintError("output", paced.message());
-    return kExitFailed;
-  }
-  ShowState show;
-  if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;
-  if (show.ShowCount < 1) {
-    PrintError("output", "the show is empty; nothing was played");
-    return kExitFailed;
-  }
-
-  OutputState output;
-  std::optional<TraceFile> trace;
-  if (line.Parser().isSet(traceOption)) {
-    trace.emplace(PathBytes(line.Parser().value(traceOption)), output);
-    if (!trace->Open()) {
-      PrintError("output", trace->error());
-      return kExitFailed;
-    }
-  }
+// The show on the DAC of the parallel port, or traced; gives the exit status.
+int PlayToParallelPort(DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
+                       CommandLineOutputView& view, OutputState& output,
+                       std::optional<TraceFile>& trace) {
   // From here on the first signal stops the output as STOP does.
   const SignalStop signalStop;
   output.signalStop = &signalStop.flag();
@@ -202,8 +172,6 @@ int RunOutput(const QStringList& arguments) {
   port.virtualDac().Follow(dac);
   PointDrivers drivers(port, dac);
   if (trace) drivers.ReplaceWait([&trace](std::int32_t count) { trace->Line("WAIT", count); });
-  CommandLineOutputView view(show, int(*passCount));
-  view.scanRate = std::uint8_t(*rate);
   NullEventPump pump;
   if (!OutputShow({show, dac, ttl, port, drivers, output, view, pump})) {
     PrintError("output", "the DAC type " + std::to_string(dac.DacType) + " has no output engine");
@@ -222,6 +190,100 @@ int RunOutput(const QStringList& arguments) {
   }
   signalStop.EndBySignal();
   return status;
+}
+
+// The show on a network laser; gives the exit status. Its colours are the preview's.
+int PlayToNetworkLaser(const OutputChoice& choice, const std::filesystem::path& folder,
+                       const DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
+                       CommandLineOutputView& view) {
+  Palette colors;
+  if (const std::string problem = LoadPalette(folder, colors).Message(); !problem.empty())
+    PrintError("output", problem);
+  ApplyTtlPreview(ttl, colors);
+  Result<std::unique_ptr<FrameOutput>> laser = MakeNetworkOutput(choice, dac);
+  if (!laser) {
+    PrintError("output", laser.message());
+    return kExitFailed;
+  }
+  QTextStream(stdout) << "Output: " << QString::fromLocal8Bit(laser.value()->Name()) << "\n";
+  OutputState output;
+  const SignalStop signalStop;
+  output.signalStop = &signalStop.flag();
+  NullEventPump pump;
+  const Status played = OutputShowTo({show, &colors, output, view, pump}, *laser.value());
+  int status = kExitOk;
+  if (signalStop.signal() == 0 && (!played || !view.PlayedAny())) {
+    if (played) PrintError("output", "no entry of the show could be played");
+    status = kExitFailed;
+  }
+  signalStop.EndBySignal();
+  return status;
+}
+
+}  // namespace
+
+int RunOutput(const QStringList& arguments) {
+  const QCommandLineOption settings = SettingsOption();
+  const QCommandLineOption passes("passes", "Play the show N times (default 1).", "N", "1");
+  const QCommandLineOption scanRate(
+      "scan-rate", "The PWM controller's scan rate, 1 to 10 (default 5).", "1..10", "5");
+  const QCommandLineOption traceOption(
+      "trace", "Write the port operations to TRACE instead (the parallel port only).", "TRACE.txt");
+  const QCommandLineOption dacOption(
+      "dac",
+      "Play to DAC: parallel, or idn:HOST[:PORT][/SERVICE] for a network laser (default: the "
+      "output chosen in the settings folder).",
+      "DAC");
+  CommandLine line(kOutputDescription, {settings, passes, scanRate, traceOption, dacOption});
+  line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
+  const std::optional<QStringList> projects =
+      line.Parse(arguments, Exactly(1), "give exactly one PROJECT");
+  if (!projects) return kExitUsage;
+  const std::optional<std::int64_t> passCount = line.WholeNumber(passes, {1, 1'000'000}, 1);
+  const std::optional<std::int64_t> rate = line.WholeNumber(scanRate, {1, 10}, 5);
+  if (!passCount || !rate) return kExitUsage;
+
+  const std::filesystem::path folder = CommandSettingsFolder(line, settings, "output").path;
+  OutputChoice choice;
+  if (line.Parser().isSet(dacOption)) {
+    const Result<OutputChoice> given = ParseOutputChoice(PathBytes(line.Parser().value(dacOption)));
+    if (!given) return line.UsageError(QString::fromStdString(given.message()));
+    choice = *given;
+  } else if (const Status read = ReadOutputChoice(folder, choice); !read) {
+    PrintError("output", read.message());
+    return kExitFailed;
+  }
+  const bool network = choice.Kind != OutputKind::ParallelPort;
+  if (network && line.Parser().isSet(traceOption))
+    return line.UsageError("--trace writes the parallel port's operations; give no --trace for " +
+                           QString::fromStdString(OutputChoiceText(choice)));
+
+  DacSettings dac;
+  TtlSettings ttl;
+  if (!LoadSettings("output", folder, dac, ttl)) return kExitFailed;
+  if (const Status paced = network ? Status{} : CheckSpeedFactor(dac); !paced) {
+    PrintError("output", paced.message());
+    return kExitFailed;
+  }
+  ShowState show;
+  if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;
+  if (show.ShowCount < 1) {
+    PrintError("output", "the show is empty; nothing was played");
+    return kExitFailed;
+  }
+  CommandLineOutputView view(show, int(*passCount));
+  view.scanRate = std::uint8_t(*rate);
+  if (network) return PlayToNetworkLaser(choice, folder, dac, ttl, show, view);
+  std::optional<TraceFile> trace;
+  OutputState output;
+  if (line.Parser().isSet(traceOption)) {
+    trace.emplace(PathBytes(line.Parser().value(traceOption)), output);
+    if (!trace->Open()) {
+      PrintError("output", trace->error());
+      return kExitFailed;
+    }
+  }
+  return PlayToParallelPort(dac, ttl, show, view, output, trace);
 }
 
 int RunCalibrate(const QStringList& arguments) {

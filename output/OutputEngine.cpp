@@ -115,7 +115,7 @@ struct Walk {
   FrameOutput& output;
   PassPump& pump;
   FramePoints& frame;
-  bool failed = false;  // the output failed: the show ends as a stop ends it
+  Status failure;  // the output's failure, with which the show ends as a stop ends it
 };
 
 // The rate of an item's points: its speed in thousands a second, a speed of 0 as 1.
@@ -164,7 +164,7 @@ bool PlayItem(Walk& w, int i) {
       }
       if (!played) {
         view.Note(played.message());
-        w.failed = true;
+        w.failure = played;
         return false;
       }
     }
@@ -212,10 +212,10 @@ Status CheckSpeedFactor(const DacSettings& dac) {
                  "in System, DAC, or vmb calibrate --save)."};
 }
 
-void OutputShowTo(const ShowWalk& s, FrameOutput& output) {
+Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   PassPump pump(s.pump, s.output);
   FramePoints frame(s.colors);
-  Walk w{s, output, pump, frame};
+  Walk w{s, output, pump, frame, {}};
   const Status begun = output.Begin();
   if (!begun) s.view.Note(begun.message());
   for (bool again = begun.ok(); again;) {
@@ -231,6 +231,7 @@ void OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   s.output.OutputStop = 0;
   if (begun) output.Rest();
   output.End();
+  return begun ? w.failure : begun;
 }
 
 namespace {
@@ -238,7 +239,8 @@ namespace {
 bool OutputShowOfType(const OutputSession& session, std::int16_t type) {
   const std::unique_ptr<FrameOutput> output = MakeParallelPortOutput(session, type);
   if (!output) return false;
-  OutputShowTo({session.show, nullptr, session.output, session.view, session.pump}, *output);
+  // The parallel-port engines neither fail to begin nor fail while they send.
+  (void)OutputShowTo({session.show, nullptr, session.output, session.view, session.pump}, *output);
   return true;
 }
 

@@ -95,8 +95,8 @@ struct ShowWalk {
 // stop is asked for or the output fails; then the end steps, the output's rest output and its
 // end. Each frame of an item is handed over as its points, in the file's own coordinates with
 // their colours, with the item's repeat and rate. An item that cannot be played, and an output
-// that cannot begin or fails, are noted on the view.
-void OutputShowTo(const ShowWalk& walk, FrameOutput& output);
+// that cannot begin or fails, are noted on the view; the output's failure is also given back.
+Status OutputShowTo(const ShowWalk& walk, FrameOutput& output);
 
 // The three parallel-port engines through that walk: each plays the show once, or pass after
 // pass while "Loop output" is ticked, until a stop is asked for; then the end steps and the

@@ -31,6 +31,12 @@ void IdnFrameAssembler::Take(std::span<const std::uint8_t> datagram, double at) 
     faults.push_back("a datagram shorter than its header");
     return;
   }
+  // A scan and a service-map request come from a discovery of their own, before the stream
+  // and with sequence numbers of their own.
+  if (datagram[0] == 0x10 || datagram[0] == 0x12) {
+    ++discoveryRequests;
+    return;
+  }
   const std::uint16_t sequence = GetBigEndian16(datagram.data() + 2);
   if (lastSequence_ && sequence != std::uint16_t(*lastSequence_ + 1))
     faults.push_back("sequence " + std::to_string(sequence) + " after " +
