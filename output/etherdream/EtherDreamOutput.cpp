@@ -18,6 +18,8 @@ constexpr double kSilenceSeconds = 1.0;
 constexpr double kPingSeconds = 0.25;
 // How often a wait for room lets window events run and looks for a stop.
 constexpr double kPacingSliceSeconds = 0.005;
+// The shortest wait: what the system's wait can time.
+constexpr double kLeastWaitSeconds = 0.001;
 // The buffer is kept this many seconds ahead of the beam at most: enough to ride out the walk's
 // pauses, little enough that a stop darkens the beam soon.
 constexpr double kLeadSeconds = 0.2;
@@ -27,6 +29,11 @@ constexpr double kRestSeconds = 0.01;
 constexpr std::size_t kLeastRestPoints = 8;
 // The rate of the dark points when no point was sent before them.
 constexpr std::uint32_t kRestRate = 10000;
+
+// A wait of about `seconds`, short enough to let window events run often.
+double WaitFor(double seconds) {
+  return std::clamp(seconds, kLeastWaitSeconds, kPacingSliceSeconds);
+}
 
 bool InEmergencyStop(const Response& response) {
   return response.code == kStoppedInEmergency ||
@@ -49,6 +56,8 @@ Status EtherDreamOutput::Begin() {
   transport_ = std::move(opened.value());
   stream_ = Stream::kIdle;
   inbox_.clear();
+  buffered_.clear();
+  ranDry_ = false;
   troubleSince_.reset();
   std::fill(std::begin(noted_), std::end(noted_), false);
   notes_.clear();
@@ -80,8 +89,10 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   const std::size_t least = std::max<std::size_t>(1, target / 4);
   for (std::size_t next = 0; next < total;) {
     if (!pacing.KeepGoing()) return {};
-    if (stream_ == Stream::kIdle)
+    if (stream_ == Stream::kIdle) {
+      if (ranDry_) Note(kUnderflow, "ran out of points and was started again");
       if (Status prepared = Prepare(); !prepared) return prepared;
+    }
     const std::size_t wanted = std::min(total - next, least);
     const double room = double(target) - EstimatedFullness();
     if (room >= double(wanted)) {
@@ -91,7 +102,11 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
       const std::size_t count = std::min({total - next, std::size_t(room), kMostPointsPerData});
       const Result<bool> taken = SendPoints(frame, next, count, rate);
       if (!taken) return taken.failure();
-      if (*taken) next += count;
+      if (*taken) {
+        next += count;
+      } else if (Status tended = Tend(kPacingSliceSeconds); !tended) {
+        return tended;  // refused: tried again in a moment
+      }
       continue;
     }
     // The buffer is filled: a prepared stream starts to play.
@@ -99,9 +114,7 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
       if (Status started = StartPlaying(); !started) return started;
       continue;
     }
-    const double drain = std::max<double>(status_.pointRate, 1);
-    if (Status tended = Tend(std::min((double(wanted) - room) / drain, kPacingSliceSeconds));
-        !tended)
+    if (Status tended = Tend(WaitFor((double(wanted) - room) / PlayingRate())); !tended)
       return tended;
   }
   return {};
@@ -109,7 +122,7 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
 
 void EtherDreamOutput::Rest() {
   if (!transport_) return;
-  if (stream_ == Stream::kIdle && !Prepare()) return;
+  ranDry_ = false;  // the show's points have all been sent: a stream that ran dry now is no fault
   const std::uint32_t rate = streamRate_.value_or(kRestRate);
   const std::size_t blanks =
       std::max(kLeastRestPoints, std::size_t(std::llround(rate * kRestSeconds)));
@@ -118,11 +131,13 @@ void EtherDreamOutput::Rest() {
   std::uint8_t* at = AddDataCommand(command_, std::uint16_t(blanks));
   for (std::size_t k = 0; k < blanks; ++k, at += kPointSize) PutPoint(at, Point{});
   const std::size_t capacity = TargetFullness(rate);
-  for (bool taken = false; !taken;) {
+  for (;;) {
+    if (stream_ == Stream::kIdle && !Prepare()) return;
     if (!DrainTo(double(capacity > blanks ? capacity - blanks : 0))) return;
-    const Result<bool> sent = SendData(rate);
+    const Result<bool> sent = SendData(rate, blanks);
     if (!sent) return;
-    taken = *sent;
+    if (*sent) break;
+    if (!Tend(kPacingSliceSeconds)) return;
   }
   if (stream_ == Stream::kPrepared && !StartPlaying()) return;
   if (!DrainTo(double(blanks) / 2)) return;
@@ -147,12 +162,14 @@ Result<bool> EtherDreamOutput::SendPoints(const OutputFrame& frame, std::size_t 
     const std::uint16_t control = k == 0 && markNextPoint_ ? kTakeQueuedRate : 0;
     PutPoint(at, PointOf(frame.Points[(first + k) % size], axes_, control));
   }
-  return SendData(rate);
+  return SendData(rate, count);
 }
 
-Result<bool> EtherDreamOutput::SendData(std::uint32_t rate) {
+Result<bool> EtherDreamOutput::SendData(std::uint32_t rate, std::size_t count) {
   const Result<Response> answer = Command(command_);
   if (!answer) return answer.failure();
+  if (answer->code == kAcknowledged) buffered_.push_back({rate, count});
+  Reckon();
   if (answer->code == kAcknowledged) {
     if (!streamRate_) beginRate_ = streamRate_ = rate;
     markNextPoint_ = false;
@@ -216,6 +233,7 @@ Result<Response> EtherDreamOutput::Command(std::span<const std::uint8_t> command
   Result<Response> answer = Exchange(command);
   if (!answer) return answer;
   if (InEmergencyStop(*answer)) return Fault("went into an emergency stop");
+  if (command[0] != kData) Reckon();  // a data command's points are reckoned by its sender
   return answer;
 }
 
@@ -229,7 +247,7 @@ Result<Response> EtherDreamOutput::Exchange(std::span<const std::uint8_t> comman
   // A stream that falls idle by itself ran out of points.
   const bool wasStreaming = stream_ == Stream::kPrepared || stream_ == Stream::kPlaying;
   if (wasStreaming && status_.playbackState == kIdle && command[0] != kStop) {
-    Note(kUnderflow, "ran out of points and was started again");
+    ranDry_ = true;
     stream_ = Stream::kIdle;
   }
   return answer;
@@ -247,8 +265,6 @@ Result<Response> EtherDreamOutput::ReadResponse() {
   }
   const Response response = *DecodeResponse(inbox_);
   inbox_.erase(inbox_.begin(), inbox_.begin() + kResponseSize);
-  // Every answer counts all points sent before it, since each command waits for its answer:
-  // the fullness it gives, less what has played since, is the buffer's.
   status_ = response.status;
   statusAt_ = link_.clock();
   return response;
@@ -268,20 +284,52 @@ Status EtherDreamOutput::Tend(double seconds) {
 }
 
 Status EtherDreamOutput::DrainTo(double points) {
-  const double rate = std::max<double>(status_.pointRate, 1);
+  const double rate = PlayingRate();
   const double deadline = link_.clock() + EstimatedFullness() / rate + kSilenceSeconds;
   for (double left = EstimatedFullness() - points; left > 0; left = EstimatedFullness() - points) {
     if (stream_ != Stream::kPlaying || link_.clock() > deadline) return {};
-    if (Status tended = Tend(std::min(left / rate, kPacingSliceSeconds)); !tended) return tended;
+    if (Status tended = Tend(WaitFor(left / rate)); !tended) return tended;
   }
   return {};
 }
 
+void EtherDreamOutput::Reckon() {
+  // Every answer counts all points sent before it, since each command waits for its answer:
+  // the buffer holds the last `fullness` points sent.
+  std::size_t total = 0;
+  for (const Buffered& run : buffered_) total += run.count;
+  const std::size_t fullness = status_.bufferFullness;
+  while (total > fullness) {
+    const std::size_t played = std::min(buffered_.front().count, total - fullness);
+    buffered_.front().count -= played;
+    total -= played;
+    if (buffered_.front().count == 0) buffered_.pop_front();
+  }
+  // Points it holds that this session did not send play at the rate it says.
+  if (total < fullness)
+    buffered_.push_front({std::max<std::uint32_t>(status_.pointRate, 1), fullness - total});
+}
+
 double EtherDreamOutput::EstimatedFullness() const {
-  double fullness = status_.bufferFullness;
-  if (status_.playbackState == kPlaying)
-    fullness -= double(status_.pointRate) * (link_.clock() - statusAt_);
-  return std::max(fullness, 0.0);
+  if (status_.playbackState != kPlaying) return status_.bufferFullness;
+  // The last fullness, less what has played since: each run of points at its own rate.
+  double seconds = link_.clock() - statusAt_;
+  double fullness = 0;
+  for (const Buffered& run : buffered_) {
+    const double runSeconds = double(run.count) / run.rate;
+    if (seconds >= runSeconds) {
+      seconds -= runSeconds;
+      continue;
+    }
+    fullness += double(run.count) - seconds * run.rate;
+    seconds = 0;
+  }
+  return fullness;
+}
+
+double EtherDreamOutput::PlayingRate() const {
+  const std::uint32_t rate = buffered_.empty() ? status_.pointRate : buffered_.front().rate;
+  return std::max<double>(rate, 1);
 }
 
 std::size_t EtherDreamOutput::TargetFullness(std::uint32_t rate) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -64,7 +65,7 @@ class EtherDreamOutput : public FrameOutput {
                           std::uint32_t rate);
   // Sends the data command in command_; whether the DAC took its points. A refusal that lasts
   // a second fails.
-  Result<bool> SendData(std::uint32_t rate);
+  Result<bool> SendData(std::uint32_t rate, std::size_t count);
   Status QueueRate(std::uint32_t rate);
   Status Prepare();
   Status StartPlaying();
@@ -79,7 +80,12 @@ class EtherDreamOutput : public FrameOutput {
   // Waits until the buffer holds no more than `points`, or about a second past when it should.
   Status DrainTo(double points);
 
+  // Matches the points reckoned to be in the buffer to the fullness the last answer gave.
+  void Reckon();
+  // The points in the buffer now: the last fullness given, less what has played since.
   double EstimatedFullness() const;
+  // The rate the DAC plays at now, by the points reckoned in its buffer.
+  double PlayingRate() const;
   std::size_t TargetFullness(std::uint32_t rate) const;
   void Note(Trouble trouble, const std::string& what);
   std::string Address() const;
@@ -99,6 +105,13 @@ class EtherDreamOutput : public FrameOutput {
   std::optional<std::uint32_t> streamRate_;  // of the last point sent
   bool markNextPoint_ = false;               // it takes the rate queued for it
   std::optional<double> troubleSince_;       // of F or I answers with no point taken since
+  bool ranDry_ = false;  // the stream fell idle by itself while the show was sent
+  // The points reckoned to be in the buffer, oldest first, in runs of one rate.
+  struct Buffered {
+    std::uint32_t rate;
+    std::size_t count;
+  };
+  std::deque<Buffered> buffered_;
   std::vector<std::uint8_t> command_;
   std::vector<std::uint8_t> inbox_;
   bool noted_[kTroubles] = {};
