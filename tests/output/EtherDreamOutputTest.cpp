@@ -308,18 +308,26 @@ TEST(EtherDreamOutput, NamesItsLaser) {
             "Ether Dream 192.168.1.20:7765");
 }
 
+// Rates at which the buffer holds 0.2 s, so that a busy test machine does not starve the DAC:
+// about 0.4 s.
+const std::vector<Frame> kSlowShow = {{PointsOf(300), 2, 8000},
+                                      {PointsOf(50, 2), 3, 4000},
+                                      {PointsOf(1, 3), 4, 4000},
+                                      {PointsOf(2000, 4), 1, 8000}};
+
 TEST(EtherDreamLoopback, ShowPlayedToTheTestDacArrivesWhole) {
   test::EtherDreamTestDac dac;
   EtherDreamOutput output(dac.Target(), DacSettings{}, {});
   ASSERT_TRUE(output.Begin());
   CountingPacing pacing;
-  for (const Frame& frame : kShow)
+  for (const Frame& frame : kSlowShow)
     ASSERT_TRUE(output.Play({frame.points, frame.repeat, frame.rate}, pacing));
   output.Rest();
   output.End();
   ASSERT_TRUE(dac.WaitUntil([](const auto& seen) { return seen.commands.ends_with('s'); }, 5));
   const EtherDreamDacModel seen = dac.Model();
-  ExpectPlayed(seen, ExpectedOf(kShow, {}));
+  ExpectPlayed(seen, ExpectedOf(kSlowShow, {}));
+  EXPECT_EQ(seen.queuedRates, (std::vector<std::uint32_t>{4000, 8000}));
   EXPECT_EQ(seen.underflows, 0);
   EXPECT_EQ(seen.fullAnswers, 0);
   EXPECT_EQ(seen.invalidAnswers, 0);

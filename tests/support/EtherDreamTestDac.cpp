@@ -267,7 +267,11 @@ void EtherDreamTestDac::Run() {
       to.sin_family = AF_INET;
       to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
       to.sin_port = htons(options_.broadcastPort);
-      const std::vector<std::uint8_t> bytes = Model().BroadcastBytes();
+      std::vector<std::uint8_t> bytes;
+      {
+        const std::lock_guard lock(mutex_);
+        bytes = model_.BroadcastBytes();
+      }
       ::sendto(broadcaster_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to),
                sizeof to);
     }
