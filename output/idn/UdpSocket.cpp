@@ -126,6 +126,15 @@ Status UdpSocket::EnableBroadcast() {
   return {};
 }
 
+Status UdpSocket::Bind(std::uint16_t port) {
+  const int on = 1;
+  ::setsockopt(descriptor_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const sockaddr_in address = SocketAddress({INADDR_ANY, port});
+  if (::bind(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    return SocketFailure(errno);
+  return {};
+}
+
 Status UdpSocket::Connect(const Ipv4Endpoint& peer) {
   const sockaddr_in address = SocketAddress(peer);
   if (::connect(descriptor_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)

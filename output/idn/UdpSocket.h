@@ -48,6 +48,9 @@ class UdpSocket {
   ~UdpSocket();
 
   Status EnableBroadcast();
+  // Takes the datagrams sent to `port` on every interface, broadcasts included; other sockets
+  // may listen on the same port.
+  Status Bind(std::uint16_t port);
   // Sends to `peer` from now on and takes datagrams only from it; an ICMP refusal of an
   // earlier datagram then shows as a failure of the next Send or Receive.
   Status Connect(const Ipv4Endpoint& peer);
