@@ -18,9 +18,11 @@
 #include "cli/SettingsOption.h"
 #include "ilda/Palette.h"
 #include "output/Calibration.h"
-#include "output/NetworkOutput.h"
+#include "output/LaserOutput.h"
 #include "output/OutputChoice.h"
 #include "output/OutputEngine.h"
+#include "output/helios/HeliosRecording.h"
+#include "output/helios/libusb/HeliosUsb.h"
 #include "output/ieee1284/Ieee1284Port.h"
 
 namespace vmb::cli {
@@ -192,15 +194,19 @@ int PlayToParallelPort(DacSettings& dac, const TtlSettings& ttl, const ShowState
   return status;
 }
 
-// The show on a network laser; gives the exit status. Its colours are the preview's.
-int PlayToNetworkLaser(const OutputChoice& choice, const std::filesystem::path& folder,
-                       const DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
-                       CommandLineOutputView& view) {
+// The show on a network laser or a Helios DAC; gives the exit status. Its colours are the
+// preview's. With `trace`, a Helios DAC's transfers go to that file in place of the device,
+// which answers ready.
+int PlayToLaser(const OutputChoice& choice, const std::filesystem::path& folder,
+                const DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
+                CommandLineOutputView& view, const std::optional<std::string>& trace) {
   Palette colors;
   if (const std::string problem = LoadPalette(folder, colors).Message(); !problem.empty())
     PrintError("output", problem);
   ApplyTtlPreview(ttl, colors);
-  Result<std::unique_ptr<FrameOutput>> laser = MakeNetworkOutput(choice, dac);
+  std::string transfers;
+  Result<std::unique_ptr<FrameOutput>> laser = MakeLaserOutput(
+      choice, dac, trace ? TracingHeliosLink(transfers) : HeliosLink{OpenHeliosUsb});
   if (!laser) {
     PrintError("output", laser.message());
     return kExitFailed;
@@ -215,6 +221,12 @@ int PlayToNetworkLaser(const OutputChoice& choice, const std::filesystem::path& 
   if (signalStop.signal() == 0 && (!played || !view.PlayedAny())) {
     if (played) PrintError("output", "no entry of the show could be played");
     status = kExitFailed;
+  } else if (trace) {
+    const std::vector<std::uint8_t> bytes(transfers.begin(), transfers.end());
+    if (const Status written = ReplaceFileContents(*trace, bytes); !written) {
+      PrintError("output", written.message());
+      status = kExitFailed;
+    }
   }
   signalStop.EndBySignal();
   return status;
@@ -231,8 +243,9 @@ int RunOutput(const QStringList& arguments) {
       "trace", "Write the port operations to TRACE instead (the parallel port only).", "TRACE.txt");
   const QCommandLineOption dacOption(
       "dac",
-      "Play to DAC: parallel, or idn:HOST[:PORT][/SERVICE] for a network laser (default: the "
-      "output chosen in the settings folder).",
+      "Play to DAC: parallel, idn:HOST[:PORT][/SERVICE] or etherdream:HOST[:PORT] for a "
+      "network laser, helios[:N] for a Helios USB DAC (default: the output chosen in the "
+      "settings folder).",
       "DAC");
   CommandLine line(kOutputDescription, {settings, passes, scanRate, traceOption, dacOption});
   line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
@@ -254,9 +267,12 @@ int RunOutput(const QStringList& arguments) {
     return kExitFailed;
   }
   const bool network = choice.Kind != OutputKind::ParallelPort;
-  if (network && line.Parser().isSet(traceOption))
-    return line.UsageError("--trace writes the parallel port's operations; give no --trace for " +
-                           QString::fromStdString(OutputChoiceText(choice)));
+  const bool traced = line.Parser().isSet(traceOption);
+  if (traced && network && choice.Kind != OutputKind::Helios)
+    return line.UsageError(
+        "--trace writes the parallel port's operations or a Helios DAC's transfers; give no "
+        "--trace for " +
+        QString::fromStdString(OutputChoiceText(choice)));
 
   DacSettings dac;
   TtlSettings ttl;
@@ -273,7 +289,11 @@ int RunOutput(const QStringList& arguments) {
   }
   CommandLineOutputView view(show, int(*passCount));
   view.scanRate = std::uint8_t(*rate);
-  if (network) return PlayToNetworkLaser(choice, folder, dac, ttl, show, view);
+  if (network) {
+    const std::optional<std::string> trace =
+        traced ? std::optional(PathBytes(line.Parser().value(traceOption))) : std::nullopt;
+    return PlayToLaser(choice, folder, dac, ttl, show, view, trace);
+  }
   std::optional<TraceFile> trace;
   OutputState output;
   if (line.Parser().isSet(traceOption)) {

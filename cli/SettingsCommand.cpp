@@ -25,8 +25,9 @@ constexpr char kDescription[] =
     "(PaletteTTL.dat) of a settings folder, reading them as the program does; a missing file "
     "reads as zeros and is not created. With --set, changes them first and saves them as the "
     "program's dialogs do, while other programs wait to change the folder, and replaces no "
-    "file unless every file changed could be written whole. Keys: output (parallel, or "
-    "idn:HOST[:PORT][/SERVICE] for a network laser), port (LPT1, LPT2 or a base address), dac "
+    "file unless every file changed could be written whole. Keys: output (parallel, "
+    "idn:HOST[:PORT][/SERVICE] or etherdream:HOST[:PORT] for a network laser, helios[:N] for a "
+    "Helios USB DAC), port (LPT1, LPT2 or a base address), dac "
     "(0, 1, 2, \"Norm DAC 08\", \"DAC0832\" or \"Laser Controller PWM\"), invert-x, invert-y, "
     "swap-xy and ttl-preview (0 or 1), ttl.N for colour index N from 0 to 255 (letters of r, g "
     "and b, or a byte from 0 to 255).";

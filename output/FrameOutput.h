@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 #include "ilda/Canvas.h"
@@ -54,6 +55,9 @@ class FrameOutput {
   // noted and the show goes on with the next. Any other failure (a laser that went away) says
   // why; the show then ends as a stop does.
   virtual Status Play(const OutputFrame& frame, OutputPacing& pacing) = 0;
+  // What the output noted while it played (a buffer that ran dry and was filled again, say),
+  // each once; the walk shows them.
+  virtual std::vector<std::string> TakeNotes() { return {}; }
   // Whether the walk lets window events run before each frame and after each item; an output
   // that lets them run while it sends (for each packet it waits on) has no need of it.
   virtual bool PumpsBetweenFrames() const { return true; }

@@ -13,8 +13,11 @@ constexpr std::size_t kServiceAt = 3;
 constexpr std::size_t kHostLengthAt = 4;
 constexpr std::size_t kHostAt = 5;
 constexpr std::uint16_t kIdnPort = 7255;
+constexpr std::uint16_t kEtherDreamPort = 7765;
 constexpr std::string_view kParallelText = "parallel";
 constexpr std::string_view kIdnPrefix = "idn:";
+constexpr std::string_view kEtherDreamPrefix = "etherdream:";
+constexpr std::string_view kHeliosText = "helios";
 
 SettingsRecord Encode(const OutputChoice& choice) {
   SettingsRecord record(kOutputChoiceSize);
@@ -31,7 +34,7 @@ Result<OutputChoice> Decode(const SettingsRecord& record, const std::filesystem:
   OutputChoice choice;
   if (record.Held() == 0) return choice;
   const std::uint8_t kind = record.Byte(kKindAt);
-  if (kind > std::uint8_t(OutputKind::Idn))
+  if (kind > std::uint8_t(OutputKind::Helios))
     return Failure{path.string() + " names an output kind this program does not know (" +
                    std::to_string(kind) + ")."};
   choice.Kind = OutputKind(kind);
@@ -73,35 +76,69 @@ Status PrepareOutputChoice(SettingsChange& change, const OutputChoice& choice) {
 }
 
 std::string OutputChoiceText(const OutputChoice& choice) {
-  if (choice.Kind == OutputKind::ParallelPort) return std::string(kParallelText);
-  std::string text = std::string(kIdnPrefix) + choice.Host;
-  if (choice.Port != kIdnPort) text += ":" + std::to_string(choice.Port);
-  if (choice.ServiceId != 0) text += "/" + std::to_string(choice.ServiceId);
+  switch (choice.Kind) {
+    case OutputKind::ParallelPort:
+      return std::string(kParallelText);
+    case OutputKind::Helios:
+      return std::string(kHeliosText) +
+             (choice.ServiceId != 0 ? ":" + std::to_string(choice.ServiceId) : "");
+    case OutputKind::Idn:
+    case OutputKind::EtherDream:
+      break;
+  }
+  const bool idn = choice.Kind == OutputKind::Idn;
+  std::string text = std::string(idn ? kIdnPrefix : kEtherDreamPrefix) + choice.Host;
+  if (choice.Port != (idn ? kIdnPort : kEtherDreamPort)) text += ":" + std::to_string(choice.Port);
+  if (idn && choice.ServiceId != 0) text += "/" + std::to_string(choice.ServiceId);
   return text;
 }
 
-Result<OutputChoice> ParseOutputChoice(std::string_view text) {
-  if (text == kParallelText) return OutputChoice{};
-  const Failure wrong{"'" + std::string(text) +
-                      "': give parallel or idn:HOST[:PORT][/SERVICE] (a port 1 to 65535, a "
-                      "service 1 to 255)"};
-  if (!text.starts_with(kIdnPrefix)) return wrong;
-  text.remove_prefix(kIdnPrefix.size());
-  OutputChoice choice{OutputKind::Idn, {}, kIdnPort, 0};
-  if (const std::size_t slash = text.rfind('/'); slash != std::string_view::npos) {
+namespace {
+
+// HOST[:PORT][/SERVICE] after the kind's prefix, into `choice`; false when it is not that.
+bool ParseNetworkLaser(std::string_view text, bool takesService, OutputChoice& choice) {
+  if (const std::size_t slash = text.rfind('/'); takesService && slash != std::string_view::npos) {
     const std::optional<unsigned> service = Number(text.substr(slash + 1), 255);
-    if (!service || *service == 0) return wrong;
+    if (!service || *service == 0) return false;
     choice.ServiceId = std::uint8_t(*service);
     text = text.substr(0, slash);
   }
   if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
     const std::optional<unsigned> port = Number(text.substr(colon + 1), 65535);
-    if (!port || *port == 0) return wrong;
+    if (!port || *port == 0) return false;
     choice.Port = std::uint16_t(*port);
     text = text.substr(0, colon);
   }
-  if (text.empty() || text.size() > kMostHostBytes) return wrong;
+  if (text.empty() || text.size() > kMostHostBytes || text.find('/') != std::string_view::npos)
+    return false;
   choice.Host = std::string(text);
+  return true;
+}
+
+}  // namespace
+
+Result<OutputChoice> ParseOutputChoice(std::string_view text) {
+  const Failure wrong{"'" + std::string(text) +
+                      "': give parallel, idn:HOST[:PORT][/SERVICE], etherdream:HOST[:PORT] or "
+                      "helios[:N] (a port 1 to 65535, a service 1 to 255, a DAC number 0 to 255)"};
+  if (text == kParallelText) return OutputChoice{};
+  if (text == kHeliosText) return OutputChoice{OutputKind::Helios, {}, 0, 0};
+  if (text.starts_with(std::string(kHeliosText) + ":")) {
+    const std::optional<unsigned> number = Number(text.substr(kHeliosText.size() + 1), 255);
+    if (!number) return wrong;
+    return OutputChoice{OutputKind::Helios, {}, 0, std::uint8_t(*number)};
+  }
+  OutputChoice choice;
+  if (text.starts_with(kIdnPrefix)) {
+    choice = {OutputKind::Idn, {}, kIdnPort, 0};
+    text.remove_prefix(kIdnPrefix.size());
+  } else if (text.starts_with(kEtherDreamPrefix)) {
+    choice = {OutputKind::EtherDream, {}, kEtherDreamPort, 0};
+    text.remove_prefix(kEtherDreamPrefix.size());
+  } else {
+    return wrong;
+  }
+  if (!ParseNetworkLaser(text, choice.Kind == OutputKind::Idn, choice)) return wrong;
   return choice;
 }
 

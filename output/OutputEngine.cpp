@@ -157,6 +157,7 @@ bool PlayItem(Walk& w, int i) {
       const Status played = w.output.Play(
           {w.frame.Read(section), item.FrameRepeat, PointRateOf(item.Speed), section.Format()},
           w.pump);
+      for (const std::string& note : w.output.TakeNotes()) view.Note(note);
       if (!played && played.failure().kind == Failure::Kind::Notice) {
         view.Note(ItemNote(i, played.message()));
         w.pump.Run();

@@ -53,7 +53,7 @@ class EtherDreamOutput : public FrameOutput {
 
   // What the show came through on the way (the DAC ran out of points, had less room than
   // reckoned, refused a command), each kind once a show; each note is handed out once.
-  std::vector<std::string> TakeNotes();
+  std::vector<std::string> TakeNotes() override;
 
  private:
   enum class Stream { kClosed, kIdle, kPrepared, kPlaying };

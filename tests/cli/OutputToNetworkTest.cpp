@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ilda/Palette.h"
 #include "show/ProjectFile.h"
+#include "support/EtherDreamTestDac.h"
 #include "support/IdnReceiver.h"
 #include "support/IldaBuilder.h"
 #include "support/RunCli.h"
@@ -92,6 +95,65 @@ TEST_F(VmbOutputToIdn, ALaserThatCannotBeReachedIsToldAndFails) {
   }
   EXPECT_EQ(RunVmb({"output", "--dac", "idn:127.0.0.1:1", "--trace", "t.txt", project}).exitCode,
             2);
+}
+
+TEST_F(VmbOutputToIdn, AnEtherDreamGetsThePointsInOrderAtTheirRatesAndEndsDark) {
+  EtherDreamTestDac dac;
+  const std::string where = "etherdream:127.0.0.1:" + std::to_string(dac.Port());
+  const CliResult r =
+      RunVmb({"output", "--settings", dir.path().string(), "--dac", where, project});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_TRUE(dac.WaitUntil(
+      [](const EtherDreamDacModel& m) { return m.commands.find('s') != std::string::npos; }, 5.0));
+  const EtherDreamDacModel seen = dac.Model();
+  for (const std::string& fault : seen.faults) ADD_FAILURE() << fault;
+  // Entry 1's two frames twice each at 30K, entry 2's point at 10K, then dark points.
+  std::vector<std::pair<std::int16_t, std::uint32_t>> expected;
+  for (int frame = 0; frame < 2; ++frame)
+    for (int repeat = 0; repeat < 2; ++repeat)
+      for (const TestPoint& p : a) expected.push_back({p.x, 30000});
+  expected.push_back({b[0].x, 10000});
+  ASSERT_GE(seen.played.size(), expected.size());
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(seen.played[k].x, expected[k].first);
+    EXPECT_EQ(seen.played[k].rate, expected[k].second);
+  }
+  EXPECT_EQ(seen.played[0].red, colors.PaletteRed[a[0].color] * 257);
+  EXPECT_EQ(seen.played[1].intensity, 0) << "a blanked point is dark";
+  EXPECT_EQ(seen.played.back().intensity, 0) << "the rest output is dark";
+  EXPECT_EQ(seen.underflows, 0);
+}
+
+TEST_F(VmbOutputToIdn, AHeliosTraceHoldsEveryTransferWithTheFramesPoints) {
+  const std::string trace = (dir / "helios.txt").string();
+  const CliResult r = RunVmb(
+      {"output", "--settings", dir.path().string(), "--dac", "helios", "--trace", trace, project});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::uint8_t> bytes = ReadAllBytes(trace);
+  const std::string text(bytes.begin(), bytes.end());
+  // Entry 1's first point, x -32768 and y 32767 as 12-bit 0 and 4095: 00 0F FF, its colour, 255.
+  EXPECT_NE(text.find("BULK 000FFF"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("INT 0300"), std::string::npos);
+  EXPECT_TRUE(text.ends_with("INT 0100\nINT 0200\n")) << "the stop and the closed shutter";
+  EXPECT_EQ(RunVmb({"output", "--dac", "idn:127.0.0.1", "--trace", trace, project}).exitCode, 2);
+}
+
+TEST(VmbDacsEtherDream, AnEtherDreamThatBroadcastsOnLoopbackIsListed) {
+  // A port for the broadcasts that nothing else listens on.
+  std::uint16_t port = 0;
+  {
+    IdnTestReceiver free;
+    port = free.Port();
+  }
+  EtherDreamTestDac dac({port});
+  const CliResult r = RunVmb({"dacs", "--json", "--etherdream-port", std::to_string(port)});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const QJsonArray heard = ParseJsonLine(r.out)["etherDream"].toArray();
+  ASSERT_EQ(heard.size(), 1) << r.out;
+  EXPECT_EQ(heard[0].toObject()["address"].toString(), "127.0.0.1");
+  EXPECT_EQ(heard[0].toObject()["bufferCapacity"].toInt(), 1800);
+  EXPECT_EQ(heard[0].toObject()["dac"].toString(), "etherdream:127.0.0.1");
 }
 
 }  // namespace

@@ -433,11 +433,26 @@ TEST(VmbSettings, TheOutputIsChosenAndKeptInOutputDat) {
 
   ASSERT_EQ(Settings(dir, {"--set", "output=parallel"}).exitCode, 0);
   EXPECT_EQ(ReadAllBytes(dir / "output.dat").at(0), 0);
-  for (const char* wrong : {"output=idn:", "output=idn:host:0", "output=idn:host/0", "output=usb",
-                            "output=idn:host:70000"}) {
+  // Each kind, its defaults left out when it is written back.
+  for (const auto& [given, kept] : std::vector<std::pair<std::string, std::string>>{
+           {"etherdream:10.0.0.5:7765", "etherdream:10.0.0.5"},
+           {"etherdream:dac.local:9000", "etherdream:dac.local:9000"},
+           {"helios", "helios"},
+           {"helios:2", "helios:2"}}) {
+    SCOPED_TRACE(given);
+    const CliResult r = Settings(dir, {"--json", "--set", "output=" + given});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ParseJsonLine(r.out)["output"].toString().toStdString(), kept);
+  }
+  for (const char* wrong :
+       {"output=idn:", "output=idn:host:0", "output=idn:host/0", "output=usb",
+        "output=idn:host:70000", "output=etherdream:h/1", "output=helios:256", "output=helios:x"}) {
     const CliResult r = Settings(dir, {"--set", wrong});
     EXPECT_EQ(r.exitCode, 2) << wrong;
-    EXPECT_NE(r.err.find("give parallel or idn:HOST[:PORT][/SERVICE]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("give parallel, idn:HOST[:PORT][/SERVICE], etherdream:HOST[:PORT] or "
+                         "helios[:N]"),
+              std::string::npos)
+        << r.err;
   }
 }
 

@@ -1,7 +1,8 @@
-#include "output/NetworkOutput.h"
+#include "output/LaserOutput.h"
 
 #include <string>
 
+#include "output/etherdream/EtherDreamOutput.h"
 #include "output/idn/IdnDiscovery.h"
 #include "output/idn/IdnOutput.h"
 
@@ -30,18 +31,24 @@ Result<IdnTarget> FindIdnTarget(const OutputChoice& choice) {
 
 }  // namespace
 
-Result<std::unique_ptr<FrameOutput>> MakeNetworkOutput(const OutputChoice& choice,
-                                                       const DacSettings& dac) {
+Result<std::unique_ptr<FrameOutput>> MakeLaserOutput(const OutputChoice& choice,
+                                                     const DacSettings& dac, HeliosLink helios) {
   switch (choice.Kind) {
     case OutputKind::Idn: {
       const Result<IdnTarget> target = FindIdnTarget(choice);
       if (!target) return target.failure();
       return std::unique_ptr<FrameOutput>(std::make_unique<IdnOutput>(*target, dac));
     }
+    case OutputKind::EtherDream:
+      return std::unique_ptr<FrameOutput>(
+          std::make_unique<EtherDreamOutput>(EtherDreamTarget{choice.Host, choice.Port}, dac));
+    case OutputKind::Helios:
+      return std::unique_ptr<FrameOutput>(
+          std::make_unique<HeliosOutput>(choice.ServiceId, dac, std::move(helios)));
     case OutputKind::ParallelPort:
       break;
   }
-  return Failure{"The parallel port is no network laser."};
+  return Failure{"The parallel port's DAC is played by its engines, not as a laser output."};
 }
 
 }  // namespace vmb
