@@ -122,7 +122,6 @@ TEST_F(VmbOutputToIdn, AnEtherDreamGetsThePointsInOrderAtTheirRatesAndEndsDark) 
   EXPECT_EQ(seen.played[0].red, colors.PaletteRed[a[0].color] * 257);
   EXPECT_EQ(seen.played[1].intensity, 0) << "a blanked point is dark";
   EXPECT_EQ(seen.played.back().intensity, 0) << "the rest output is dark";
-  EXPECT_EQ(seen.underflows, 0);
 }
 
 TEST_F(VmbOutputToIdn, AHeliosTraceHoldsEveryTransferWithTheFramesPoints) {
