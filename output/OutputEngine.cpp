@@ -136,7 +136,7 @@ bool PlayItem(Walk& w, int i) {
     w.pump.Run();
     return true;
   }
-  const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
+  const std::int64_t frames = MarkedFrames(item);
   const bool pumps = w.output.PumpsBetweenFrames();
   w.output.BeginItem(PointRateOf(item.Speed));
   SectionCursor section(reader, item.FirstFrameOffset);
@@ -177,7 +177,7 @@ bool PlayItem(Walk& w, int i) {
 
 // One pass over the show; false once the show is to end.
 bool PlayPass(Walk& w) {
-  const int count = std::clamp<int>(w.s.show.ShowCount, 0, kMaxShowCount);
+  const int count = ShowEntries(w.s.show);
   for (int i = 1; i <= count; ++i) {
     w.s.view.SetItem(i, count);
     if (!PlayItem(w, i)) return false;

@@ -49,10 +49,10 @@ std::string EditListText(const ShowState& show, const LocalDateTime& now) {
                      " " + TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" +
                      TwoDigits(now.second) + kLineEnd;
   text += kLineEnd;
-  for (int i = 1; i <= show.ShowCount && i <= kMaxShowCount; ++i) {
+  for (int i = 1; i <= ShowEntries(show); ++i) {
     const ShowItem& item = show.ShowItems[std::size_t(i)];
     // Loaded entries are not checked, so the frame count is taken in 64 bits.
-    const long long frames = (long long)item.LastFrame - item.FirstFrame + 1;
+    const long long frames = MarkedFrames(item);
     text += "File Number:" + SignedText(i) + kLineEnd;
     text += "Path:" + PathField(item) + kLineEnd;
     text += "Frames Number:" + SignedText(frames) + kLineEnd;

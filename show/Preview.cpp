@@ -215,7 +215,7 @@ void PlayFile(const PreviewSources& sources, PlaybackView& view, EventPump& pump
 
 void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
   const PreviewState& playback = sources.preview;
-  const int count = std::min<int>(sources.show.ShowCount, kMaxShowCount);
+  const int count = ShowEntries(sources.show);
   for (int slot = 1; slot <= count; ++slot) {
     const ShowItem item = sources.show.ShowItems[std::size_t(slot)];
     view.SetCaption(PreviewCaption(item.Path()));
@@ -225,7 +225,7 @@ void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump
       continue;
     }
     SectionCursor section(reader, item.FirstFrameOffset);
-    const std::int64_t frames = std::int64_t(item.LastFrame) - item.FirstFrame + 1;
+    const std::int64_t frames = MarkedFrames(item);
     for (std::int64_t frame = 1; frame <= frames; ++frame, section.Next()) {
       if (!DoEvents(sources, pump)) return;
       if (section.Format() > 1) break;

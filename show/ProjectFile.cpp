@@ -48,7 +48,7 @@ ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> in) {
 }
 
 std::vector<std::uint8_t> EncodeProject(const ShowState& show) {
-  const int count = show.ShowCount > 0 ? std::min<int>(show.ShowCount, kMaxShowCount) : 0;
+  const int count = ShowEntries(show);
   std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * std::size_t(count));
   for (std::size_t i = 0; i < kProjectSignatureSize; ++i)
     bytes[i] = std::uint8_t(kProjectSignature[i]);

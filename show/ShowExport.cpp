@@ -16,13 +16,10 @@ namespace {
 
 constexpr const char* kNotExported = "The show was not exported. ";
 
-std::int64_t MarkedFrames(const ShowItem& item) {
-  return std::max<std::int64_t>(0, std::int64_t(item.LastFrame) - item.FirstFrame + 1);
-}
-
 std::int64_t FrameTotal(std::span<const ShowItem> items) {
   std::int64_t total = 0;
-  for (const ShowItem& item : items) total += MarkedFrames(item) * item.FrameRepeat;
+  for (const ShowItem& item : items)
+    total += std::max<std::int64_t>(0, MarkedFrames(item)) * item.FrameRepeat;
   return total;
 }
 
@@ -32,7 +29,7 @@ class Exporter {
            EventPump& pump, const bool& stop, ExportForm form)
       : stop_(stop), writer_(path), view_(view), pump_(pump), form_(form) {
     // A snapshot: the main window stays usable during the export and may change the show.
-    const int count = std::clamp<int>(show.ShowCount, 0, kMaxShowCount);
+    const int count = ShowEntries(show);
     items_.assign(show.ShowItems.begin() + 1, show.ShowItems.begin() + 1 + count);
   }
 
@@ -156,7 +153,7 @@ class Exporter {
 }  // namespace
 
 std::int64_t ExportFrameTotal(const ShowState& show) {
-  const int count = std::clamp<int>(show.ShowCount, 0, kMaxShowCount);
+  const int count = ShowEntries(show);
   return FrameTotal(std::span(show.ShowItems).subspan(1, std::size_t(count)));
 }
 

@@ -1,6 +1,16 @@
 #include "show/ShowList.h"
 
+#include <algorithm>
+
 namespace vmb {
+
+std::int64_t MarkedFrames(const ShowItem& item) {
+  return std::int64_t(item.LastFrame) - item.FirstFrame + 1;
+}
+
+int ShowEntries(const ShowState& show) {
+  return std::clamp<int>(show.ShowCount, 0, kMaxShowCount);
+}
 
 std::string ShowItem::Path() const {
   const auto end = FilePath.find_last_not_of(' ');

@@ -30,6 +30,10 @@ struct ShowItem {
 // A path cut or filled with blanks to exactly 256 bytes.
 std::string FixedPath(const std::string& path);
 
+// The frames an entry marks: LastFrame - FirstFrame + 1, as it comes (not above 0 for an entry
+// whose last frame lies before its first).
+std::int64_t MarkedFrames(const ShowItem& item);
+
 // The values the item dialog hands over, in field order.
 struct ShowItemValues {
   std::uint8_t speed = 0;
@@ -67,6 +71,10 @@ struct ShowState {
   int TimelineValue = 0;
   float PageTime = 0;
 };
+
+// The entries 1 to this of the show are what every walk over it takes: ShowCount held to the
+// list's capacity, 0 when it is 0 or less.
+int ShowEntries(const ShowState& show);
 
 ShowItem MakeShowItem(const ShowItemValues& values);
 
