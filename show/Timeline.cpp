@@ -33,6 +33,13 @@ std::vector<std::string> PathsOnView(const ShowState& show) {
   return paths;
 }
 
+double ShowPlayingTime(const ShowState& show) {
+  double total = 0;
+  for (int i = 1; i <= ShowEntries(show); ++i)
+    total += double(show.ShowItems[std::size_t(i)].Duration);
+  return total;
+}
+
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format) {
   show.PageTime = 0;
@@ -59,6 +66,7 @@ void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette
     show.PageTime += item.Duration;
   }
   view.SetTotalTimeText(format.TwoDecimals(double(show.PageTime)));
+  view.SetShowTimeText(format.TwoDecimals(ShowPlayingTime(show)));
 }
 
 }  // namespace vmb

@@ -22,6 +22,8 @@ class TimelineView {
   virtual void SetNameText(int slot, const std::string& text) = 0;          // LblName2(k)
   virtual void SetPlayPropertyText(int slot, const std::string& text) = 0;  // LblPlayProperty(k)
   virtual void SetTotalTimeText(const std::string& text) = 0;               // LblTotalTime
+  // The whole show's playing time beside the page's: LblShowTime.
+  virtual void SetShowTimeText(const std::string& text) = 0;
   // The system's button-face colour, the background of a slot without an entry.
   virtual Rgb ButtonFace() const = 0;
 };
@@ -39,7 +41,11 @@ std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format);
 // and thumbnail show whether its file is there and what it holds.
 std::vector<std::string> PathsOnView(const ShowState& show);
 
-// Redraws the ten slots and the page time for the show's scroll position (TimelineValue).
+// The playing time of the whole show: the durations of all its entries.
+double ShowPlayingTime(const ShowState& show);
+
+// Redraws the ten slots, the page time for the show's scroll position (TimelineValue) and the
+// whole show's time.
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format);
 

@@ -59,6 +59,15 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   LblTotalTime->setObjectName("LblTotalTime");
   LblTotalTime->setAlignment(Qt::AlignCenter);
   LblTotalTime->setFixedWidth(sideWidth);
+  LblTotalTime->setToolTip("The playing time of the entries on view");
+  auto* showCaption = new QLabel("Show:", this);
+  showCaption->setAlignment(Qt::AlignCenter);
+  showCaption->setFixedWidth(sideWidth);
+  LblShowTime = new ElidedLabel(this, Qt::ElideRight);
+  LblShowTime->setObjectName("LblShowTime");
+  LblShowTime->setAlignment(Qt::AlignCenter);
+  LblShowTime->setFixedWidth(sideWidth);
+  LblShowTime->setToolTip("The playing time of the whole show");
 
   auto* strip = new QVBoxLayout;
   strip->addLayout(grid);
@@ -66,6 +75,8 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   auto* side = new QVBoxLayout;
   side->addWidget(timeCaption);
   side->addWidget(LblTotalTime);
+  side->addWidget(showCaption);
+  side->addWidget(LblShowTime);
   side->addWidget(CmdRemove, 0, Qt::AlignHCenter);
   side->addStretch();
   auto* layout = new QHBoxLayout(this);
@@ -82,11 +93,18 @@ void TimelinePanel::SetNameText(int slot, const std::string& text) {
 }
 
 void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
-  LblPlayProperty[std::size_t(slot)]->SetFullText(QString::fromStdString(text));
+  // The time and its unit stay on one line; the label breaks after "dur:" instead.
+  QString shown = QString::fromStdString(text);
+  shown.replace(" Sec", QString(QChar::Nbsp) + "Sec");
+  LblPlayProperty[std::size_t(slot)]->SetFullText(shown);
 }
 
 void TimelinePanel::SetTotalTimeText(const std::string& text) {
   LblTotalTime->SetFullText(QString::fromStdString(text));
+}
+
+void TimelinePanel::SetShowTimeText(const std::string& text) {
+  LblShowTime->SetFullText(QString::fromStdString(text));
 }
 
 Rgb TimelinePanel::ButtonFace() const {

@@ -26,6 +26,7 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   void SetNameText(int slot, const std::string& text) override;
   void SetPlayPropertyText(int slot, const std::string& text) override;
   void SetTotalTimeText(const std::string& text) override;
+  void SetShowTimeText(const std::string& text) override;
   Rgb ButtonFace() const override;
 
   // Sets HScroll1's range and position without running its change handling.
@@ -37,6 +38,7 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   std::array<WrappedLabel*, kTimelineSlots> LblPlayProperty{};
   QScrollBar* HScroll1;
   ElidedLabel* LblTotalTime;
+  ElidedLabel* LblShowTime;  // the whole show's playing time
   QPushButton* CmdRemove;
 
  protected:

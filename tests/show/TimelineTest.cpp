@@ -22,11 +22,13 @@ class RecordingTimeline : public TimelineView {
     properties.at(slot) = text;
   }
   void SetTotalTimeText(const std::string& text) override { total = text; }
+  void SetShowTimeText(const std::string& text) override { showTime = text; }
   Rgb ButtonFace() const override { return kButtonFace; }
 
   std::array<std::string, kTimelineSlots> numbers, names, properties;
   std::array<RecordingCanvas, kTimelineSlots> boxes;
   std::string total = "unset";
+  std::string showTime = "unset";
 };
 
 // A comma as the decimal separator shows that the labels go through the given format.
