@@ -93,10 +93,7 @@ void TimelinePanel::SetNameText(int slot, const std::string& text) {
 }
 
 void TimelinePanel::SetPlayPropertyText(int slot, const std::string& text) {
-  // The time and its unit stay on one line; the label breaks after "dur:" instead.
-  QString shown = QString::fromStdString(text);
-  shown.replace(" Sec", QString(QChar::Nbsp) + "Sec");
-  LblPlayProperty[std::size_t(slot)]->SetFullText(shown);
+  LblPlayProperty[std::size_t(slot)]->SetFullText(QString::fromStdString(text));
 }
 
 void TimelinePanel::SetTotalTimeText(const std::string& text) {

@@ -64,15 +64,9 @@ class TimelinePanelTest : public MainFormFixture {
     QLabel* label = Find<QLabel>(name.c_str());
     return label == nullptr ? std::string("<missing>") : label->text().toStdString();
   }
-  // A slot's text as it reads: the no-break space that keeps a time with its unit reads as a
-  // blank.
   std::string Slot(const char* label, int k) {
-    std::string text = Text(label + std::string("_") + std::to_string(k));
-    for (std::size_t at; (at = text.find(kNoBreakSpace)) != std::string::npos;)
-      text.replace(at, 2, " ");
-    return text;
+    return Text(label + std::string("_") + std::to_string(k));
   }
-  static constexpr const char* kNoBreakSpace = "\xC2\xA0";
   std::string TwoDecimals(double value) { return form->decimalFormat().TwoDecimals(value); }
   void DoubleClick(const QString& name) {
     QWidget* w = form->findChild<QWidget*>(name);
@@ -219,9 +213,6 @@ TEST_F(TimelinePanelTest, TheScrollBarPagesByFivesAndTimesOnlyTheEntriesOnView) 
   EXPECT_EQ(Text("LblTotalTime"), TwoDecimals(0.5 * (6 + 7 + 8 + 9 + 10 + 11 + 12)));
   // Beside the page's time, the whole show's, whatever page is on view.
   EXPECT_EQ(Text("LblShowTime"), TwoDecimals(0.5 * 78));
-  // A slot's time keeps its unit on its line.
-  EXPECT_NE(Text("LblPlayProperty_0").find(std::string(kNoBreakSpace) + "Sec"), std::string::npos)
-      << Text("LblPlayProperty_0");
 
   // A double-click edits the entry its slot shows, whatever the browser shows.
   int edited = 0;
