@@ -114,11 +114,11 @@ SettingsFolder UserFolder(const SettingsFolderInputs& inputs) {
                    "Cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is set.");
   const fs::path folder = *base / kProgramFolderName;
   std::error_code error;
-  fs::create_directories(folder, error);
+  const bool made = fs::create_directories(folder, error);
   if (error || !fs::is_directory(folder))
     return BuiltIn(inputs, "Cannot create the settings folder " + folder.string() + ": " +
                                (error ? error.message() : "it is not a folder") + ".");
-  return {folder, SettingsFolderKind::UserConfig, {}};
+  return {folder, SettingsFolderKind::UserConfig, {}, made};
 }
 
 SettingsFolder ChosenFolder(const SettingsFolderInputs& inputs) {
@@ -147,6 +147,18 @@ Status SettingsWritable(const SettingsFolder& folder) {
 
 fs::path InstalledDataFolder(const fs::path& executableFolder, const fs::path& fromBin) {
   return (executableFolder / fromBin).lexically_normal();
+}
+
+fs::path ExamplesFolder(const fs::path& executableFolder) {
+  return InstalledDataFolder(executableFolder) / "examples";
+}
+
+std::optional<fs::path> FirstStartFolder(const SettingsFolder& settings,
+                                         const fs::path& executableFolder) {
+  std::error_code error;
+  const fs::path examples = ExamplesFolder(executableFolder);
+  if (!settings.madeNow || !fs::is_directory(examples, error)) return std::nullopt;
+  return examples;
 }
 
 fs::path DataFilesFolder(const fs::path& executableFolder) {

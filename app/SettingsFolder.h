@@ -41,6 +41,8 @@ struct SettingsFolder {
   SettingsFolderKind kind = SettingsFolderKind::Given;
   // What went wrong making the user's folder ready, for the user; empty when nothing did.
   std::string problem;
+  // Whether the user's folder was made by this choice: the program's first start for the user.
+  bool madeNow = false;
 };
 
 // The folder the program reads and writes its files in: the given one; else the executable's
@@ -75,6 +77,14 @@ std::filesystem::path DataFilesFolder(const std::filesystem::path& executableFol
 SettingsFolder ChooseSettingsFolder(const std::optional<std::filesystem::path>& given,
                                     const std::filesystem::path& executableFolder,
                                     bool copyDataFiles = true);
+
+// The install's folder of example files, for an executable in `executableFolder`.
+std::filesystem::path ExamplesFolder(const std::filesystem::path& executableFolder);
+
+// The folder a start with no folder, project or file given opens, when it is not the working
+// directory: the example files on the program's first start for the user.
+std::optional<std::filesystem::path> FirstStartFolder(
+    const SettingsFolder& settings, const std::filesystem::path& executableFolder);
 
 // "Settings folder: PATH" with how it was chosen, for the About box and vmb settings.
 std::string SettingsFolderLine(const SettingsFolder& folder);

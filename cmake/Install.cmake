@@ -56,6 +56,8 @@ add_dependencies(vortimundelbrasque vmb_desktop_files)
 
 install(TARGETS vortimundelbrasque vmb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VMB_DATA_FILES} DESTINATION ${VMB_INSTALL_DATADIR})
+# The example files that a first start shows, with their provenance and licences.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${VMB_INSTALL_DATADIR}/examples)
 install(FILES ${VMB_DESKTOP_SOURCE}/vortimundelbrasque.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${VMB_APP_ID}.desktop)
 install(FILES ${VMB_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -88,9 +88,14 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
     std::fputs(exit->text.c_str(), exit->status == 0 ? stdout : stderr);
     return exit->status;
   }
-  const auto& arguments = std::get<LaunchArguments>(parsed);
-  const SettingsFolder folder = ChooseSettingsFolder(
-      arguments.settings, QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+  LaunchArguments arguments = std::get<LaunchArguments>(parsed);
+  const std::string executableFolder =
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  const SettingsFolder folder = ChooseSettingsFolder(arguments.settings, executableFolder);
+  // The first start for a user, with nothing to open given, shows the example files.
+  if (!arguments.target)
+    if (const auto examples = FirstStartFolder(folder, executableFolder))
+      arguments.target = examples->string();
 
   // From here on the first SIGINT, SIGTERM or SIGHUP closes the window as its close box does,
   // without the question about a changed show; the program then ends by that signal.

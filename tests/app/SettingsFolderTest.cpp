@@ -111,6 +111,22 @@ TEST(SettingsFolder, AFirstStartCopiesTheInstalledDataIntoANewUserFolder) {
   EXPECT_EQ(ReadAllBytes(chosen.path / "calibrate.dat"), kInstalledPattern);
 }
 
+// The first start for the user opens the installed example files; later ones the working
+// directory, as does an install without examples.
+TEST(SettingsFolder, OnlyAFirstStartOpensTheExampleFiles) {
+  Machine m;
+  const SettingsFolder first = ResolveSettingsFolder(m.Inputs(m.bin));
+  EXPECT_TRUE(first.madeNow);
+  EXPECT_EQ(FirstStartFolder(first, m.bin), std::nullopt) << "no examples installed";
+  fs::create_directories(m.data / "examples");
+  EXPECT_EQ(FirstStartFolder(first, m.bin), m.data / "examples");
+  const SettingsFolder later = ResolveSettingsFolder(m.Inputs(m.bin));
+  EXPECT_FALSE(later.madeNow);
+  EXPECT_EQ(FirstStartFolder(later, m.bin), std::nullopt);
+  const SettingsFolder portable = ResolveSettingsFolder(m.Inputs(m.portable));
+  EXPECT_EQ(FirstStartFolder(portable, m.bin), std::nullopt);
+}
+
 TEST(SettingsFolder, TheUsersOwnFilesAreKeptAndOnlyMissingOnesCopied) {
   Machine m;
   const fs::path folder = m.home / ".config/vortimundelbrasque";
