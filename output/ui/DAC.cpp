@@ -107,7 +107,7 @@ void AddIdnLines(const Result<IdnScanResult>& scan, std::vector<LaserLine>& line
   }
   for (const IdnUnit& unit : scan->units) {
     const std::string where =
-        unit.hostName + " at " + EndpointText(unit.endpoint) + ", unit " + unit.unitId;
+        unit.hostName + " (unit " + unit.unitId + ") at " + EndpointText(unit.endpoint);
     const std::string status = IdnStatusText(unit.status);
     if (unit.lasers.empty())
       lines.push_back(
@@ -129,6 +129,7 @@ void AddEtherDreamLines(const Result<std::vector<EtherDreamUnit>>& heard,
     lines.push_back({"Ether Dream: " + heard.message(), {}});
     return;
   }
+  if (heard->empty()) lines.push_back({"Ether Dream: none heard", {}});
   for (const EtherDreamUnit& unit : *heard)
     lines.push_back({"Ether Dream " + unit.MacText() + " at " + AddressText(unit.address),
                      OutputChoiceText({OutputKind::EtherDream, AddressText(unit.address),
@@ -141,6 +142,7 @@ void AddHeliosLines(const Result<std::vector<HeliosDevice>>& attached,
     lines.push_back({"Helios: " + attached.message(), {}});
     return;
   }
+  if (attached->empty()) lines.push_back({"Helios: none attached", {}});
   for (const HeliosDevice& device : *attached) {
     const std::string dac =
         OutputChoiceText({OutputKind::Helios, {}, 0, std::uint8_t(device.index)});
@@ -234,6 +236,7 @@ void DAC::BuildLayout() {
   LstLasers = new QListWidget(this);
   LstLasers->setObjectName("LstLasers");
   LstLasers->setFixedHeight(5 * fontMetrics().height() + 8);
+  LstLasers->setMinimumWidth(64 * fontMetrics().averageCharWidth());
   LblDac = CentredLabel("Laser", "LblDac", this);
   TxtDac = new QLineEdit(this);
   TxtDac->setObjectName("TxtDac");

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -474,14 +475,18 @@ TEST_F(DacDialogTest, AScanThatFindsNothingSaysWhereToLook) {
   auto dialog = Open();
   dialog->CmbOutput->setCurrentIndex(1);
   Click(dialog->CmdScan);
-  bool told = false;
+  QStringList lines;
   for (int row = 0; row < dialog->LstLasers->count(); ++row) {
     const QListWidgetItem* item = dialog->LstLasers->item(row);
     EXPECT_TRUE(item->data(Qt::UserRole).toString().isEmpty()) << item->text().toStdString();
     EXPECT_FALSE(item->flags() & Qt::ItemIsSelectable);
-    told = told || item->text().startsWith("No laser answered");
+    lines.append(item->text());
   }
-  EXPECT_TRUE(told);
+  EXPECT_TRUE(lines.contains("Ether Dream: none heard"));
+  // The machine running this may have no USB bus to list; then that is what the line says.
+  EXPECT_EQ(lines.filter(QRegularExpression("^Helios: ")).size(), 1)
+      << lines.join("\n").toStdString();
+  EXPECT_TRUE(lines.last().startsWith("No laser answered")) << lines.last().toStdString();
 }
 
 using DacStartTest = MainFormFixture;
