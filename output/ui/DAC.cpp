@@ -107,7 +107,7 @@ void AddIdnLines(const Result<IdnScanResult>& scan, std::vector<LaserLine>& line
   }
   for (const IdnUnit& unit : scan->units) {
     const std::string where =
-        unit.hostName + " (unit " + unit.unitId + ") at " + EndpointText(unit.endpoint);
+        unit.hostName + " at " + EndpointText(unit.endpoint) + ", unit " + unit.unitId;
     const std::string status = IdnStatusText(unit.status);
     if (unit.lasers.empty())
       lines.push_back(
@@ -236,7 +236,7 @@ void DAC::BuildLayout() {
   LstLasers = new QListWidget(this);
   LstLasers->setObjectName("LstLasers");
   LstLasers->setFixedHeight(5 * fontMetrics().height() + 8);
-  LstLasers->setMinimumWidth(64 * fontMetrics().averageCharWidth());
+  LstLasers->setMinimumWidth(80 * fontMetrics().averageCharWidth());
   LblDac = CentredLabel("Laser", "LblDac", this);
   TxtDac = new QLineEdit(this);
   TxtDac->setObjectName("TxtDac");
