@@ -674,33 +674,48 @@ TEST_F(OutProjectTest, AnUnreachableLaserIsNotedAndPlayReturnsToIdle) {
   EXPECT_TRUE(recording->writes.empty());
 }
 
-TEST_F(OutProjectTest, CloseDuringLaserOutputEndsItAsAStopDoes) {
-  const IdnTestReceiver receiver;
-  StartWithShow(NormDac08);
-  state.Output = {OutputKind::Idn, "127.0.0.1", receiver.Port(), IdnTestReceiver::kLaserServiceId};
-  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
-    Click(w.ChkLoop);
-    // Once a few frames are out, Close is clicked from within the output's wait.
-    QTimer close;
-    QObject::connect(&close, &QTimer::timeout, [&] {
-      if (receiver.Assembled().frames.size() >= 8) {
-        close.stop();
-        Click(w.CmdClose);
-      }
-    });
-    close.start(5);
-    Click(w.CmdPlayStop);
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_FALSE(w.OutputRunning);
-  }));
-  ASSERT_TRUE(
-      receiver.WaitUntil([](const IdnFrameAssembler& a) { return a.closeCommands > 0; }, 2.0));
-  const IdnFrameAssembler seen = receiver.Assembled();
-  ASSERT_GE(seen.frames.size(), 9u);
-  for (const idn::Sample& p : seen.frames.back().samples)
-    EXPECT_EQ(p, (idn::Sample{0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(seen.closeCommands, 1);
-  EXPECT_TRUE(recording->writes.empty()) << "Close writes to no parallel port";
+TEST_F(OutProjectTest, CloseOrTheMainWindowClosingDuringLaserOutputEndsItAsAStopDoes) {
+  for (const bool mainWindow : {false, true}) {
+    SCOPED_TRACE(mainWindow ? "the main window closes" : "Close");
+    const IdnTestReceiver receiver;
+    StartWithShow(NormDac08);
+    state.Output = {OutputKind::Idn, "127.0.0.1", receiver.Port(),
+                    IdnTestReceiver::kLaserServiceId};
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      Click(w.ChkLoop);
+      // Once a few frames are out, the window is closed from within the output's wait.
+      QTimer closer;
+      QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (receiver.Assembled().frames.size() < 8) return;
+        closer.stop();
+        if (!mainWindow) {
+          Click(w.CmdClose);
+          return;
+        }
+        // The show was never saved: the question whether to save it is answered Discard.
+        QTimer::singleShot(0, [] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Discard)->click();
+        });
+        EXPECT_TRUE(form->close());
+      });
+      closer.start(5);
+      Click(w.CmdPlayStop);
+      EXPECT_FALSE(w.isVisible());
+      EXPECT_FALSE(w.OutputRunning);
+    }));
+    ASSERT_TRUE(
+        receiver.WaitUntil([](const IdnFrameAssembler& a) { return a.closeCommands > 0; }, 2.0));
+    const IdnFrameAssembler seen = receiver.Assembled();
+    ASSERT_GE(seen.frames.size(), 9u);
+    for (const idn::Sample& p : seen.frames.back().samples)
+      EXPECT_EQ(p, (idn::Sample{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(seen.closeCommands, 1);
+    EXPECT_EQ(seen.order.back(), 'x');
+    // Close writes to no parallel port; the program's shut-down parks it as ever.
+    EXPECT_EQ(recording->writes.empty(), !mainWindow);
+    EXPECT_EQ(state.WindowClosed, mainWindow);
+  }
 }
 
 }  // namespace vmb::test
