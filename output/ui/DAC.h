@@ -19,6 +19,7 @@
 #include "output/OutputChoice.h"
 #include "output/PointDrivers.h"
 #include "output/TtlTable.h"
+#include "output/etherdream/EtherDreamPackets.h"
 
 namespace vmb {
 
@@ -42,7 +43,7 @@ class DAC : public QDialog {
   // IDN lasers, the port Ether Dream broadcasts are heard on, and the USB bus for Helios DACs.
   struct ScanPlaces {
     bool idnBroadcast = true;
-    std::uint16_t etherDreamPort = 7654;
+    std::uint16_t etherDreamPort = etherdream::kBroadcastPort;
   };
 
   // What the dialog works on, owned by the program's state. Without calibration tools
