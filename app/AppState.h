@@ -10,6 +10,7 @@
 #include "base/Result.h"
 #include "ilda/Palette.h"
 #include "output/DacSettings.h"
+#include "output/OutputChoice.h"
 #include "output/TtlTable.h"
 #include "show/FrameIndex.h"
 #include "show/Preview.h"
@@ -51,6 +52,7 @@ struct AppState {
 
   bool PortReady = false;
   DacSettings Dac;
+  OutputChoice Output;  // the laser the show plays to: the parallel port's DAC or another
   TtlSettings Ttl;
 
   std::int16_t WheelDirection = 0;  // direction of the last wheel turn

@@ -17,6 +17,7 @@
 #include "base/ui/Icons.h"
 #include "output/OutputEngine.h"
 #include "output/PortAccess.h"
+#include "output/helios/libusb/HeliosUsb.h"
 #include "output/ui/DAC.h"
 #include "output/ui/OutProject.h"
 #include "output/ui/Remap.h"
@@ -158,7 +159,7 @@ void MainForm::ShowAbout() {
 }
 
 void MainForm::OpenDac() {
-  DAC dac({state_.Dac, state_.PortReady, state_.AppDir, port_,
+  DAC dac({state_.Dac, state_.Output, state_.PortReady, state_.AppDir, port_,
            DAC::CalibrationTools{drivers_, state_.Ttl, decimalFormat_}, state_.SettingsWritable},
           messages_, this);
   RunLoopDialog(dac);
@@ -174,8 +175,9 @@ void MainForm::OpenOutput() {
     };
   };
   OutProject output(
-      {state_.Show, state_.Dac, state_.Ttl, port_, drivers_, pump_, messages_,
-       label(&PreviewPanel::SetFramesText), label(&PreviewPanel::SetPointsText), state_.SignalStop},
+      {state_.Show, state_.Dac, state_.Ttl, port_, drivers_, state_.Output, state_.Colors,
+       HeliosLink{OpenHeliosUsb}, pump_, messages_, label(&PreviewPanel::SetFramesText),
+       label(&PreviewPanel::SetPointsText), state_.SignalStop},
       this);
   RunLoopDialog(output);
 }
@@ -372,6 +374,9 @@ Status MainForm::LoadDacSettings() {
   const Status loaded = read ? created : read;
   // Start-up goes on; output refuses the factor until a calibration replaces it.
   if (const Status paced = CheckSpeedFactor(state_.Dac); !paced) messages_.Tell(paced.failure());
+  // An output choice that cannot be read leaves the parallel port; start-up goes on.
+  if (const Status chosen = ReadOutputChoice(state_.AppDir, state_.Output); !chosen)
+    messages_.Tell(chosen.failure());
   return loaded;
 }
 

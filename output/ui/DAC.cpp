@@ -1,13 +1,20 @@
 #include "output/ui/DAC.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "base/ui/DialogButtons.h"
 #include "output/Calibration.h"
 #include "output/PortAccess.h"
+#include "output/etherdream/EtherDreamDiscovery.h"
+#include "output/helios/libusb/HeliosUsb.h"
+#include "output/idn/IdnDiscovery.h"
 
 namespace vmb {
 namespace {
@@ -80,15 +87,120 @@ std::uint8_t Flag(const QCheckBox* box) {
   return box->isChecked() ? 1 : 0;
 }
 
+enum OutputEntry { kParallelPortEntry = 0, kLaserEntry = 1 };
+
+// A line of the list of lasers: what it shows, and the laser as text, empty for a line that
+// only tells (a unit without a laser, a scan that failed).
+struct LaserLine {
+  std::string text;
+  std::string dac;
+};
+
+std::string WithStatus(std::string text, const std::string& status) {
+  return status.empty() ? text : text + " (" + status + ")";
+}
+
+void AddIdnLines(const Result<IdnScanResult>& scan, std::vector<LaserLine>& lines) {
+  if (!scan) {
+    lines.push_back({"IDN: " + scan.message(), {}});
+    return;
+  }
+  for (const IdnUnit& unit : scan->units) {
+    const std::string where =
+        unit.hostName + " at " + EndpointText(unit.endpoint) + ", unit " + unit.unitId;
+    const std::string status = IdnStatusText(unit.status);
+    if (unit.lasers.empty())
+      lines.push_back(
+          {WithStatus("IDN: " + where + ": " +
+                          (unit.listedServices ? "no laser service" : "its services did not come"),
+                      status),
+           {}});
+    for (const IdnLaserService& laser : unit.lasers)
+      lines.push_back({WithStatus("IDN: " + laser.name + " on " + where, status),
+                       OutputChoiceText({OutputKind::Idn, AddressText(unit.endpoint.address),
+                                         unit.endpoint.port, laser.serviceId})});
+  }
+  for (const std::string& problem : scan->problems) lines.push_back({"IDN: " + problem, {}});
+}
+
+void AddEtherDreamLines(const Result<std::vector<EtherDreamUnit>>& heard,
+                        std::vector<LaserLine>& lines) {
+  if (!heard) {
+    lines.push_back({"Ether Dream: " + heard.message(), {}});
+    return;
+  }
+  if (heard->empty()) lines.push_back({"Ether Dream: none heard", {}});
+  for (const EtherDreamUnit& unit : *heard)
+    lines.push_back({"Ether Dream " + unit.MacText() + " at " + AddressText(unit.address),
+                     OutputChoiceText({OutputKind::EtherDream, AddressText(unit.address),
+                                       etherdream::kCommandPort, 0})});
+}
+
+void AddHeliosLines(const Result<std::vector<HeliosDevice>>& attached,
+                    std::vector<LaserLine>& lines) {
+  if (!attached) {
+    lines.push_back({"Helios: " + attached.message(), {}});
+    return;
+  }
+  if (attached->empty()) lines.push_back({"Helios: none attached", {}});
+  for (const HeliosDevice& device : *attached) {
+    const std::string dac =
+        OutputChoiceText({OutputKind::Helios, {}, 0, std::uint8_t(device.index)});
+    if (device.problem.empty())
+      lines.push_back({"Helios " + device.name + " (" + dac + ")", dac});
+    else
+      lines.push_back({"Helios " + dac + ": " + device.problem, {}});
+  }
+}
+
+// Waits for `pending` while window events run, so that the dialog is drawn and takes clicks.
+template <typename T>
+T AwaitWithEvents(std::future<T>& pending, EventPump& pump) {
+  while (pending.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    pump.DoEvents();
+  return pending.get();
+}
+
+// Scans for IDN lasers (the hosts named, and the broadcast addresses when asked), listens for
+// Ether Dreams and lists the Helios DACs, all at once in threads of their own.
+std::vector<LaserLine> ScanForLasers(const std::vector<std::string>& hosts,
+                                     const DAC::ScanPlaces& places, EventPump& pump) {
+  IdnScanRequest idn;
+  idn.hosts = hosts;
+  idn.broadcast = places.idnBroadcast;
+  auto idnScan = std::async(std::launch::async, [idn] { return ScanForIdn(idn); });
+  auto etherDreams = std::async(std::launch::async, [port = places.etherDreamPort] {
+    return ListenForEtherDreams({port, EtherDreamListenRequest{}.seconds});
+  });
+  auto helios = std::async(std::launch::async, [] { return ListHeliosUsb(); });
+  std::vector<LaserLine> lines;
+  AddIdnLines(AwaitWithEvents(idnScan, pump), lines);
+  AddEtherDreamLines(AwaitWithEvents(etherDreams, pump), lines);
+  AddHeliosLines(AwaitWithEvents(helios, pump), lines);
+  return lines;
+}
+
+// dac.dat and output.dat as one change of the settings folder: both are saved or neither.
+Status StoreSettings(const std::filesystem::path& appDir, const DacSettings& dac,
+                     const OutputChoice& output) {
+  SettingsChange change(appDir);
+  if (!change.status()) return change.status();
+  if (const Status prepared = PrepareDacSettings(change, dac); !prepared) return prepared;
+  if (const Status prepared = PrepareOutputChoice(change, output); !prepared) return prepared;
+  return change.Commit();
+}
+
 }  // namespace
 
 DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       settings_(session.settings),
+      output_(session.output),
       portReady_(session.portReady),
       appDir_(session.appDir),
       settingsWritable_(session.settingsWritable),
+      scan_(session.scan),
       port_(session.port),
       messages_(messages),
       calibration_(session.calibration) {
@@ -97,6 +209,9 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
   setModal(true);
   BuildLayout();
 
+  connect(CmbOutput, &QComboBox::currentIndexChanged, this, &DAC::ChangeCmbOutput);
+  connect(CmdScan, &QPushButton::clicked, this, &DAC::ClickScan);
+  connect(LstLasers, &QListWidget::itemSelectionChanged, this, &DAC::ChooseLaser);
   connect(Combo1, &QComboBox::currentTextChanged, this, &DAC::ChangeCombo1);
   connect(Combo1, &QComboBox::activated, this, &DAC::ChangeCombo1);
   connect(Combo2, &QComboBox::currentTextChanged, this, &DAC::ChangeCombo2);
@@ -110,6 +225,26 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
 }
 
 void DAC::BuildLayout() {
+  LblOutput = CentredLabel("Output", "LblOutput", this);
+  CmbOutput = ListBox("CmbOutput", this);
+  CmbOutput->addItems({"Parallel port DAC", "Network laser or Helios USB DAC"});
+  LblHosts = CentredLabel("Also ask", "LblHosts", this);
+  TxtHosts = new QLineEdit(this);
+  TxtHosts->setObjectName("TxtHosts");
+  TxtHosts->setPlaceholderText("HOST[:PORT] of IDN lasers that broadcasts miss");
+  CmdScan = Button("Scan", "CmdScan", this);
+  LstLasers = new QListWidget(this);
+  LstLasers->setObjectName("LstLasers");
+  LstLasers->setFixedHeight(5 * fontMetrics().height() + 8);
+  LstLasers->setMinimumWidth(80 * fontMetrics().averageCharWidth());
+  LblDac = CentredLabel("Laser", "LblDac", this);
+  TxtDac = new QLineEdit(this);
+  TxtDac->setObjectName("TxtDac");
+  TxtDac->setPlaceholderText("idn:HOST[:PORT][/SERVICE], etherdream:HOST[:PORT], helios[:N]");
+  LblLaserNote = new QLabel("Speed factor and calibration apply to the parallel port only.", this);
+  LblLaserNote->setObjectName("LblLaserNote");
+  LblLaserNote->setWordWrap(true);
+  Line0 = HorizontalLine("Line0", this);
   Label1 = CentredLabel("Base adress", "Label1", this);
   Combo1 = EditableBox("Combo1", this);
   Label2 = CentredLabel("DAC", "Label2", this);
@@ -133,6 +268,18 @@ void DAC::BuildLayout() {
   CmdCancel = buttons.cancel;
   CmdOK = buttons.ok;
 
+  auto* choice = new QGridLayout;
+  choice->addWidget(LblOutput, 0, 0);
+  choice->addWidget(CmbOutput, 0, 1, 1, 2);
+  choice->addWidget(LblHosts, 1, 0);
+  choice->addWidget(TxtHosts, 1, 1);
+  choice->addWidget(CmdScan, 1, 2);
+  choice->addWidget(LstLasers, 2, 0, 1, 3);
+  choice->addWidget(LblDac, 3, 0);
+  choice->addWidget(TxtDac, 3, 1, 1, 2);
+  choice->addWidget(LblLaserNote, 4, 0, 1, 3);
+  choice->setColumnStretch(1, 1);
+
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0);
   grid->addWidget(Combo1, 0, 1, 1, 2);
@@ -153,6 +300,8 @@ void DAC::BuildLayout() {
   calibration->addWidget(LblCalibration, 1);
 
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(choice);
+  layout->addWidget(Line0);
   layout->addLayout(grid);
   layout->addWidget(Line1);
   layout->addLayout(calibration);
@@ -165,6 +314,10 @@ void DAC::BuildLayout() {
 // from the settings last, so those events leave nothing behind.
 void DAC::Load() {
   LblCalibration->setText("");
+  const bool laser = output_.Kind != OutputKind::ParallelPort;
+  TxtDac->setText(laser ? FromBytes(OutputChoiceText(output_)) : QString());
+  CmbOutput->setCurrentIndex(laser ? kLaserEntry : kParallelPortEntry);
+  ChangeCmbOutput();
 
   int port = -1;
   for (std::size_t k = 0; k < kParallelPorts.size(); ++k)
@@ -186,6 +339,43 @@ void DAC::Load() {
   PendingBaseAddress = settings_.BaseAddress;
   PendingDacType = settings_.DacType;
   ShowOutputPort();
+}
+
+void DAC::ChangeCmbOutput() {
+  const bool laser = CmbOutput->currentIndex() == kLaserEntry;
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{LblHosts, TxtHosts, CmdScan, LstLasers, LblDac, TxtDac})
+    control->setEnabled(laser);
+  LblLaserNote->setVisible(laser);
+}
+
+void DAC::ClickScan() {
+  CmdScan->setEnabled(false);
+  LstLasers->clear();
+  std::vector<std::string> hosts;
+  for (const QString& host :
+       TxtHosts->text().split(QRegularExpression("[\\s,]+"), Qt::SkipEmptyParts))
+    hosts.push_back(ToBytes(host));
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  std::vector<LaserLine> lines = ScanForLasers(hosts, scan_, pump_);
+  QApplication::restoreOverrideCursor();
+  if (std::none_of(lines.begin(), lines.end(), [](const LaserLine& l) { return !l.dac.empty(); }))
+    lines.push_back(
+        {"No laser answered: check that it is on and that no firewall blocks UDP "
+         "ports 7255 and 7654, or type it in below.",
+         {}});
+  for (const LaserLine& line : lines) {
+    auto* item = new QListWidgetItem(FromBytes(line.text), LstLasers);
+    item->setData(Qt::UserRole, FromBytes(line.dac));
+    // A line that only tells cannot be chosen.
+    if (line.dac.empty()) item->setFlags(Qt::ItemIsEnabled);
+  }
+  CmdScan->setEnabled(true);
+}
+
+void DAC::ChooseLaser() {
+  const QList<QListWidgetItem*> chosen = LstLasers->selectedItems();
+  if (!chosen.isEmpty()) TxtDac->setText(chosen.front()->data(Qt::UserRole).toString());
 }
 
 void DAC::ChangeCombo1() {
@@ -257,6 +447,19 @@ void DAC::ClickOK() {
     messages_.Show(settingsWritable_.message(), kProgramName, MessageIcon::Critical);
     return;
   }
+  OutputChoice output;
+  if (CmbOutput->currentIndex() == kLaserEntry) {
+    const Result<OutputChoice> typed = ParseOutputChoice(ToBytes(TxtDac->text().trimmed()));
+    if (!typed) {
+      messages_.Show("The laser is not understood: " + typed.message() +
+                         ". Choose one that Scan found, or type it as idn:HOST[:PORT][/SERVICE], "
+                         "etherdream:HOST[:PORT] or helios[:N].",
+                     kProgramName, MessageIcon::Critical);
+      return;
+    }
+    output = *typed;
+  }
+  output_ = output;
   settings_.BaseAddress = PendingBaseAddress;
   settings_.DacType = PendingDacType;
   settings_.InvertX = Flag(Check1);
@@ -267,7 +470,7 @@ void DAC::ClickOK() {
   if (calibrating_) stored.PointDelay = delayBeforeCalibration_;
   // The settings stay as chosen for this run; the dialog stays open so that the user can try
   // again or cancel.
-  if (const Status saved = SaveDacSettings(appDir_, stored); !saved) {
+  if (const Status saved = StoreSettings(appDir_, stored, output_); !saved) {
     messages_.Show(saved.message(), kProgramName, MessageIcon::Critical);
     return;
   }

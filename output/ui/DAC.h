@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <cstdint>
 #include <filesystem>
@@ -14,15 +16,18 @@
 #include "base/Text.h"
 #include "base/ui/QtServices.h"
 #include "output/DacSettings.h"
+#include "output/OutputChoice.h"
 #include "output/PointDrivers.h"
 #include "output/TtlTable.h"
+#include "output/etherdream/EtherDreamPackets.h"
 
 namespace vmb {
 
 class PortAccess;
 
-// The DAC settings dialog: the port, the DAC type and the axis options, kept in dac.dat; the
-// state of port access; the calibration's button.
+// The DAC settings dialog: first the output, the DAC on the parallel port or a network laser or
+// Helios DAC (found by Scan or typed in), kept in output.dat; then the port, the DAC type and
+// the axis options, kept in dac.dat; the state of port access; the calibration's button.
 class DAC : public QDialog {
   Q_OBJECT
  public:
@@ -34,16 +39,25 @@ class DAC : public QDialog {
     const DecimalFormat& format;
   };
 
+  // Where Scan looks besides the hosts typed in: the broadcast address of every interface for
+  // IDN lasers, the port Ether Dream broadcasts are heard on, and the USB bus for Helios DACs.
+  struct ScanPlaces {
+    bool idnBroadcast = true;
+    std::uint16_t etherDreamPort = etherdream::kBroadcastPort;
+  };
+
   // What the dialog works on, owned by the program's state. Without calibration tools
   // Calibrate sets its label and sends nothing.
   struct Session {
     DacSettings& settings;
+    OutputChoice& output;
     bool portReady;  // whether port access found a real port at start-up
     const std::filesystem::path& appDir;
     PortAccess& port;
     std::optional<CalibrationTools> calibration = std::nullopt;
-    // Whether OK may write dac.dat; the failure says why not.
+    // Whether OK may write dac.dat and output.dat; the failure says why not.
     Status settingsWritable = {};
+    ScanPlaces scan = {};
   };
 
   DAC(const Session& session, Messages& messages, QWidget* parent = nullptr);
@@ -52,6 +66,16 @@ class DAC : public QDialog {
   std::int16_t PendingBaseAddress = 0;
   std::int16_t PendingDacType = 0;
 
+  QLabel* LblOutput;
+  QComboBox* CmbOutput;  // the parallel port's DAC, or a laser elsewhere
+  QLabel* LblHosts;
+  QLineEdit* TxtHosts;  // hosts Scan also asks for IDN lasers
+  QPushButton* CmdScan;
+  QListWidget* LstLasers;  // what Scan found; choosing one puts it into TxtDac
+  QLabel* LblDac;
+  QLineEdit* TxtDac;     // the laser as text: idn:HOST[:PORT][/SERVICE] and the like
+  QLabel* LblLaserNote;  // shown while a laser other than the parallel port's is chosen
+  QFrame* Line0;
   QLabel* Label1;
   QComboBox* Combo1;  // "Base adress"
   QLabel* Label2;
@@ -80,6 +104,9 @@ class DAC : public QDialog {
  private:
   void BuildLayout();
   void Load();
+  void ChangeCmbOutput();
+  void ClickScan();
+  void ChooseLaser();
   void ChangeCombo1();
   void ChangeCombo2();
   void ShowOutputPort();
@@ -89,9 +116,11 @@ class DAC : public QDialog {
   void ClickOK();
 
   DacSettings& settings_;
+  OutputChoice& output_;
   const bool portReady_;
   const std::filesystem::path appDir_;
   const Status settingsWritable_;
+  const ScanPlaces scan_;
   PortAccess& port_;
   Messages& messages_;
   std::optional<CalibrationTools> calibration_;

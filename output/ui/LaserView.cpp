@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ilda/PixelCanvas.h"
 #include "ilda/ui/ImageCanvas.h"
@@ -25,6 +26,14 @@ QPoint PixelOf(const LaserPoint& p) {
   return {std::min(scale(p.x), last), std::min(scale(255 - p.y), last)};
 }
 
+// The pixel of a file coordinate pair: -32,768..32,767 across, y upwards.
+QPoint PixelOf(const OutputPoint& p) {
+  const auto scale = [](int v) {
+    return int((std::int64_t(v) + 32768) * LaserView::kPixels / 65536);
+  };
+  return {scale(p.X), LaserView::kPixels - 1 - scale(p.Y)};
+}
+
 // Light adds to what glows at a pixel already, up to full brightness.
 QRgb AddLight(QRgb glow, QRgb beam) {
   return qRgb(std::min(255, qRed(glow) + qRed(beam)), std::min(255, qGreen(glow) + qGreen(beam)),
@@ -39,6 +48,18 @@ void AddLine(QImage& image, QPoint from, QPoint to, QRgb beam) {
     QRgb& pixel = bits[y * stride + x];
     pixel = AddLight(pixel, beam);
   });
+}
+
+// Draws the beam from `from` through `steps`, leaving `from` where it stands after the last.
+void DrawBeam(QImage& image, QPoint& from, const std::vector<BeamStep>& steps) {
+  for (const BeamStep& to : steps) {
+    if (to.lit) AddLine(image, from, to.pixel, to.colour);
+    from = to.pixel;
+  }
+}
+
+BeamStep StepOf(const LaserPoint& p) {
+  return {PixelOf(p), p.lit, ToQRgb(GetTTLColor(p.colour))};
 }
 
 }  // namespace
@@ -62,10 +83,13 @@ bool FadeLaserImage(QImage& image, double seconds) {
 }
 
 void DrawLaserPath(QImage& image, LaserPoint& from, const std::vector<LaserPoint>& points) {
-  for (const LaserPoint& to : points) {
-    if (to.lit) AddLine(image, PixelOf(from), PixelOf(to), ToQRgb(GetTTLColor(to.colour)));
-    from = to;
-  }
+  if (points.empty()) return;
+  std::vector<BeamStep> steps;
+  steps.reserve(points.size());
+  for (const LaserPoint& p : points) steps.push_back(StepOf(p));
+  QPoint beam = PixelOf(from);
+  DrawBeam(image, beam, steps);
+  from = points.back();
 }
 
 LaserView::LaserView(VirtualDac& dac, QWidget* parent, MonotonicSeconds clock)
@@ -87,18 +111,38 @@ void LaserView::Refresh() {
   lastRefresh_ = now;
   if (glowing_) glowing_ = FadeLaserImage(image_, passed);
   if (showing_) {
-    std::vector<LaserPoint> points = dac_.TakePoints();
-    pointsTaken_ += points.size();
-    if (points.size() > kMostDrawn) {
-      beam_ = points[points.size() - kMostDrawn - 1];
-      points.erase(points.begin(), points.end() - std::ptrdiff_t(kMostDrawn));
+    std::vector<BeamStep> steps = TakeSteps();
+    pointsTaken_ += steps.size();
+    if (steps.size() > kMostDrawn) {
+      beam_ = steps[steps.size() - kMostDrawn - 1].pixel;
+      steps.erase(steps.begin(), steps.end() - std::ptrdiff_t(kMostDrawn));
     }
-    if (!points.empty()) {
-      DrawLaserPath(image_, beam_, points);
+    if (!steps.empty()) {
+      DrawBeam(image_, beam_, steps);
       glowing_ = true;
     }
   }
   update();
+}
+
+std::vector<BeamStep> LaserView::TakeSteps() {
+  if (handed_) return std::exchange(handedSteps_, {});
+  const std::vector<LaserPoint> points = dac_.TakePoints();
+  std::vector<BeamStep> steps;
+  steps.reserve(points.size());
+  for (const LaserPoint& p : points) steps.push_back(StepOf(p));
+  return steps;
+}
+
+void LaserView::Hand(std::span<const OutputPoint> points) {
+  for (const OutputPoint& p : points)
+    handedSteps_.push_back({PixelOf(p), !p.Blanked, ToQRgb(p.Color)});
+  // Between refreshes only the newest points matter: the older ones have faded when it is shown.
+  if (handedSteps_.size() > 2 * kMostDrawn) {
+    const auto dropped = std::ptrdiff_t(handedSteps_.size() - kMostDrawn);
+    beam_ = handedSteps_[std::size_t(dropped - 1)].pixel;
+    handedSteps_.erase(handedSteps_.begin(), handedSteps_.begin() + dropped);
+  }
 }
 
 void LaserView::SetShowing(bool showing) {
@@ -111,6 +155,7 @@ void LaserView::SetShowing(bool showing) {
 
 void LaserView::Restart() {
   (void)dac_.TakePoints();
+  handedSteps_.clear();
   lastRefresh_ = clock_();
 }
 

@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "base/Clock.h"
+#include "output/FrameOutput.h"
 #include "output/VirtualDac.h"
 
 namespace vmb {
@@ -20,9 +22,17 @@ bool FadeLaserImage(QImage& image, double seconds);
 // and is left where it stands after the last.
 void DrawLaserPath(QImage& image, LaserPoint& from, const std::vector<LaserPoint>& points);
 
+// One step of the beam as the view draws it: to `pixel`, lit in `colour` or dark.
+struct BeamStep {
+  QPoint pixel;
+  bool lit = false;
+  QRgb colour = 0;
+};
+
 // What the projector on the virtual DAC draws: the points the DAC decoded, taken at most at the
 // screen's rate while the view is shown, over what the last refreshes left, fading as it does
-// in the air. It draws nothing while output goes to a real port.
+// in the air. It draws nothing while output goes to a real port. For a laser that is not on the
+// parallel port it draws the points handed to that laser's output instead.
 class LaserView : public QWidget {
   Q_OBJECT
  public:
@@ -37,8 +47,12 @@ class LaserView : public QWidget {
   // Whether output goes to the virtual DAC; when not, the view stays dark.
   void SetShowing(bool showing);
   bool Showing() const { return showing_; }
-  // Drops what the DAC decoded before now.
+  // Drops what the DAC decoded, and the points handed, before now.
   void Restart();
+  // Whether the view draws the points handed to it (Hand) in place of the virtual DAC's.
+  void DrawHanded(bool handed) { handed_ = handed; }
+  // The points of a frame as an output is handed them, in the file's coordinates.
+  void Hand(std::span<const OutputPoint> points);
 
   const QImage& image() const { return image_; }
   // The points drawn since the view was made.
@@ -55,10 +69,38 @@ class LaserView : public QWidget {
   QImage image_;
   QTimer refresh_;
   double lastRefresh_ = 0;
-  LaserPoint beam_{128, 128, false, 0};
+  // The steps to draw at the next refresh.
+  std::vector<BeamStep> TakeSteps();
+
+  QPoint beam_{kPixels / 2, kPixels / 2};
+  std::vector<BeamStep> handedSteps_;
+  bool handed_ = false;
   bool showing_ = true;
   bool glowing_ = false;
   std::size_t pointsTaken_ = 0;
+};
+
+// Forwards every call to the output it wraps and hands each frame's points to the laser view
+// on their way, so that the view shows what a laser other than the parallel port's is sent.
+class ViewedOutput : public FrameOutput {
+ public:
+  ViewedOutput(FrameOutput& output, LaserView& view) : output_(output), view_(view) {}
+
+  std::string Name() const override { return output_.Name(); }
+  Status Begin() override { return output_.Begin(); }
+  void BeginItem(std::int32_t pointRate) override { output_.BeginItem(pointRate); }
+  Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
+    view_.Hand(frame.Points);
+    return output_.Play(frame, pacing);
+  }
+  std::vector<std::string> TakeNotes() override { return output_.TakeNotes(); }
+  bool PumpsBetweenFrames() const override { return output_.PumpsBetweenFrames(); }
+  void Rest() override { output_.Rest(); }
+  void End() override { output_.End(); }
+
+ private:
+  FrameOutput& output_;
+  LaserView& view_;
 };
 
 }  // namespace vmb

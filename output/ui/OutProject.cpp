@@ -1,11 +1,13 @@
 #include "output/ui/OutProject.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "base/Text.h"
 #include "base/ui/QtServices.h"
+#include "output/LaserOutput.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
 
@@ -42,6 +44,21 @@ QString PortText(std::int16_t baseAddress) {
 QString DeviceText(std::int16_t dacType) {
   if (const auto name = DacTypeName(dacType)) return Latin1(*name);
   return "None (DAC type " + QString::number(dacType) + ")";
+}
+
+// What a laser other than the parallel port's is, until PLAY has reached it and it names itself.
+QString LaserKindText(OutputKind kind) {
+  switch (kind) {
+    case OutputKind::Idn:
+      return "Network laser (IDN)";
+    case OutputKind::EtherDream:
+      return "Ether Dream";
+    case OutputKind::Helios:
+      return "Helios USB DAC";
+    case OutputKind::ParallelPort:
+      break;
+  }
+  return "Parallel port";
 }
 
 }  // namespace
@@ -125,9 +142,14 @@ void OutProject::BuildLayout() {
 void OutProject::Load() {
   CmdPlayStop->setText("PLAY");
   output_.OutputStop = 0;
-  LblPort->setText(PortText(session_.dac.BaseAddress));
-  LblDevice->setText(DeviceText(session_.dac.DacType));
-  if (session_.dac.DacType == LaserControllerPwm) {
+  if (ToParallelPort()) {
+    LblPort->setText(PortText(session_.dac.BaseAddress));
+    LblDevice->setText(DeviceText(session_.dac.DacType));
+  } else {
+    LblPort->setText(FromBytes(OutputChoiceText(session_.choice)));
+    LblDevice->setText(LaserKindText(session_.choice.Kind));
+  }
+  if (ToParallelPort() && session_.dac.DacType == LaserControllerPwm) {
     Slider1->setEnabled(true);
     Label4->show();
     LblScanrate->show();
@@ -143,6 +165,12 @@ void OutProject::ChangeSlider1() {
 }
 
 void OutProject::ShowOutputPort() {
+  PicLaser->DrawHanded(!ToParallelPort());
+  if (!ToParallelPort()) {
+    PicLaser->SetShowing(true);
+    LblLaserView->setText("The laser view draws the points sent to the laser.");
+    return;
+  }
   const auto real = session_.port.RealPortAt(std::uint16_t(session_.dac.BaseAddress));
   PicLaser->SetShowing(!real);
   if (!real)
@@ -158,6 +186,13 @@ void OutProject::ClickPlayStop() {
     output_.OutputStop = -1;
     return;
   }
+  if (ToParallelPort())
+    PlayToParallelPort();
+  else
+    PlayToLaser();
+}
+
+void OutProject::PlayToParallelPort() {
   // No engine would run: say why instead of pretending to play.
   if (!DacTypeName(session_.dac.DacType)) {
     Note("Nothing plays: no DAC type is chosen (DAC type " + std::to_string(session_.dac.DacType) +
@@ -180,8 +215,37 @@ void OutProject::ClickPlayStop() {
   OutputRunning = false;
 }
 
+// The laser is reached first (a network laser is asked for its service, a connection opened);
+// one that cannot be is noted and the window stays idle. The walk notes any later failure.
+void OutProject::PlayToLaser() {
+  CmdPlayStop->setText("STOP");
+  OutputRunning = true;
+  output_.OutputStop = 0;
+  output_.signalStop = session_.signalStop;
+  PicLaser->Restart();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Result<std::unique_ptr<FrameOutput>> laser =
+      MakeLaserOutput(session_.choice, session_.dac, session_.helios);
+  QApplication::restoreOverrideCursor();
+  if (laser) {
+    LblDevice->setText(FromBytes(laser.value()->Name()));
+    ViewedOutput viewed(*laser.value(), *PicLaser);
+    (void)OutputShowTo({session_.show, &session_.colors, output_, *this, session_.pump}, viewed);
+  } else {
+    Note(laser.message());
+    CmdPlayStop->setText("PLAY");
+  }
+  PicLaser->Refresh();
+  OutputRunning = false;
+}
+
+// The parallel port's control register is set to rest; a laser elsewhere rests as the walk ends.
 void OutProject::ClickClose() {
   output_.OutputStop = -1;
+  if (!ToParallelPort()) {
+    done(Accepted);
+    return;
+  }
   const std::uint16_t control = ControlRegister(std::uint16_t(session_.dac.BaseAddress));
   session_.port.SetPortVal(control, kControlParked, 1);
   session_.port.SetPortVal(control, kControlPwmRest, 1);

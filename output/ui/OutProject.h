@@ -12,12 +12,16 @@
 
 #include "base/EventPump.h"
 #include "base/Messages.h"
+#include "ilda/Palette.h"
+#include "output/OutputChoice.h"
 #include "output/OutputEngine.h"
+#include "output/helios/HeliosOutput.h"
 #include "output/ui/LaserView.h"
 
 namespace vmb {
 
-// The output window: which DAC and port the show goes to, PLAY and STOP on one button, "Loop
+// The output window: which DAC and port the show goes to (the parallel port's, or a network
+// laser or a Helios DAC as the output choice names it), PLAY and STOP on one button, "Loop
 // output", the item playing, the PWM controller's scan rate, and below them what the projector
 // on the virtual DAC draws.
 //
@@ -28,13 +32,17 @@ class OutProject : public QDialog, public OutputView {
   Q_OBJECT
  public:
   // What the window plays with, owned elsewhere; the two labels are the main window's
-  // LblFrames and LblPoints.
+  // LblFrames and LblPoints. A laser other than the parallel port's takes the preview's
+  // `colors` and is reached through `helios` when it is a Helios DAC.
   struct Session {
     const ShowState& show;
     DacSettings& dac;
     const TtlSettings& ttl;
     PortAccess& port;
     PointDrivers& drivers;
+    const OutputChoice& choice;
+    const Palette& colors;
+    HeliosLink helios;
     EventPump& pump;
     Messages& messages;
     std::function<void(const std::string&)> setFrames;
@@ -80,8 +88,11 @@ class OutProject : public QDialog, public OutputView {
   void Load();
   void ChangeSlider1();
   void ClickPlayStop();
+  void PlayToParallelPort();
+  void PlayToLaser();
   void ClickClose();
   void ShowOutputPort();
+  bool ToParallelPort() const { return session_.choice.Kind == OutputKind::ParallelPort; }
 
   Session session_;
   OutputState output_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "support/DacFile.h"
 #include "support/Fakes.h"
 #include "support/FileSizeLimit.h"
+#include "support/IdnReceiver.h"
 #include "support/IldaBuilder.h"
 #include "support/RecordingPort.h"
 #include "tests/ui/MainFormFixture.h"
@@ -54,15 +56,19 @@ class DacDialogTest : public testing::Test {
   DacDialogTest() { port.InitializeWinIo(); }
 
   std::unique_ptr<DAC> Open() {
-    auto dialog =
-        std::make_unique<DAC>(DAC::Session{settings, portReady, appDir.path(), port}, messages);
+    auto dialog = std::make_unique<DAC>(
+        DAC::Session{settings, output, portReady, appDir.path(), port}, messages);
     dialog->show();
     return dialog;
   }
   Bytes StoredBytes() const { return ReadAllBytes(appDir / "dac.dat"); }
+  Bytes StoredOutput() const { return ReadAllBytes(appDir / "output.dat"); }
 
   TempDir appDir;
   DacSettings settings;
+  OutputChoice output;
+  // Scan asks only the hosts typed in and hears no Ether Dream broadcast: a port of its own.
+  DAC::ScanPlaces scanPlaces{false, 0};
   bool portReady = true;
   RecordingPort* lpt1 = nullptr;
   PortAccess port{[this] {
@@ -359,6 +365,130 @@ TEST_F(DacDialogTest, TheOutputLineAndTheNextWriteFollowTheChosenAddress) {
   EXPECT_EQ(lpt1->writes, (std::vector<RecordingPort::Write>{{890, kControlStrobe3}}));
 }
 
+// output.dat's bytes: the kind, the port (little-endian), the service, the host's length and
+// its bytes in a field of 255.
+Bytes OutputFileBytes(std::uint8_t kind, std::uint16_t port, std::uint8_t service,
+                      const std::string& host) {
+  Bytes bytes(260, 0);
+  bytes[0] = kind;
+  bytes[1] = std::uint8_t(port);
+  bytes[2] = std::uint8_t(port >> 8);
+  bytes[3] = service;
+  bytes[4] = std::uint8_t(host.size());
+  std::copy(host.begin(), host.end(), bytes.begin() + 5);
+  return bytes;
+}
+
+TEST_F(DacDialogTest, ALaserTypedInIsStoredInOutputDatWithTheDacFileAsEdited) {
+  settings = {888, Dac0832, 1.5f, 250, 0, 0, 0};
+  struct Case {
+    const char* typed;
+    Bytes stored;
+  };
+  for (const Case& c : {Case{"idn:127.0.0.1:7300", OutputFileBytes(1, 7300, 0, "127.0.0.1")},
+                        Case{" idn:laser.local/3 ", OutputFileBytes(1, 7255, 3, "laser.local")},
+                        Case{"etherdream:10.0.0.5", OutputFileBytes(2, 7765, 0, "10.0.0.5")},
+                        Case{"helios:1", OutputFileBytes(3, 0, 1, "")}}) {
+    SCOPED_TRACE(c.typed);
+    output = {};
+    auto dialog = Open();
+    EXPECT_FALSE(dialog->LblLaserNote->isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->TxtDac->isEnabled());
+    dialog->CmbOutput->setCurrentIndex(1);
+    EXPECT_TRUE(dialog->LblLaserNote->isVisibleTo(dialog.get()));
+    EXPECT_EQ(dialog->LblLaserNote->text(),
+              "Speed factor and calibration apply to the parallel port only.");
+    dialog->TxtDac->clear();
+    QTest::keyClicks(dialog->TxtDac, c.typed);
+    Click(dialog->Check1);
+    Click(dialog->CmdOK);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(StoredOutput(), c.stored);
+    EXPECT_EQ(StoredBytes(), DacFileBytes({888, Dac0832, 1.5f, 250, 1, 0, 0}));
+    EXPECT_EQ(OutputChoiceText(output), ToBytes(QString(c.typed).trimmed()));
+    settings.InvertX = 0;
+  }
+  output = {OutputKind::Helios, {}, 0, 1};
+  // The stored laser is shown when the dialog opens again; the parallel port is chosen back.
+  auto dialog = Open();
+  EXPECT_EQ(dialog->CmbOutput->currentIndex(), 1);
+  EXPECT_EQ(dialog->TxtDac->text(), "helios:1");
+  dialog->CmbOutput->setCurrentIndex(0);
+  Click(dialog->CmdOK);
+  EXPECT_EQ(output, OutputChoice{});
+  EXPECT_EQ(StoredOutput().at(0), 0);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DacDialogTest, ALaserTypedWrongIsToldAndNothingIsStored) {
+  for (const char* typed : {"", "idn:", "laser:10.0.0.1", "idn:10.0.0.1:99999"}) {
+    SCOPED_TRACE(typed);
+    messages.shown.clear();
+    auto dialog = Open();
+    dialog->CmbOutput->setCurrentIndex(1);
+    QTest::keyClicks(dialog->TxtDac, typed);
+    Click(dialog->CmdOK);
+    EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open to put it right";
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text.rfind("The laser is not understood: ", 0), 0u)
+        << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Critical);
+    EXPECT_FALSE(std::filesystem::exists(appDir / "output.dat"));
+    EXPECT_FALSE(std::filesystem::exists(appDir / "dac.dat"));
+    EXPECT_EQ(output, OutputChoice{});
+  }
+}
+
+TEST_F(DacDialogTest, ScanListsTheLaserOfAnIdnUnitAndOkStoresTheOneChosen) {
+  const IdnTestReceiver receiver;
+  settings = {632, NormDac08, 2.0f, 400, 0, 1, 0};
+  WriteAllBytes(appDir / "dac.dat", DacFileBytes(settings));
+  auto dialog = Open();
+  dialog->CmbOutput->setCurrentIndex(1);
+  const std::string host = "127.0.0.1:" + std::to_string(receiver.Port());
+  QTest::keyClicks(dialog->TxtHosts, QString::fromStdString(host));
+  Click(dialog->CmdScan);
+  EXPECT_TRUE(dialog->CmdScan->isEnabled());
+
+  const std::string dac = "idn:" + host + "/1";
+  QListWidgetItem* found = nullptr;
+  for (int row = 0; row < dialog->LstLasers->count(); ++row)
+    if (dialog->LstLasers->item(row)->data(Qt::UserRole).toString().toStdString() == dac)
+      found = dialog->LstLasers->item(row);
+  ASSERT_NE(found, nullptr) << "no line for " << dac;
+  const std::string line = found->text().toStdString();
+  EXPECT_NE(line.find("Test laser"), std::string::npos) << line;
+  EXPECT_NE(line.find("vmb-test-receiver"), std::string::npos) << line;
+  EXPECT_NE(line.find("01020304050607"), std::string::npos) << line;  // the unit ID
+
+  const QRect cell = dialog->LstLasers->visualItemRect(found);
+  QTest::mouseClick(dialog->LstLasers->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(dialog->TxtDac->text().toStdString(), dac);
+  Click(dialog->CmdOK);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_EQ(StoredOutput(), OutputFileBytes(1, receiver.Port(), 1, "127.0.0.1"));
+  EXPECT_EQ(StoredBytes(), DacFileBytes(settings)) << "dac.dat unchanged";
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(DacDialogTest, AScanThatFindsNothingSaysWhereToLook) {
+  auto dialog = Open();
+  dialog->CmbOutput->setCurrentIndex(1);
+  Click(dialog->CmdScan);
+  QStringList lines;
+  for (int row = 0; row < dialog->LstLasers->count(); ++row) {
+    const QListWidgetItem* item = dialog->LstLasers->item(row);
+    EXPECT_TRUE(item->data(Qt::UserRole).toString().isEmpty()) << item->text().toStdString();
+    EXPECT_FALSE(item->flags() & Qt::ItemIsSelectable);
+    lines.append(item->text());
+  }
+  EXPECT_TRUE(lines.contains("Ether Dream: none heard"));
+  // The machine running this may have no USB bus to list; then that is what the line says.
+  EXPECT_EQ(lines.filter(QRegularExpression("^Helios: ")).size(), 1)
+      << lines.join("\n").toStdString();
+  EXPECT_TRUE(lines.last().startsWith("No laser answered")) << lines.last().toStdString();
+}
+
 using DacStartTest = MainFormFixture;
 
 TEST_F(DacStartTest, AFreshFolderGetsAnEmptyDacFileAtStart) {
@@ -410,6 +540,12 @@ TEST_F(DacStartTest, TheStoredSettingsAreLoadedAtStartAndShownBySystemDac) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(state.Dac.BaseAddress, 632);
   EXPECT_EQ(ReadAllBytes(appDir / "dac.dat"), DacFileBytes({632, Dac0832, 1.5f, 250, 0, 1, 1}));
+}
+
+TEST_F(DacStartTest, TheStoredOutputIsLoadedAtStart) {
+  WriteAllBytes(appDir / "output.dat", OutputFileBytes(1, 7300, 2, "10.1.2.3"));
+  StartForm();
+  EXPECT_EQ(state.Output, (OutputChoice{OutputKind::Idn, "10.1.2.3", 7300, 2}));
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <string>
 #include <vector>
 
 #include "output/PointDrivers.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
 #include "output/TtlTable.h"
+#include "support/CountingPacing.h"
 
 namespace vmb::test {
 namespace {
@@ -174,6 +176,65 @@ TEST_F(LaserViewTest, ARefreshDrawsItsShareOfTheNewestPointsFromWhereTheBeamStoo
   EXPECT_EQ(qBlue(At(view.image(), 220, 220)), 0);
   EXPECT_TRUE(IsDark(At(view.image(), 125, 125)));  // on the way from (220, 220)
   EXPECT_TRUE(IsDark(At(view.image(), 79, 79)));    // on the way from the centre
+}
+
+// An output that writes down every call it takes.
+class CallLog : public FrameOutput {
+ public:
+  std::string Name() const override { return "logged laser"; }
+  Status Begin() override {
+    Log("begin");
+    return {};
+  }
+  void BeginItem(std::int32_t pointRate) override { Log("item " + std::to_string(pointRate)); }
+  Status Play(const OutputFrame& frame, OutputPacing&) override {
+    Log("play " + std::to_string(frame.Points.size()) + " x" + std::to_string(frame.Repeat));
+    return {};
+  }
+  std::vector<std::string> TakeNotes() override { return {"a note"}; }
+  bool PumpsBetweenFrames() const override { return false; }
+  void Rest() override { Log("rest"); }
+  void End() override { Log("end"); }
+
+  std::vector<std::string> calls;
+
+ private:
+  void Log(const std::string& call) { calls.push_back(call); }
+};
+
+TEST_F(LaserViewTest, ALaserElsewhereIsDrawnFromThePointsItsOutputIsHanded) {
+  CallLog laser;
+  ViewedOutput viewed(laser, view);
+  view.DrawHanded(true);
+  Square(kTtlLaserOn | kTtlRed);  // what the virtual DAC decodes is not drawn now
+  // A blue line along the bottom, from a dark start at the left, in the file's coordinates.
+  const std::vector<OutputPoint> points = {{-20000, -20000, true, MakeRgb(0, 0, 255), 3, 0},
+                                           {20000, -20000, false, MakeRgb(0, 0, 255), 3, 0}};
+  CountingPacing pacing;
+  EXPECT_EQ(viewed.Name(), "logged laser");
+  EXPECT_TRUE(viewed.Begin());
+  viewed.BeginItem(12000);
+  EXPECT_TRUE(viewed.Play({points, 2, 12000, 1}, pacing));
+  EXPECT_EQ(viewed.TakeNotes(), std::vector<std::string>{"a note"});
+  EXPECT_FALSE(viewed.PumpsBetweenFrames());
+  viewed.Rest();
+  viewed.End();
+  EXPECT_EQ(laser.calls,
+            (std::vector<std::string>{"begin", "item 12000", "play 2 x2", "rest", "end"}));
+
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 2u);
+  // File coordinate -20,000 falls on pixel (12,768 x 300) div 65,536 = 58 from the left and
+  // from the bottom: row 241.
+  const QRgb bottom = view.image().pixel(kPixels / 2, 241);
+  EXPECT_GT(qBlue(bottom), 0);
+  EXPECT_EQ(qRed(bottom), 0);
+  EXPECT_TRUE(IsDark(At(view.image(), 200, 128))) << "the virtual DAC's square is not drawn";
+  view.Restart();
+  EXPECT_TRUE(viewed.Play({points, 1, 12000, 1}, pacing));
+  view.Restart();
+  view.Refresh();
+  EXPECT_EQ(view.PointsTaken(), 2u) << "Restart drops the points handed before it";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "output/OutputEngine.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
+#include "support/IdnReceiver.h"
 #include "support/IldaBuilder.h"
 #include "support/OutputFakes.h"
 #include "support/RecordingPort.h"
@@ -613,4 +614,108 @@ TEST_F(OutProjectTest, TheLaserViewStaysDarkWhileARealPortTakesTheOutput) {
 }
 
 }  // namespace
+TEST_F(OutProjectTest, PlayPlaysTheShowToAnIdnLaserAndNamesIt) {
+  const IdnTestReceiver receiver;
+  StartWithShow(LaserControllerPwm);
+  state.Output = {OutputKind::Idn, "127.0.0.1", receiver.Port(), 0};
+  const std::string dac = "idn:127.0.0.1:" + std::to_string(receiver.Port());
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+    EXPECT_EQ(w.LblDevice->text(), "Network laser (IDN)");
+    EXPECT_EQ(w.LblPort->text().toStdString(), dac);
+    EXPECT_FALSE(w.Slider1->isEnabled()) << "the scan rate is the PWM controller's";
+    EXPECT_FALSE(w.LblScanrate->isVisibleTo(&w));
+    Click(w.CmdPlayStop);
+    EXPECT_EQ(w.LblDevice->text().toStdString(),
+              "IDN 127.0.0.1:" + std::to_string(receiver.Port()) + "/1 (Test laser)");
+    EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
+    EXPECT_FALSE(w.OutputRunning);
+    EXPECT_EQ(w.LstNotes->count(), 0);
+    EXPECT_GT(w.PicLaser->PointsTaken(), 0u) << "the view draws what the laser was sent";
+  }));
+  ASSERT_TRUE(
+      receiver.WaitUntil([](const IdnFrameAssembler& a) { return a.closeCommands > 0; }, 2.0));
+  const IdnFrameAssembler seen = receiver.Assembled();
+  EXPECT_TRUE(seen.faults.empty()) << seen.faults.front();
+  // a.ild's three frames, b.ild's two, then the dark frame at the centre.
+  ASSERT_EQ(seen.frames.size(), 6u);
+  ASSERT_EQ(seen.frames[0].samples.size(), 5u);
+  EXPECT_EQ(seen.frames[0].samples[0], (idn::Sample{-24000, -8000, 0, 0, 0, 0}));
+  EXPECT_EQ(seen.frames[0].samples[1].x, -8000);
+  EXPECT_EQ(seen.frames[0].samples[1].intensity, 255);
+  EXPECT_EQ(seen.frames[3].samples.size(), 4u);
+  for (const idn::Sample& p : seen.frames.back().samples)
+    EXPECT_EQ(p, (idn::Sample{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(seen.order.back(), 'x') << "the channel is closed last";
+  EXPECT_TRUE(recording->writes.empty()) << "nothing goes to the parallel port";
+}
+
+TEST_F(OutProjectTest, AnUnreachableLaserIsNotedAndPlayReturnsToIdle) {
+  StartWithShow(NormDac08);
+  std::uint16_t gone = 0;
+  {
+    const IdnTestReceiver receiver;
+    gone = receiver.Port();
+  }
+  // Without a service the unit is asked for its lasers; with one the stream finds no one there.
+  for (const std::uint8_t service : {std::uint8_t(0), std::uint8_t(1)}) {
+    SCOPED_TRACE(int(service));
+    state.Output = {OutputKind::Idn, "127.0.0.1", gone, service};
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      for (int attempt = 1; attempt <= 2; ++attempt) {
+        Click(w.CmdPlayStop);
+        EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
+        EXPECT_FALSE(w.OutputRunning);
+        ASSERT_GE(w.LstNotes->count(), attempt);
+        EXPECT_NE(w.LstNotes->item(w.LstNotes->count() - 1)->text().indexOf("127.0.0.1"), -1)
+            << w.LstNotes->item(w.LstNotes->count() - 1)->text().toStdString();
+      }
+    }));
+  }
+  EXPECT_TRUE(recording->writes.empty());
+}
+
+TEST_F(OutProjectTest, CloseOrTheMainWindowClosingDuringLaserOutputEndsItAsAStopDoes) {
+  for (const bool mainWindow : {false, true}) {
+    SCOPED_TRACE(mainWindow ? "the main window closes" : "Close");
+    const IdnTestReceiver receiver;
+    StartWithShow(NormDac08);
+    state.Output = {OutputKind::Idn, "127.0.0.1", receiver.Port(),
+                    IdnTestReceiver::kLaserServiceId};
+    ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+      Click(w.ChkLoop);
+      // Once a few frames are out, the window is closed from within the output's wait.
+      QTimer closer;
+      QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (receiver.Assembled().frames.size() < 8) return;
+        closer.stop();
+        if (!mainWindow) {
+          Click(w.CmdClose);
+          return;
+        }
+        // The show was never saved: the question whether to save it is answered Discard.
+        QTimer::singleShot(0, [] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Discard)->click();
+        });
+        EXPECT_TRUE(form->close());
+      });
+      closer.start(5);
+      Click(w.CmdPlayStop);
+      EXPECT_FALSE(w.isVisible());
+      EXPECT_FALSE(w.OutputRunning);
+    }));
+    ASSERT_TRUE(
+        receiver.WaitUntil([](const IdnFrameAssembler& a) { return a.closeCommands > 0; }, 2.0));
+    const IdnFrameAssembler seen = receiver.Assembled();
+    ASSERT_GE(seen.frames.size(), 9u);
+    for (const idn::Sample& p : seen.frames.back().samples)
+      EXPECT_EQ(p, (idn::Sample{0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(seen.closeCommands, 1);
+    EXPECT_EQ(seen.order.back(), 'x');
+    // Close writes to no parallel port; the program's shut-down parks it as ever.
+    EXPECT_EQ(recording->writes.empty(), !mainWindow);
+    EXPECT_EQ(state.WindowClosed, mainWindow);
+  }
+}
+
 }  // namespace vmb::test
