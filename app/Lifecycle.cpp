@@ -2,8 +2,8 @@
 
 #include "app/PreviewRate.h"
 #include "base/SettingsFile.h"
+#include "output/PointDrivers.h"
 #include "output/PortAccess.h"
-#include "output/Registers.h"
 
 namespace vmb {
 namespace {
@@ -49,7 +49,7 @@ Status StartPreviewRate(AppState& state) {
 }
 
 void RunShutdown(const DacSettings& dac, PortAccess& port) {
-  port.SetPortVal(ControlRegister(dac.BaseAddress), kControlParked, 1);
+  PointDrivers(port, dac).RestAtShutdown();
   port.ShutdownWinIo();
 }
 

@@ -21,6 +21,15 @@ void PointDrivers::ParkLaser() {
   }
 }
 
+void PointDrivers::RestAfterOutputWindow() {
+  WriteControl(kControlParked);
+  WriteControl(kControlPwmRest);
+}
+
+void PointDrivers::RestAtShutdown() {
+  WriteControl(kControlParked);
+}
+
 // Aligned so that where the build places the loop does not change what a count costs.
 [[gnu::noinline, gnu::aligned(64)]] void PointDrivers::Spin(volatile std::int32_t& counter,
                                                             std::int32_t delay) {

@@ -58,6 +58,11 @@ class PointDrivers {
   }
   // Puts the configured DAC at rest: beam centred and dark. An unknown DAC type writes nothing.
   void ParkLaser();
+  // The rests of the control lines, written here and nowhere else: what closing the output
+  // window leaves (the parked lines, then the PWM controller's rest), and what the program's
+  // shut-down leaves (the parked lines).
+  void RestAfterOutputWindow();
+  void RestAtShutdown();
 
   // Hands every point's delay to `wait` instead of spinning it, for a trace of what the drivers
   // do; the program's drivers spin.

@@ -9,7 +9,6 @@
 #include "base/ui/QtServices.h"
 #include "output/LaserOutput.h"
 #include "output/PortAccess.h"
-#include "output/Registers.h"
 
 namespace vmb {
 namespace {
@@ -246,9 +245,7 @@ void OutProject::ClickClose() {
     done(Accepted);
     return;
   }
-  const std::uint16_t control = ControlRegister(std::uint16_t(session_.dac.BaseAddress));
-  session_.port.SetPortVal(control, kControlParked, 1);
-  session_.port.SetPortVal(control, kControlPwmRest, 1);
+  session_.drivers.RestAfterOutputWindow();
   done(Accepted);
 }
 
