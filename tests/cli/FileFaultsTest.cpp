@@ -177,7 +177,7 @@ TEST_P(VmbKilledExport, LeavesTheOldFileWholeAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VmbKilledExport, testing::Values(SIGKILL, SIGTERM, SIGINT),
-                         [](const auto& info) { return std::string(strsignal(info.param)); });
+                         [](const auto& test) { return std::string(strsignal(test.param)); });
 
 TEST_F(VmbFileFaults, AFileSizeLimitIsReportedAndLeavesTheOldFiles) {
   const fs::path project = dir / "show.lsp";

@@ -136,7 +136,7 @@ TEST_P(VmbOutputSignal, StopsTheOutputAsStopDoesThenShutsDownWritesTheTraceAndEn
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, VmbOutputSignal, testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(strsignal(info.param)); });
+                         [](const auto& test) { return std::string(strsignal(test.param)); });
 
 // A second signal, while the first waits for a long frame to end, ends vmb at once: the old
 // trace stays as it was and nothing of the run is left, the folder of built-in settings neither.

@@ -286,7 +286,7 @@ TEST_F(ConvertTest, ProgressRunsToTheEndAndCanStopTheConversion) {
 
   const fs::path stopped = dir / "stopped.ild";
   const Result<ConversionSummary> done = ConvertToIndexed(
-      in, stopped.string(), palette, [](std::int64_t done, std::int64_t) { return done == 0; });
+      in, stopped.string(), palette, [](std::int64_t read, std::int64_t) { return read == 0; });
   ASSERT_FALSE(done);
   EXPECT_EQ(done.failure().kind, Failure::Kind::Notice);
   EXPECT_FALSE(fs::exists(stopped));

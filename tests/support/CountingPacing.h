@@ -9,8 +9,8 @@ namespace vmb::test {
 // Pacing that counts its calls, notes the fake time of each, and asks for a stop at the
 // `stopAt`-th call (0: never).
 struct CountingPacing : OutputPacing {
-  explicit CountingPacing(const double* clock = nullptr, int stopAt = 0)
-      : clock(clock), stopAt(stopAt) {}
+  explicit CountingPacing(const double* fakeClock = nullptr, int stopAtCall = 0)
+      : clock(fakeClock), stopAt(stopAtCall) {}
   bool KeepGoing() override {
     ++calls;
     if (clock) times.push_back(*clock);

@@ -27,10 +27,10 @@ class RecordingCanvas : public Canvas {
     Rgb colour;
     bool operator==(const LineCall&) const = default;
   };
-  void Clear(Rgb background) override {
+  void Clear(Rgb cleared) override {
     lines.clear();
     ++clears;
-    this->background = background;
+    background = cleared;
   }
   void Line(int x0, int y0, int x1, int y1, Rgb colour) override {
     lines.push_back({x0, y0, x1, y1, colour});

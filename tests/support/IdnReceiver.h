@@ -54,7 +54,7 @@ class IdnFrameAssembler {
   int closeCommands = 0;
   int voidMessages = 0;
   int pings = 0;
-  int discoveryRequests = 0;  // scans and service-map requests
+  int discoveryRequests = 0;                // scans and service-map requests
   std::vector<double> channelMessageTimes;  // of every channel message, frames and voids
   std::vector<std::string> faults;
   // What came last: 'f' a frame's datagram, 'v' a void, 'c' a closing configuration, 'x' the

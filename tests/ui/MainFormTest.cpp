@@ -17,27 +17,27 @@ namespace {
 using MainFormTest = MainFormFixture;
 
 TEST_F(MainFormTest, HasItsCaptionPanelsAndMenusInOrder) {
-  MainForm& form = StartForm();
-  EXPECT_EQ(form.windowTitle(), "Vortimundelbrasque");
-  EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
-  EXPECT_EQ(form.frame1->title(), "Preview");
-  EXPECT_EQ(form.frame2->title(), "Directory browser");
-  EXPECT_EQ(form.frame3->title(), "Show TimeLine");
+  MainForm& window = StartForm();
+  EXPECT_EQ(window.windowTitle(), "Vortimundelbrasque");
+  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_EQ(window.frame1->title(), "Preview");
+  EXPECT_EQ(window.frame2->title(), "Directory browser");
+  EXPECT_EQ(window.frame3->title(), "Show TimeLine");
 
   QStringList menus;
   // The captions without the ampersands that mark their access keys.
-  for (QAction* a : form.menuBar()->actions()) menus << QString(a->text()).remove('&');
+  for (QAction* a : window.menuBar()->actions()) menus << QString(a->text()).remove('&');
   EXPECT_EQ(menus, (QStringList{"File", "Show", "System", "About"}));
   auto items = [](QMenu* m) {
     QStringList texts;
     for (QAction* a : m->actions()) texts << QString(a->text()).remove('&');
     return texts;
   };
-  EXPECT_EQ(items(form.mnuFile), (QStringList{"New", "Open", "Save", "Edit list"}));
-  EXPECT_EQ(items(form.mnuShow), (QStringList{"Preview", "Output", "Export ILDA"}));
-  EXPECT_EQ(items(form.mnuSystem), (QStringList{"DAC", "Color remap", "Options"}));
-  EXPECT_EQ(form.mnuAbout->menu(), nullptr);
+  EXPECT_EQ(items(window.mnuFile), (QStringList{"New", "Open", "Save", "Edit list"}));
+  EXPECT_EQ(items(window.mnuShow), (QStringList{"Preview", "Output", "Export ILDA"}));
+  EXPECT_EQ(items(window.mnuSystem), (QStringList{"DAC", "Color remap", "Options"}));
+  EXPECT_EQ(window.mnuAbout->menu(), nullptr);
 }
 
 TEST_F(MainFormTest, StartsWithThePreviewIdleAndTheItemDialogValuesSet) {
@@ -59,10 +59,10 @@ TEST_F(MainFormTest, StartsWithThePreviewIdleAndTheItemDialogValuesSet) {
 }
 
 TEST_F(MainFormTest, ClosingParksTheControlLinesAndReleasesThePort) {
-  MainForm& form = StartForm();
+  MainForm& window = StartForm();
   state.Dac.BaseAddress = 888;
   ASSERT_NE(recording, nullptr);
-  form.close();
+  window.close();
   ASSERT_FALSE(recording->writes.empty());
   EXPECT_EQ(recording->writes.back().address, 890);
   EXPECT_EQ(recording->writes.back().value, 8);
@@ -72,7 +72,7 @@ TEST_F(MainFormTest, ClosingParksTheControlLinesAndReleasesThePort) {
 }
 
 TEST_F(MainFormTest, AboutOpensTheAboutBox) {
-  MainForm& form = StartForm();
+  MainForm& window = StartForm();
   QString product;
   QTimer::singleShot(0, [&] {
     auto* about = qobject_cast<About*>(QApplication::activeModalWidget());
@@ -81,7 +81,7 @@ TEST_F(MainFormTest, AboutOpensTheAboutBox) {
     product = about->findChild<QLabel*>("LblProduct")->text();
     QTest::mouseClick(about->findChild<QPushButton*>("CmdOK"), Qt::LeftButton);
   });
-  form.mnuAbout->trigger();
+  window.mnuAbout->trigger();
   EXPECT_EQ(product, "Vortimundelbrasque");
 }
 
@@ -128,22 +128,22 @@ TEST_F(MainFormTest, ClosingDuringALoopingPreviewEndsItParksAndDrawsNothingMore)
   IldaBuilder file;
   for (int i = 0; i < 40; ++i) file.FrameOf(0, 50 + i, std::uint8_t(i % 60));
   file.End().WriteTo(shows / "loop.ild");
-  MainForm& form = StartForm(shows.path());
+  MainForm& window = StartForm(shows.path());
   state.Dac.BaseAddress = 888;
   QTest::mouseClick(Find<QWidget>("PicIcon_0"), Qt::LeftButton);
   Find<QCheckBox>("ChkLoop")->setChecked(true);
 
   QImage atClose;
   QTimer::singleShot(0, [&] {
-    form.close();
-    atClose = form.frame1->picPreview->image();
+    window.close();
+    atClose = window.frame1->picPreview->image();
   });
   // Play runs the preview inside its click; the close arrives at its first event pump.
   QTest::mouseClick(Find<QPushButton>("CmdPlay"), Qt::LeftButton);
 
   ASSERT_FALSE(atClose.isNull()) << "the window was not closed while the preview ran";
   EXPECT_FALSE(state.Preview.FilePlaying);
-  EXPECT_EQ(form.frame1->picPreview->image(), atClose);
+  EXPECT_EQ(window.frame1->picPreview->image(), atClose);
   ASSERT_NE(recording, nullptr);
   EXPECT_EQ(recording->writes.back(), (RecordingPort::Write{890, 8}));
   EXPECT_FALSE(port.SetPortVal(888, 1, 1));

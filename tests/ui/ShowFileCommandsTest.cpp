@@ -567,7 +567,7 @@ TEST(SaveShowTest, IsABorderlessToolWindowCentredOnItsOwner) {
 using MainFormShowFilesTest = MainFormFixture;
 
 TEST_F(MainFormShowFilesTest, TheMenuItemsReachTheCommands) {
-  MainForm& form = StartForm();
+  MainForm& window = StartForm();
   AddShowItem(state.Show, {9, 1, 1, 1, 1, 1, 0, "/x.ild"});
   bool asked = false;
   QTimer::singleShot(0, [&] {
@@ -576,11 +576,11 @@ TEST_F(MainFormShowFilesTest, TheMenuItemsReachTheCommands) {
     asked = box->text() == "Создать новый проект?" && box->windowTitle() == "Новый проект";
     box->button(QMessageBox::Yes)->click();
   });
-  form.mnuNew->trigger();
+  window.mnuNew->trigger();
   EXPECT_TRUE(asked);
   EXPECT_EQ(state.Show.ShowCount, 0);
 
-  for (QAction* action : {form.mnuOpen, form.mnuSave, form.mnuEditList, form.mnuExport}) {
+  for (QAction* action : {window.mnuOpen, window.mnuSave, window.mnuEditList, window.mnuExport}) {
     SCOPED_TRACE(action->objectName().toStdString());
     AddShowItem(state.Show, {9, 1, 1, 1, 1, 1, 0, "/x.ild"});
     // A saved show: Open goes straight to its dialog.

@@ -67,10 +67,10 @@ class WindowUseTest : public MainFormFixture {
   }
 
   MainForm& Shown() {
-    MainForm& form = StartForm(work.path());
-    form.show();
+    MainForm& window = StartForm(work.path());
+    window.show();
     Activate();
-    return form;
+    return window;
   }
   // The main window active again, as it is once a dialog has closed.
   void Activate() {
@@ -95,15 +95,15 @@ class WindowUseTest : public MainFormFixture {
 };
 
 TEST_F(WindowUseTest, MenusOpenByAccessKeyAndByF10) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   const std::vector<std::pair<QAction*, QString>> menus = {
-      {form.mnuFile->menuAction(), "&File"},
-      {form.mnuShow->menuAction(), "&Show"},
-      {form.mnuSystem->menuAction(), "S&ystem"},
-      {form.mnuAbout, "&About"}};
+      {window.mnuFile->menuAction(), "&File"},
+      {window.mnuShow->menuAction(), "&Show"},
+      {window.mnuSystem->menuAction(), "S&ystem"},
+      {window.mnuAbout, "&About"}};
   for (const auto& [action, caption] : menus) EXPECT_EQ(action->text(), caption);
   // Within each menu no two items share an access key.
-  for (QMenu* menu : {form.mnuFile, form.mnuShow, form.mnuSystem}) {
+  for (QMenu* menu : {window.mnuFile, window.mnuShow, window.mnuSystem}) {
     QSet<QChar> keys;
     for (QAction* item : menu->actions()) {
       const qsizetype at = item->text().indexOf('&');
@@ -113,18 +113,18 @@ TEST_F(WindowUseTest, MenusOpenByAccessKeyAndByF10) {
     EXPECT_EQ(keys.size(), menu->actions().size());
   }
 
-  QTest::keyClick(&form, Qt::Key_F, Qt::AltModifier);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.mnuFile->isVisible(); }, 2000));
-  form.mnuFile->hide();
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mnuFile->isVisible(); }, 2000));
+  window.mnuFile->hide();
   QTest::qWait(50);
   Activate();
-  QTest::keyClick(&form, Qt::Key_F10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form.mnuFile->isVisible(); }, 2000));
-  EXPECT_EQ(form.menuBar()->activeAction(), form.mnuFile->menuAction());
+  QTest::keyClick(&window, Qt::Key_F10);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mnuFile->isVisible(); }, 2000));
+  EXPECT_EQ(window.menuBar()->activeAction(), window.mnuFile->menuAction());
 }
 
 TEST_F(WindowUseTest, TheUsualShortcutsRunTheFileCommands) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   AddEntries(2);
   struct Case {
     int key;
@@ -141,7 +141,7 @@ TEST_F(WindowUseTest, TheUsualShortcutsRunTheFileCommands) {
       QAbstractButton* keep = box->button(QMessageBox::No);
       (keep != nullptr ? keep : box->button(QMessageBox::Cancel))->click();
     });
-    QTest::keyClick(&form, Qt::Key(c.key), Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key(c.key), Qt::ControlModifier);
     QTest::qWait(20);
     EXPECT_EQ(modal.seen, c.dialog);
   }
@@ -149,7 +149,7 @@ TEST_F(WindowUseTest, TheUsualShortcutsRunTheFileCommands) {
 }
 
 TEST_F(WindowUseTest, ClosingAChangedShowAsksAndCancelKeepsTheWindowOpen) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   AddEntries(1);
   QString asked;
   QMessageBox::StandardButtons buttons;
@@ -160,11 +160,11 @@ TEST_F(WindowUseTest, ClosingAChangedShowAsksAndCancelKeepsTheWindowOpen) {
       buttons = question->standardButtons();
       question->button(QMessageBox::Cancel)->click();
     });
-    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
   }
   EXPECT_EQ(asked, kSaveChangesQuestion);
   EXPECT_EQ(buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-  EXPECT_TRUE(form.isVisible());
+  EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(state.WindowClosed);
   EXPECT_TRUE(port.SetPortVal(888, 1, 1));  // port access goes on
 
@@ -173,26 +173,26 @@ TEST_F(WindowUseTest, ClosingAChangedShowAsksAndCancelKeepsTheWindowOpen) {
   ASSERT_TRUE(SaveProjectFile(state.Show, saved));
   state.Show.Changed = false;
   WhenModal none([&](QWidget&) {});
-  form.close();
+  window.close();
   QTest::qWait(20);
   EXPECT_EQ(none.seen, "");
   EXPECT_TRUE(state.WindowClosed);
 }
 
 TEST_F(WindowUseTest, DiscardDropsTheChangesAndCloses) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   AddEntries(1);
   WhenModal discard([](QWidget& box) {
     qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Discard)->click();
   });
-  form.close();
+  window.close();
   EXPECT_EQ(discard.seen, "QMessageBox");
   EXPECT_TRUE(state.WindowClosed);
   EXPECT_FALSE(port.SetPortVal(888, 1, 1));
 }
 
 TEST_F(WindowUseTest, SaveOnClosingAShowWithoutANameRunsTheSaveDialogAndClosesOnlyOnceSaved) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   AddEntries(2);
   const fs::path saved = work / "kept.lsp";
   struct Case {
@@ -207,7 +207,7 @@ TEST_F(WindowUseTest, SaveOnClosingAShowWithoutANameRunsTheSaveDialogAndClosesOn
       qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Save)->click();
     });
     FileDialogAnswers dialogs(work.path(), {c.name});
-    form.close();
+    window.close();
     QTest::qWait(20);
     EXPECT_EQ(dialogs.modes, "save ");
     EXPECT_EQ(state.WindowClosed, c.closes);
@@ -244,8 +244,8 @@ TEST_F(WindowUseTest, EnterIsTheItemDialogsOkAndTheOptionsDefault) {
 }
 
 TEST_F(WindowUseTest, TabAndArrowsReachTheThumbnailsAndSpaceClicks) {
-  MainForm& form = Shown();
-  form.frame2->Command1->setFocus();
+  MainForm& window = Shown();
+  window.frame2->Command1->setFocus();
   Key(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), Icon(0));
   Key(Qt::Key_Right);
@@ -254,27 +254,27 @@ TEST_F(WindowUseTest, TabAndArrowsReachTheThumbnailsAndSpaceClicks) {
   EXPECT_EQ(QApplication::focusWidget(), Icon(7));
   // Below the lower row the page moves on by a row and the focus stays on its slot.
   Key(Qt::Key_Down);
-  EXPECT_EQ(form.frame2->VScroll1->value(), 1);
+  EXPECT_EQ(window.frame2->VScroll1->value(), 1);
   EXPECT_EQ(QApplication::focusWidget(), Icon(7));
   Key(Qt::Key_Space);
   EXPECT_EQ(state.Browser.SelectedFile, files[13]);
-  EXPECT_EQ(form.frame1->title(), "Preview: f114.ild");
+  EXPECT_EQ(window.frame1->title(), "Preview: f114.ild");
   EXPECT_EQ(state.Show.ShowCount, 0);
   Key(Qt::Key_Up);
   Key(Qt::Key_Up);
-  EXPECT_EQ(form.frame2->VScroll1->value(), 0);
+  EXPECT_EQ(window.frame2->VScroll1->value(), 0);
   EXPECT_EQ(QApplication::focusWidget(), Icon(1));
 }
 
 TEST_F(WindowUseTest, ArrowsAndEnterReachTheTimelineSlots) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   AddEntries(12);
   Slot(8)->setFocus();
   Key(Qt::Key_Right);
   EXPECT_EQ(QApplication::focusWidget(), Slot(9));
   // Past the last slot the strip moves on by five entries.
   Key(Qt::Key_Right);
-  EXPECT_EQ(form.frame3->HScroll1->value(), 1);
+  EXPECT_EQ(window.frame3->HScroll1->value(), 1);
   EXPECT_EQ(QApplication::focusWidget(), Slot(5));
   int edited = 0;
   WhenModal edit([&](QWidget&) { edited = state.Show.EditIndex; });
@@ -311,17 +311,17 @@ TEST(GridFocus, ArrowStepsWithinThePageAndAcrossItsScrollEdge) {
 }
 
 TEST_F(WindowUseTest, NewAndOpenShowTheTimelinesFirstPage) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   AddEntries(5);
   const std::string five = (work / "five.lsp").string();
   ASSERT_TRUE(SaveProjectFile(state.Show, five));
   AddEntries(10);
-  QScrollBar* bar = form.frame3->HScroll1;
+  QScrollBar* bar = window.frame3->HScroll1;
   bar->setValue(2);
   ASSERT_EQ(Find<QLabel>("LblFileNumber_0")->text(), "11");
   const ProjectContents opened = OpenProjectFile(state.Show, five);
   ASSERT_TRUE(opened.ok());
-  form.RedrawTimeline();
+  window.RedrawTimeline();
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(Find<QLabel>("LblFileNumber_0")->text(), "1");
   EXPECT_EQ(Find<QLabel>("LblName2_4")->text(), "f105.ild");
@@ -330,13 +330,13 @@ TEST_F(WindowUseTest, NewAndOpenShowTheTimelinesFirstPage) {
   bar->setValue(3);
   WhenModal yes(
       [](QWidget& box) { qobject_cast<QMessageBox*>(&box)->button(QMessageBox::Yes)->click(); });
-  form.mnuNew->trigger();
+  window.mnuNew->trigger();
   EXPECT_EQ(bar->value(), 0);
   EXPECT_EQ(Find<QLabel>("LblFileNumber_0")->text(), "1");
 }
 
 TEST_F(WindowUseTest, DialogsAskForNoMinimiseBox) {
-  MainForm& form = Shown();
+  MainForm& window = Shown();
   auto framed = [](QWidget& w) {
     SCOPED_TRACE(w.objectName().toStdString());
     const Qt::WindowFlags flags = w.windowFlags();
@@ -345,18 +345,18 @@ TEST_F(WindowUseTest, DialogsAskForNoMinimiseBox) {
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   };
   WhenModal about([&](QWidget& box) { framed(box); });
-  form.mnuAbout->trigger();
+  window.mnuAbout->trigger();
   EXPECT_EQ(about.seen, "vmb::About");
-  Options options(state, &form);
+  Options options(state, &window);
   framed(options);
-  framed(form.fileCommands().CommonDialog1());
-  framed(form.fileCommands().CommonDialog2());
-  PlayProperties item({state.Show, state.ItemIndex, state.FrameCount, state.Colors}, *form.frame1,
-                      form.messages(), form.decimalFormat(), &form);
+  framed(window.fileCommands().CommonDialog1());
+  framed(window.fileCommands().CommonDialog2());
+  PlayProperties item({state.Show, state.ItemIndex, state.FrameCount, state.Colors}, *window.frame1,
+                      window.messages(), window.decimalFormat(), &window);
   framed(item);
-  NewPath path([](const FileList&) {}, {}, &form);
+  NewPath path([](const FileList&) {}, {}, &window);
   framed(path);
-  SaveShow progress(&form);
+  SaveShow progress(&window);
   EXPECT_TRUE(progress.windowFlags() & Qt::FramelessWindowHint);
   EXPECT_FALSE(progress.windowFlags() & Qt::WindowMinimizeButtonHint);
 }
@@ -389,8 +389,8 @@ class LongNamesTest : public WindowUseTest {
 };
 
 TEST_F(LongNamesTest, TheWindowKeepsItsLayoutAndCutsWhatDoesNotFit) {
-  MainForm& form = Shown();
-  const std::map<QString, QRect> before = Layout(form);
+  MainForm& window = Shown();
+  const std::map<QString, QRect> before = Layout(window);
   ASSERT_GT(before.size(), 60u);
   const QString full = QString::fromUtf8(longName.c_str());
   auto* number = Find<QLabel>("LblNumber_0");
@@ -399,20 +399,21 @@ TEST_F(LongNamesTest, TheWindowKeepsItsLayoutAndCutsWhatDoesNotFit) {
   EXPECT_LE(number->fontMetrics().horizontalAdvance(number->text()), number->width());
 
   QTest::mouseClick(Icon(0), Qt::LeftButton);
-  EXPECT_EQ(form.frame1->toolTip(), "Preview: " + full);
-  EXPECT_NE(form.frame1->title(), "Preview: " + full);
-  form.frame1->SetFramesText("Frame 65535/ 65535");
-  form.frame1->SetPointsText("Points 65535");
+  EXPECT_EQ(window.frame1->toolTip(), "Preview: " + full);
+  EXPECT_NE(window.frame1->title(), "Preview: " + full);
+  window.frame1->SetFramesText("Frame 65535/ 65535");
+  window.frame1->SetPointsText("Points 65535");
   // A page time above a thousand seconds, and one far above.
   AddShowItem(state.Show, {1, 100, 1, 3, 1, 1, 99999.0f, longFile});
   AddShowItem(state.Show, {1, 100, 1, 3, 1, 1, 123456789.0f, longFile});
-  form.RedrawTimeline();
+  window.RedrawTimeline();
   EXPECT_EQ(Find<QLabel>("LblName2_0")->toolTip(), full);
   auto* total = Find<QLabel>("LblTotalTime");
-  EXPECT_EQ(total->toolTip().toStdString(), form.decimalFormat().TwoDecimals(state.Show.PageTime));
+  EXPECT_EQ(total->toolTip().toStdString(),
+            window.decimalFormat().TwoDecimals(state.Show.PageTime));
   QApplication::processEvents();
 
-  const std::map<QString, QRect> after = Layout(form);
+  const std::map<QString, QRect> after = Layout(window);
   for (const auto& [name, place] : before) {
     SCOPED_TRACE(name.toStdString());
     ASSERT_TRUE(after.count(name));
@@ -421,8 +422,8 @@ TEST_F(LongNamesTest, TheWindowKeepsItsLayoutAndCutsWhatDoesNotFit) {
 }
 
 TEST_F(LongNamesTest, ADoubleClickJustInsideAnyThumbnailOpensTheItemDialog) {
-  MainForm& form = Shown();
-  const std::map<QString, QRect> places = Layout(form);
+  MainForm& window = Shown();
+  const std::map<QString, QRect> places = Layout(window);
   QTest::mouseClick(Icon(0), Qt::LeftButton);  // the longest name, now in the caption
   QApplication::processEvents();
   for (int k = 0; k < kBrowserSlots; ++k) {
@@ -430,11 +431,11 @@ TEST_F(LongNamesTest, ADoubleClickJustInsideAnyThumbnailOpensTheItemDialog) {
     for (const QPoint inset : {QPoint(3, 3), QPoint(-4, -4)}) {
       const QRect place = places.at(QString("PicIcon_%1").arg(k));
       const QPoint at = inset.x() > 0 ? place.topLeft() + inset : place.bottomRight() + inset;
-      QWidget* hit = form.childAt(at);
+      QWidget* hit = window.childAt(at);
       ASSERT_EQ(hit, Icon(k));
       bool opened = false;
       WhenModal dialog([&](QWidget& w) { opened = qobject_cast<PlayProperties*>(&w) != nullptr; });
-      QTest::mouseDClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&form, at));
+      QTest::mouseDClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&window, at));
       EXPECT_TRUE(opened);
       Activate();
     }
