@@ -137,12 +137,9 @@ TEST(Startup, ThePreviewRateStepCreatesAMissingGeneralDatAndFallsBackToTen) {
 TEST(Shutdown, WritesEightToTheControlRegisterThenReleasesThePort) {
   AppState state;
   state.Dac.BaseAddress = 632;
-  test::RecordingPort* recording = nullptr;
-  PortAccess port([&] {
-    auto real = std::make_unique<test::RecordingPort>();
-    recording = real.get();
-    return real;
-  });
+  test::RecordedPortAccess recorded;
+  test::RecordingPort*& recording = recorded.recording;
+  PortAccess& port = recorded.port;
   port.InitializeWinIo();
   RunShutdown(state.Dac, port);
   ASSERT_NE(recording, nullptr);

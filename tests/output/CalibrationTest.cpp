@@ -42,12 +42,9 @@ class CalibrationTest : public testing::Test {
   test::TempDir dir;
   DacSettings dac;
   TtlSettings ttl;
-  RecordingPort* recording = nullptr;
-  PortAccess port{[this] {
-    auto real = std::make_unique<RecordingPort>();
-    recording = real.get();
-    return real;
-  }};
+  test::RecordedPortAccess ports;
+  RecordingPort*& recording = ports.recording;
+  PortAccess& port = ports.port;
   PointDrivers drivers{port, dac};
   test::ScriptedEventPump pump;
   test::RecordingMessages messages;

@@ -80,12 +80,9 @@ class OutputEngineTest : public testing::Test {
   ShowState show;
   DacSettings dac;
   TtlSettings ttl;
-  RecordingPort* recording = nullptr;
-  PortAccess port{[this] {
-    auto real = std::make_unique<RecordingPort>();
-    recording = real.get();
-    return real;
-  }};
+  test::RecordedPortAccess ports;
+  RecordingPort*& recording = ports.recording;
+  PortAccess& port = ports.port;
   PointDrivers drivers{port, dac};
   OutputState output;
   FakeOutputView view;

@@ -26,12 +26,9 @@ struct Rig {
   }
   void SetDacType(int type) { settings.DacType = decltype(settings.DacType)(type); }
 
-  RecordingPort* recording = nullptr;
-  PortAccess port{[this] {
-    auto real = std::make_unique<RecordingPort>();
-    recording = real.get();
-    return real;
-  }};
+  test::RecordedPortAccess ports;
+  RecordingPort*& recording = ports.recording;
+  PortAccess& port = ports.port;
   DacSettings settings;
   PointDrivers drivers{port, settings};
 };

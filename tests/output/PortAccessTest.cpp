@@ -16,20 +16,8 @@ namespace {
 
 using test::RecordingPort;
 
-// Port access whose opener hands out a recording port and counts its calls.
-struct WithRecordingPort {
-  RecordingPort* recording = nullptr;
-  int openerCalls = 0;
-  PortAccess port{[this] {
-    ++openerCalls;
-    auto real = std::make_unique<RecordingPort>();
-    recording = real.get();
-    return real;
-  }};
-};
-
 TEST(PortAccessBackend, AnOpenedRealPortIsUsedAndReported) {
-  WithRecordingPort w;
+  test::RecordedPortAccess w;
   EXPECT_TRUE(w.port.InitializeWinIo());
   ASSERT_NE(w.recording, nullptr);
   EXPECT_TRUE(w.port.SetPortVal(888, 0x1234, 1));  // only the low byte goes out
@@ -76,7 +64,7 @@ TEST(PortAccessBackend, WithoutARealPortTheVirtualDacAnswers) {
 }
 
 TEST(PortAccessBackend, TheBackendIsChosenOnceAndKeptThroughShutDown) {
-  WithRecordingPort w;
+  test::RecordedPortAccess w;
   EXPECT_TRUE(w.port.InitializeWinIo());
   RecordingPort* first = w.recording;
   EXPECT_TRUE(w.port.InitializeWinIo());
@@ -89,14 +77,12 @@ TEST(PortAccessBackend, TheBackendIsChosenOnceAndKeptThroughShutDown) {
 }
 
 TEST(PortAccessBackend, AddressesNoRealPortHoldsGoToTheVirtualDac) {
-  RecordingPort* lpt1 = nullptr;
-  PortAccess port([&] {
-    auto real = std::make_unique<RecordingPort>();
-    real->onlyBase = 888;
-    real->name = "parport0";
-    lpt1 = real.get();
-    return real;
+  test::RecordedPortAccess recorded([](RecordingPort& p) {
+    p.onlyBase = 888;
+    p.name = "parport0";
   });
+  RecordingPort*& lpt1 = recorded.recording;
+  PortAccess& port = recorded.port;
   EXPECT_TRUE(port.InitializeWinIo());
   ASSERT_NE(lpt1, nullptr);
   EXPECT_EQ(port.RealPortAt(888), "parport0");
@@ -130,7 +116,7 @@ TEST(PortAccessBackend, WithoutARealPortNoBaseReachesOne) {
 }
 
 TEST(PortAccessLifecycle, NothingReachesThePortBeforeStartOrAfterShutDown) {
-  WithRecordingPort w;
+  test::RecordedPortAccess w;
   std::uint32_t value = 0x77;
   EXPECT_FALSE(w.port.SetPortVal(888, 1, 1));
   EXPECT_FALSE(w.port.GetPortVal(889, value, 1));
@@ -158,7 +144,7 @@ TEST(PortAccessLifecycle, AfterShutDownTheVirtualDacIsSilentToo) {
 }
 
 TEST(PortAccessFailures, AFailingPortOperationFailsAndLeavesTheVariable) {
-  WithRecordingPort w;
+  test::RecordedPortAccess w;
   w.port.InitializeWinIo();
   w.recording->failWrites = true;
   w.recording->failReads = true;
@@ -169,7 +155,7 @@ TEST(PortAccessFailures, AFailingPortOperationFailsAndLeavesTheVariable) {
 }
 
 TEST(PortAccessFailures, OnlyOneByteTransfersAreMade) {
-  WithRecordingPort w;
+  test::RecordedPortAccess w;
   w.port.InitializeWinIo();
   std::uint32_t value = 0;
   for (std::uint8_t size : {0, 2, 4}) {

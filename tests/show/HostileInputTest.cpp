@@ -16,13 +16,6 @@
 namespace vmb::test {
 namespace {
 
-class NoProgress : public ExportProgressView {
- public:
-  void Open() override {}
-  void SetProgress(int) override {}
-  void Close() override {}
-};
-
 // A sound file of mixed sections, then damaged in one of several ways.
 std::vector<std::uint8_t> Damaged(std::mt19937& random) {
   IldaBuilder builder;
@@ -84,7 +77,7 @@ void CheckIndexAndExport(const std::string& path, std::int64_t size, const TempD
 
   ShowState show;
   AddShowItem(show, indexed.Values());
-  NoProgress progress;
+  NullExportProgress progress;
   NullEventPump pump;
   const bool neverStopped = false;
   const ExportResult result =

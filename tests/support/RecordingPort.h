@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "output/PortAccess.h"
 #include "output/PortIo.h"
 #include "output/Registers.h"
 
@@ -47,6 +49,24 @@ class RecordingPort : public PortIo {
   bool failReads = false;
   std::optional<std::uint16_t> onlyBase;
   std::string name;
+};
+
+// Port access whose real port, once access starts, is a RecordingPort: `recording` points at it
+// from then on, `setUp` shapes it before it is handed out (one base address, a name), and
+// `openerCalls` counts how often port access asked for it.
+struct RecordedPortAccess {
+  explicit RecordedPortAccess(std::function<void(RecordingPort&)> setUp = {})
+      : port([this, setUp = std::move(setUp)] {
+          ++openerCalls;
+          auto real = std::make_unique<RecordingPort>();
+          if (setUp) setUp(*real);
+          recording = real.get();
+          return real;
+        }) {}
+
+  RecordingPort* recording = nullptr;
+  int openerCalls = 0;
+  PortAccess port;
 };
 
 }  // namespace vmb::test

@@ -70,14 +70,12 @@ class DacDialogTest : public testing::Test {
   // Scan asks only the hosts typed in and hears no Ether Dream broadcast: a port of its own.
   DAC::ScanPlaces scanPlaces{false, 0};
   bool portReady = true;
-  RecordingPort* lpt1 = nullptr;
-  PortAccess port{[this] {
-    auto real = std::make_unique<RecordingPort>();
-    real->onlyBase = 888;
-    real->name = "parport0";
-    lpt1 = real.get();
-    return real;
+  test::RecordedPortAccess ports{[](RecordingPort& p) {
+    p.onlyBase = 888;
+    p.name = "parport0";
   }};
+  RecordingPort*& lpt1 = ports.recording;
+  PortAccess& port = ports.port;
   RecordingMessages messages;
 };
 

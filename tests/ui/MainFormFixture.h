@@ -44,12 +44,9 @@ class MainFormFixture : public testing::Test {
 
   TempDir appDir;
   AppState state;
-  RecordingPort* recording = nullptr;
-  PortAccess port{[this] {
-    auto real = std::make_unique<RecordingPort>();
-    recording = real.get();
-    return real;
-  }};
+  test::RecordedPortAccess ports;
+  RecordingPort*& recording = ports.recording;
+  PortAccess& port = ports.port;
   std::unique_ptr<MainForm> form;
 };
 

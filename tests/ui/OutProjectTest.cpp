@@ -91,12 +91,9 @@ class OutProjectTest : public MainFormFixture {
 
   // What the engine of the stored DAC type sends for `show` when it runs by itself.
   Writes EngineAlone(const ShowState& show) {
-    RecordingPort* alone = nullptr;
-    PortAccess access([&] {
-      auto real = std::make_unique<RecordingPort>();
-      alone = real.get();
-      return real;
-    });
+    test::RecordedPortAccess recorded;
+    RecordingPort*& alone = recorded.recording;
+    PortAccess& access = recorded.port;
     access.InitializeWinIo();
     DacSettings dac = state.Dac;
     PointDrivers drivers(access, dac);
