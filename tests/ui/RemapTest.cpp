@@ -106,6 +106,14 @@ class RemapTest : public MainFormFixture {
 
   std::filesystem::path TtlPath() const { return appDir / kTtlFileName; }
 
+  // The red (2), green (4) and blue (8) lasers of palette colour k: those of its components at
+  // or above half.
+  std::uint8_t LasersOfPaletteColour(std::size_t k) const {
+    return std::uint8_t((state.Colors.PaletteRed[k] >= 128 ? 2 : 0) |
+                        (state.Colors.PaletteGreen[k] >= 128 ? 4 : 0) |
+                        (state.Colors.PaletteBlue[k] >= 128 ? 8 : 0));
+  }
+
   std::vector<std::string> messageTexts;
 };
 
@@ -119,11 +127,7 @@ TEST_F(RemapTest, AFreshSettingsFolderGetsAnEmptyPaletteTtlDatAndTheTableFromThe
   EXPECT_EQ(state.Ttl.TtlPreview, 0);
   for (std::size_t k = 0; k < 256; ++k) {
     SCOPED_TRACE(k);
-    const std::uint8_t expected = k < 64
-                                      ? std::uint8_t((state.Colors.PaletteRed[k] >= 128 ? 2 : 0) |
-                                                     (state.Colors.PaletteGreen[k] >= 128 ? 4 : 0) |
-                                                     (state.Colors.PaletteBlue[k] >= 128 ? 8 : 0))
-                                      : 0;
+    const std::uint8_t expected = k < 64 ? LasersOfPaletteColour(k) : 0;
     ASSERT_EQ(state.Ttl.TtlTable[k], expected);
   }
   EXPECT_NE(state.Ttl.TtlTable, TtlSettings{}.TtlTable) << "the palette lights some lasers";
@@ -142,11 +146,7 @@ TEST_F(RemapTest, FromPaletteFillsAllSixtyFourRowsAtOnce) {
   });
   for (std::size_t k = 0; k < 256; ++k) {
     SCOPED_TRACE(k);
-    const std::uint8_t expected = k < 64
-                                      ? std::uint8_t((state.Colors.PaletteRed[k] >= 128 ? 2 : 0) |
-                                                     (state.Colors.PaletteGreen[k] >= 128 ? 4 : 0) |
-                                                     (state.Colors.PaletteBlue[k] >= 128 ? 8 : 0))
-                                      : before.TtlTable[k];
+    const std::uint8_t expected = k < 64 ? LasersOfPaletteColour(k) : before.TtlTable[k];
     ASSERT_EQ(state.Ttl.TtlTable[k], expected);
   }
   EXPECT_EQ(ReadAllBytes(TtlPath()), TtlFile(0)) << "only OK saves";
