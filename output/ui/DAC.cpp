@@ -339,6 +339,7 @@ void DAC::Load() {
   PendingBaseAddress = settings_.BaseAddress;
   PendingDacType = settings_.DacType;
   ShowOutputPort();
+  ShowCalibrationTarget();
 }
 
 void DAC::ChangeCmbOutput() {
@@ -384,11 +385,27 @@ void DAC::ChangeCombo1() {
   if (entry < 0) return;
   PendingBaseAddress = kParallelPorts[std::size_t(entry)].baseAddress;
   ShowOutputPort();
+  ShowCalibrationTarget();
 }
 
 // Only a value read from dac.dat chooses no entry; it stays what OK stores until one is chosen.
 void DAC::ChangeCombo2() {
   if (const int entry = Combo2->currentIndex(); entry >= 0) PendingDacType = std::int16_t(entry);
+  ShowCalibrationTarget();
+}
+
+// Calibrate measures the stored DAC: while the choice above differs from it, the label says so.
+void DAC::ShowCalibrationTarget() {
+  if (calibrating_) return;
+  if (PendingBaseAddress == settings_.BaseAddress && PendingDacType == settings_.DacType) {
+    LblCalibration->setText("");
+    return;
+  }
+  const std::optional<ParallelPortName> port = PortAtBase(settings_.BaseAddress);
+  LblCalibration->setText(
+      QString("Calibrate measures the stored DAC (%1%2); OK stores the choice above.")
+          .arg(QString::fromStdString(std::string(DacTypeName(settings_.DacType).value_or("none"))))
+          .arg(port ? " on " + QString::fromStdString(std::string(port->name)) : QString()));
 }
 
 void DAC::ShowOutputPort() {
@@ -430,8 +447,12 @@ void DAC::ClickCalibrate() {
         stopCalibration_};
     const Result<Calibration> calibrated = RunCalibration(session, messages_, calibration_->format);
     calibrating_ = false;
-    // A calibration stopped by closing the dialog has nothing left to tell.
-    if (!calibrated && !stopCalibration_) messages_.Tell(calibrated.failure());
+    // A calibration stopped by closing the dialog has nothing left to tell; one that failed
+    // leaves no pass count standing.
+    if (!calibrated && !stopCalibration_) {
+      LblCalibration->setText("");
+      messages_.Tell(calibrated.failure());
+    }
   }
   CmdCalibrate->setEnabled(true);
 }

@@ -110,6 +110,7 @@ class DAC : public QDialog {
   void ChangeCombo1();
   void ChangeCombo2();
   void ShowOutputPort();
+  void ShowCalibrationTarget();
   void ClickRegister();
   void ClickDelete();
   void ClickCalibrate();

@@ -193,6 +193,7 @@ TEST_F(CalibrateTest, APatternThatCannotBeUsedIsReportedAndChangesNothing) {
     WithDialog([](DAC& dac) {
       Click(dac.CmdCalibrate);
       EXPECT_TRUE(dac.CmdCalibrate->isEnabled());
+      EXPECT_EQ(dac.LblCalibration->text(), "") << "no pass count stands after a failure";
     });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].text.contains("calibrate.dat")) << shown[0].text.toStdString();

@@ -213,6 +213,20 @@ TEST_F(DacDialogTest, ChosenEntriesAndBoxesAreStoredByOk) {
   EXPECT_EQ(Bytes(stored.begin() + 12, stored.end()), (Bytes{1, 0, 1}));
 }
 
+// Calibrate measures the stored DAC: while another is chosen above, the label beside it says so.
+TEST_F(DacDialogTest, ALabelSaysWhichDacCalibrateMeasuresWhileAnotherIsChosen) {
+  settings = {888, NormDac08, 1.5f, 321, 0, 0, 0};
+  auto dialog = Open();
+  EXPECT_EQ(dialog->LblCalibration->text(), "");
+  ChooseEntry(dialog->Combo2, "DAC0832");
+  EXPECT_EQ(dialog->LblCalibration->text(),
+            "Calibrate measures the stored DAC (Norm DAC 08 on LPT1); OK stores the choice above.");
+  ChooseEntry(dialog->Combo2, "Norm DAC 08");
+  EXPECT_EQ(dialog->LblCalibration->text(), "");
+  ChooseEntry(dialog->Combo1, "LPT2 H278");
+  EXPECT_NE(dialog->LblCalibration->text(), "");
+}
+
 TEST_F(DacDialogTest, TheAddressBoxTakesTypedTextAndTheDacBoxOnlyItsEntries) {
   settings = {888, LaserControllerPwm, 0, 0, 0, 0, 0};
   auto dialog = Open();
