@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cstdio>
 
 #include "app/StartArgument.h"
 #include "app/Wheel.h"
@@ -23,6 +24,7 @@
 #include "output/ui/Remap.h"
 #include "show/ItemEditing.h"
 #include "show/Preview.h"
+#include "show/ProjectFile.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/ShowFileCommands.h"
 
@@ -390,12 +392,27 @@ Status MainForm::LoadPreviewRate() {
 }
 
 void MainForm::EndOnSignal() {
+  KeepChangedShow();
   askBeforeClosing_ = false;
   close();
   // A message box waits for no answer either: one of the launch would otherwise hold the
   // program, whose event loop has not started to be told to end.
   while (QWidget* modal = QApplication::activeModalWidget())
     if (!modal->close()) break;
+}
+
+// Nothing can answer the question about a changed show when a signal ends the program: the show
+// is kept in the settings folder instead, and standard error says where.
+void MainForm::KeepChangedShow() {
+  if (!state_.Show.Changed || state_.Show.ShowCount <= 0) return;
+  const std::filesystem::path kept = state_.AppDir / kSignalKeptShowName;
+  const Status saved = state_.SettingsWritable ? SaveProjectFile(state_.Show, kept.string())
+                                               : state_.SettingsWritable;
+  if (saved)
+    std::fprintf(stderr, "vortimundelbrasque: the changed show was kept in %s\n", kept.c_str());
+  else
+    std::fprintf(stderr, "vortimundelbrasque: the changed show could not be kept: %s\n",
+                 saved.message().c_str());
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

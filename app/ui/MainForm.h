@@ -44,6 +44,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   // about a changed show, since no answer can be waited for. Running output ends as STOP
   // ends it, then the shut-down runs.
   void EndOnSignal();
+  // The project file a changed show is kept in when a signal ends the program.
+  static constexpr const char* kSignalKeptShowName = "show-kept-at-signal.lsp";
 
   AppState& state() { return state_; }
   Messages& messages() { return messages_; }
@@ -76,6 +78,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void KeepChangedShow();
   void BuildMenus();
   void AddShortcuts();
   void ShowAbout();

@@ -19,6 +19,7 @@
 #include "output/OutputEngine.h"
 #include "output/PortAccess.h"
 #include "output/Registers.h"
+#include "show/ProjectFile.h"
 #include "support/IdnReceiver.h"
 #include "support/IldaBuilder.h"
 #include "support/OutputFakes.h"
@@ -544,6 +545,11 @@ TEST_F(OutProjectTest, ASignalWhileIdleClosesTheWindowWithoutAskingAndShutsDown)
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(recording->writes, (Writes{{kControl, kControlParked}}));
     EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
+    // The changed show nobody could be asked about is kept in the settings folder.
+    const ProjectContents kept = ReadProjectFile((appDir / MainForm::kSignalKeptShowName).string());
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(kept.count, state.Show.ShowCount);
+    std::filesystem::remove(appDir / MainForm::kSignalKeptShowName);
   }
 }
 
