@@ -106,8 +106,8 @@ class CommandLineOutputView : public OutputView {
  public:
   CommandLineOutputView(const ShowState& show, int passes) : show_(show), passes_(passes) {}
 
-  void SetItem(int item, int count) override {
-    if (item == 1) ++passesStarted_;
+  void SetItem(int pass, int item, int count) override {
+    passesStarted_ = pass;
     ++itemsStarted_;
     QTextStream(stdout) << "Item"
                         << QString::fromStdString(SignedText(item) + "/" + SignedText(count))

@@ -176,10 +176,10 @@ bool PlayItem(Walk& w, int i) {
 }
 
 // One pass over the show; false once the show is to end.
-bool PlayPass(Walk& w) {
+bool PlayPass(Walk& w, int pass) {
   const int count = ShowEntries(w.s.show);
   for (int i = 1; i <= count; ++i) {
-    w.s.view.SetItem(i, count);
+    w.s.view.SetItem(pass, i, count);
     if (!PlayItem(w, i)) return false;
   }
   return true;
@@ -219,9 +219,10 @@ Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   Walk w{s, output, pump, frame, {}};
   const Status begun = output.Begin();
   if (!begun) s.view.Note(begun.message());
-  for (bool again = begun.ok(); again;) {
+  bool again = begun.ok();
+  for (int pass = 1; again; ++pass) {
     pump.Reset();
-    again = PlayPass(w);
+    again = PlayPass(w, pass);
     // A looping pass that let no events run (a PWM show that sends nothing) would repeat
     // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
     // run once.

@@ -45,8 +45,8 @@ inline bool StopAsked(const OutputState& output) {
 class OutputView {
  public:
   virtual ~OutputView() = default;
-  // The item being played, of the show's `count`: LblFileNumber.
-  virtual void SetItem(int item, int count) = 0;
+  // The item being played, of the show's `count`, in the pass `pass` (from 1): LblFileNumber.
+  virtual void SetItem(int pass, int item, int count) = 0;
   virtual void SetFramesText(const std::string& text) = 0;       // the main window's LblFrames
   virtual void SetPointsText(const std::string& text) = 0;       // the main window's LblPoints
   virtual void SetPlayStopCaption(const std::string& text) = 0;  // CmdPlayStop

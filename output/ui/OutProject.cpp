@@ -254,7 +254,7 @@ void OutProject::done(int result) {
   QDialog::done(result);
 }
 
-void OutProject::SetItem(int item, int count) {
+void OutProject::SetItem(int, int item, int count) {
   LblFileNumber->setText(QString::fromStdString(SignedText(item) + "/" + SignedText(count)));
 }
 void OutProject::SetFramesText(const std::string& text) {

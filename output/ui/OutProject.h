@@ -72,7 +72,7 @@ class OutProject : public QDialog, public OutputView {
   QLabel* LblLaserView;   // where the output goes, as the laser view sees it
   QListWidget* LstNotes;  // items that could not be played
 
-  void SetItem(int item, int count) override;
+  void SetItem(int pass, int item, int count) override;
   void SetFramesText(const std::string& text) override;
   void SetPointsText(const std::string& text) override;
   void SetPlayStopCaption(const std::string& text) override;

@@ -30,7 +30,8 @@ constexpr std::uint16_t kData = kBase, kStatus = kBase + 1, kControl = kBase + 2
 // The output window and the main window's labels in memory.
 class FakeOutputView : public OutputView {
  public:
-  void SetItem(int item, int count) override {
+  void SetItem(int pass, int item, int count) override {
+    passes.push_back(pass);
     fileNumbers.push_back(SignedText(item) + "/" + SignedText(count));
   }
   void SetFramesText(const std::string& text) override { frames.push_back(text); }
@@ -41,6 +42,7 @@ class FakeOutputView : public OutputView {
   void Note(const std::string& text) override { notes.push_back(text); }
 
   std::vector<std::string> fileNumbers, frames, points, notes;
+  std::vector<int> passes;
   std::string caption = "STOP";
   bool loop = false;
   std::uint8_t slider = 5;
@@ -344,6 +346,7 @@ TEST_F(OutputEngineTest, LoopOutputPlaysPassAfterPassUntilItIsCleared) {
   OutputShowNormDac08(Session());
   EXPECT_EQ(PortWrites().size(), 3 * 5u + 5u);
   EXPECT_EQ(view.fileNumbers.size(), 3u);
+  EXPECT_EQ(view.passes, (std::vector<int>{1, 2, 3})) << "the view is told the pass by number";
 }
 
 TEST_F(OutputEngineTest, PwmSendsPacketsWaitsForTheReadyBitAndFillsTheLastBlock) {

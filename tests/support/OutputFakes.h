@@ -52,7 +52,7 @@ struct CountingPortAccess {
 // scan-rate slider at 5.
 class QuietOutputView : public OutputView {
  public:
-  void SetItem(int, int) override {}
+  void SetItem(int, int, int) override {}
   void SetFramesText(const std::string&) override {}
   void SetPointsText(const std::string&) override {}
   void SetPlayStopCaption(const std::string&) override {}
