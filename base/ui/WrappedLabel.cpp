@@ -42,6 +42,24 @@ WrappedText WrapText(const QString& text, const QFont& font, int width, int line
   return wrapped;
 }
 
+int BalancedWrapWidth(const QString& text, const QFont& font, int width, int lines) {
+  const WrappedText wide = WrapText(text, font, width, lines);
+  if (wide.cut || wide.broken) return width;
+  const auto fits = [&](int w) {
+    const WrappedText narrow = WrapText(text, font, w, lines);
+    return !narrow.cut && !narrow.broken && narrow.lines.size() <= wide.lines.size();
+  };
+  int least = 1, most = width;
+  while (least < most) {
+    const int middle = least + (most - least) / 2;
+    if (fits(middle))
+      most = middle;
+    else
+      least = middle + 1;
+  }
+  return most;
+}
+
 WrappedLabel::WrappedLabel(int width, int lines, QWidget* parent) : QLabel(parent), lines_(lines) {
   setTextFormat(Qt::PlainText);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -51,11 +69,14 @@ WrappedLabel::WrappedLabel(int width, int lines, QWidget* parent) : QLabel(paren
 void WrappedLabel::SetFullText(const QString& text) {
   fullText_ = text;
   setToolTip(text);
+  setContentsMargins(0, 0, 0, 0);
   const int room = std::max(contentsRect().width() - 2 * margin(), 0);
   const WrappedText wrapped = WrapText(text, font(), room, lines_);
-  // Text that fits as the label wraps it stands as it is; otherwise the lines say where it is
-  // broken and cut.
+  // Text that fits as the label wraps it stands as it is, wrapped in the narrowest room that
+  // keeps its lines; otherwise the lines say where it is broken and cut.
   const bool whole = !wrapped.cut && !wrapped.broken;
+  if (whole && wrapped.lines.size() > 1)
+    setContentsMargins(0, 0, room - BalancedWrapWidth(text, font(), room, lines_), 0);
   setWordWrap(whole);
   setText(whole ? text : wrapped.lines.join('\n'));
 }

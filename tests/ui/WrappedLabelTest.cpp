@@ -64,6 +64,23 @@ TEST(WrappedLabel, KeepsTheWordsOfATextThatNeedsMoreLinesInOrder) {
   EXPECT_TRUE(shown[1].endsWith(QChar(0x2026))) << shown[1].toStdString();
 }
 
+// A time and its unit stay together: the label wraps in the narrowest room that keeps its two
+// lines, so the last word does not stand alone.
+TEST(WrappedLabel, WrapsIntoLinesAsEvenAsTheyCanBe) {
+  WrappedLabel label(92, 2);
+  const QString text = "9K,dur: 1.84 Sec";
+  ASSERT_EQ(WrapText(text, label.font(), 92, 2).lines, (QStringList{"9K,dur: 1.84", "Sec"}))
+      << "the font is not the one this case was made for";
+  label.SetFullText(text);
+  EXPECT_EQ(label.text(), text);
+  EXPECT_LT(label.contentsRect().width(), 92);
+  EXPECT_EQ(WrapText(text, label.font(), label.contentsRect().width(), 2).lines,
+            (QStringList{"9K,dur:", "1.84 Sec"}));
+  // A text of one line keeps the whole width.
+  label.SetFullText("9K");
+  EXPECT_EQ(label.contentsRect().width(), 92);
+}
+
 TEST(TimelineSlot, APlayingTimeTooLongForItsLabelIsCutWithTheWholeTextAsToolTip) {
   TimelinePanel panel;
   WrappedLabel* label = panel.LblPlayProperty[0];
