@@ -305,9 +305,24 @@ void MainForm::RedrawTimeline() {
   frame3->SetScroll(show.TimelineMax, show.TimelineValue);
   show.TimelineValue = frame3->HScroll1->value();
   vmb::RefreshTimeline(show, *frame3, state_.Colors, decimalFormat_);
+  KeepTimelineFocusOnAnEntry();
   QStringList watched;
   for (const std::string& path : PathsOnView(show)) watched.append(FromBytes(path));
   timelineWatch_->Watch(watched);
+}
+
+// A slot that had the focus and shows no entry any more (the strip scrolled past the show's end,
+// the last entry removed) hands it to the last slot that shows one, or to the scroll bar.
+void MainForm::KeepTimelineFocusOnAnEntry() {
+  for (int k = 0; k < kTimelineSlots; ++k) {
+    if (!frame3->PicFile[std::size_t(k)]->hasFocus() || EntryInSlot(state_.Show, k) != 0) continue;
+    int last = k;
+    while (last >= 0 && EntryInSlot(state_.Show, last) == 0) --last;
+    QWidget* next = last >= 0 ? static_cast<QWidget*>(frame3->PicFile[std::size_t(last)])
+                              : static_cast<QWidget*>(frame3->HScroll1);
+    next->setFocus(Qt::OtherFocusReason);
+    return;
+  }
 }
 
 void MainForm::ConnectTimeline() {

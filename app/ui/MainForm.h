@@ -79,6 +79,7 @@ class MainForm : public QMainWindow, private StartupSteps {
 
  private:
   void KeepChangedShow();
+  void KeepTimelineFocusOnAnEntry();
   void BuildMenus();
   void AddShortcuts();
   void ShowAbout();

@@ -286,6 +286,19 @@ TEST_F(WindowUseTest, ArrowsAndEnterReachTheTimelineSlots) {
   EXPECT_EQ(QApplication::focusWidget(), Slot(4));
 }
 
+// Scrolling the strip past the show's end leaves no focus frame on an empty slot: it goes to the
+// last slot that shows an entry.
+TEST_F(WindowUseTest, AFocusedSlotThatEmptiesHandsTheFocusToTheLastEntry) {
+  MainForm& window = Shown();
+  AddEntries(7);
+  Slot(5)->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), Slot(5));
+  window.frame3->HScroll1->setValue(1);  // slots 0 to 9 show entries 6 to 15
+  EXPECT_EQ(QApplication::focusWidget(), Slot(1)) << "entry 7, the last";
+  window.frame3->HScroll1->setValue(0);
+  EXPECT_EQ(QApplication::focusWidget(), Slot(1)) << "a slot that shows an entry keeps it";
+}
+
 TEST(GridFocus, ArrowStepsWithinThePageAndAcrossItsScrollEdge) {
   const CellGrid browser{6, Qt::Vertical, 6};
   const CellGrid timeline{10, Qt::Horizontal, 5};
