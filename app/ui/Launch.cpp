@@ -6,6 +6,7 @@
 
 #include "app/StartArgument.h"
 #include "app/ui/MainForm.h"
+#include "app/ui/SingleInstance.h"
 #include "base/EndSignals.h"
 #include "base/Version.h"
 #include "base/ui/SignalNotifier.h"
@@ -92,6 +93,12 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   const std::string executableFolder =
       QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   const SettingsFolder folder = ChooseSettingsFolder(arguments.settings, executableFolder);
+  // A program already running on this settings folder is handed what this one was given.
+  if (const std::optional<std::string> answer =
+          HandToRunningInstance(folder.path, arguments.target)) {
+    std::printf("vortimundelbrasque: %s\n", answer->c_str());
+    return 0;
+  }
   // The first start for a user, with nothing to open given, shows the example files.
   if (!arguments.target)
     if (const auto examples = FirstStartFolder(folder, executableFolder))
@@ -108,6 +115,16 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   MainForm form(state, port);
   form.BrowseAtStart(std::move(listing));
   if (beforeLaunch) beforeLaunch(form);
+  const InstanceServer instances(
+      folder.path,
+      [&form](const std::optional<std::string>& target) {
+        if (target && !form.state().WindowClosed) form.OpenStartArgument(*target);
+        form.raise();
+        form.activateWindow();
+        return target ? "the running program opened " + *target
+                      : std::string("the running program came to the front");
+      },
+      nullptr);
   Launch(form, folder, arguments.target, &signalStop);
   // A window closed by a signal during the launch has already run the shut-down.
   const int status = state.WindowClosed ? 0 : app.exec();

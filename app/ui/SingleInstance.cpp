@@ -1,0 +1,72 @@
+#include "app/ui/SingleInstance.h"
+
+#include <unistd.h>
+
+#include <QCryptographicHash>
+#include <QLocalSocket>
+
+namespace vmb {
+namespace {
+
+constexpr int kConnectMilliseconds = 300;
+// The running program may be asking the user something before it can answer.
+constexpr int kAnswerMilliseconds = 2000;
+// Nothing that names a file is longer.
+constexpr qint64 kMostRequestBytes = 64 * 1024;
+
+}  // namespace
+
+QString InstanceName(const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::string path = std::filesystem::weakly_canonical(folder, error).string();
+  const QByteArray digest =
+      QCryptographicHash::hash(QByteArray::fromStdString(path.empty() ? folder.string() : path),
+                               QCryptographicHash::Sha256)
+          .toHex()
+          .left(24);
+  return QString("vortimundelbrasque-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(digest));
+}
+
+std::optional<std::string> HandToRunningInstance(const std::filesystem::path& folder,
+                                                 const std::optional<std::string>& target) {
+  QLocalSocket socket;
+  socket.connectToServer(InstanceName(folder));
+  if (!socket.waitForConnected(kConnectMilliseconds)) return std::nullopt;
+  // The request: the target's bytes and a line end; an empty line only raises the window.
+  socket.write(QByteArray::fromStdString(target.value_or("")) + '\n');
+  socket.waitForBytesWritten(kConnectMilliseconds);
+  if (!socket.waitForReadyRead(kAnswerMilliseconds) || !socket.canReadLine())
+    return "handed to the running program";
+  return socket.readLine().trimmed().toStdString();
+}
+
+InstanceServer::InstanceServer(const std::filesystem::path& folder, Open open, QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)), open_(std::move(open)) {
+  const QString name = InstanceName(folder);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  // A socket left by a program that was killed answers no one: it is taken over.
+  if (!server_->listen(name) && server_->serverError() == QAbstractSocket::AddressInUseError) {
+    QLocalServer::removeServer(name);
+    server_->listen(name);
+  }
+  connect(server_, &QLocalServer::newConnection, this, &InstanceServer::TakeConnection);
+}
+
+void InstanceServer::TakeConnection() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+      if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMostRequestBytes) socket->abort();
+        return;
+      }
+      const QByteArray line = socket->readLine();
+      const std::string target = line.left(line.size() - 1).toStdString();
+      const std::string answer = open_(target.empty() ? std::nullopt : std::optional(target));
+      socket->write(QByteArray::fromStdString(answer) + '\n');
+      socket->disconnectFromServer();
+    });
+  }
+}
+
+}  // namespace vmb

@@ -1,0 +1,55 @@
+#include "app/ui/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocalSocket>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include "support/IldaBuilder.h"
+#include "support/RunCli.h"
+
+namespace vmb::test {
+namespace {
+
+// Whether a program listens for later starts on `folder`, asked once and then again for at most
+// `seconds`.
+bool ProgramListens(const std::filesystem::path& folder, int seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  do {
+    QLocalSocket probe;
+    probe.connectToServer(InstanceName(folder));
+    if (probe.waitForConnected(100)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < until);
+  return false;
+}
+
+// One program per settings folder: a second start hands its project to the running one, which
+// opens it, and ends; a start on another folder is a program of its own.
+TEST(SingleInstance, ASecondStartHandsItsArgumentToTheRunningProgramAndEnds) {
+  TempDir settings, other;
+  const std::string project = (settings / "show.lsp").string();
+  const std::string clip = IldaBuilder().FrameOf(0, 4).End().WriteTo(settings / "clip.ild");
+  ASSERT_EQ(RunVmb({"add", project, clip}).exitCode, 0);
+  CliOptions options;
+  options.deadline = std::chrono::seconds(60);
+  VmbProcess first(VMB_PROGRAM_PATH, {"--settings", settings.path().string()}, options);
+  ASSERT_TRUE(ProgramListens(settings.path(), 30)) << "the first program does not listen";
+
+  const CliResult second =
+      RunProgram(VMB_PROGRAM_PATH, {"--settings", settings.path().string(), project}, options);
+  EXPECT_EQ(second.exitCode, 0) << second.err;
+  EXPECT_NE(second.out.find("the running program opened " + project), std::string::npos)
+      << second.out;
+  EXPECT_FALSE(first.Finished());
+  EXPECT_FALSE(ProgramListens(other.path(), 0)) << "another folder has no program yet";
+
+  first.Signal(SIGTERM);
+  const CliResult ended = first.Wait();
+  EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
+}
+
+}  // namespace
+}  // namespace vmb::test
