@@ -1,9 +1,11 @@
 #include "app/ui/SingleInstance.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
 #include <QLocalSocket>
+#include <cstdlib>
 
 namespace vmb {
 namespace {
@@ -24,7 +26,15 @@ QString InstanceName(const std::filesystem::path& folder) {
                                QCryptographicHash::Sha256)
           .toHex()
           .left(24);
-  return QString("vortimundelbrasque-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(digest));
+  const QString name = QString("vortimundelbrasque-%1-%2").arg(::geteuid()).arg(digest);
+  // The user's own runtime folder, where no other user can put a socket of that name first;
+  // the system's temporary folder only where there is none.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info {};
+  if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &info) == 0 &&
+      S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
+    return QString::fromLocal8Bit(runtime) + '/' + name;
+  return name;
 }
 
 std::optional<std::string> HandToRunningInstance(const std::filesystem::path& folder,

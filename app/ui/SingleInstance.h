@@ -15,7 +15,7 @@ namespace vmb {
 // to the front, and ends; two programs never share the settings files and the port.
 
 // The name of the local socket of the program running on the settings folder `folder` for this
-// user.
+// user: in the user's runtime folder ($XDG_RUNTIME_DIR) when there is one of the user's own.
 QString InstanceName(const std::filesystem::path& folder);
 
 // Hands `target` to a program already running on `folder` and gives its answer ("the running
