@@ -59,6 +59,8 @@ InstanceServer::InstanceServer(const std::filesystem::path& folder, Open open, Q
     QLocalServer::removeServer(name);
     server_->listen(name);
   }
+  if (server_->isListening())
+    socketFile_ = TemporaryFileRegistration(server_->fullServerName().toStdString());
   connect(server_, &QLocalServer::newConnection, this, &InstanceServer::TakeConnection);
 }
 

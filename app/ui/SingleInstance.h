@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "base/TemporaryFiles.h"
+
 namespace vmb {
 
 // One program per settings folder: a second start on the same folder hands what it was given
@@ -36,6 +38,8 @@ class InstanceServer : public QObject {
 
   QLocalServer* server_;
   Open open_;
+  // The socket goes with the program also when a signal ends it.
+  TemporaryFileRegistration socketFile_;
 };
 
 }  // namespace vmb

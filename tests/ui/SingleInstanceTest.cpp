@@ -5,6 +5,8 @@
 #include <QLocalSocket>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "support/IldaBuilder.h"
@@ -29,7 +31,9 @@ bool ProgramListens(const std::filesystem::path& folder, int seconds) {
 // One program per settings folder: a second start hands its project to the running one, which
 // opens it, and ends; a start on another folder is a program of its own.
 TEST(SingleInstance, ASecondStartHandsItsArgumentToTheRunningProgramAndEnds) {
-  TempDir settings, other;
+  TempDir settings, other, runtime;
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+  ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
   const std::string project = (settings / "show.lsp").string();
   const std::string clip = IldaBuilder().FrameOf(0, 4).End().WriteTo(settings / "clip.ild");
   ASSERT_EQ(RunVmb({"add", project, clip}).exitCode, 0);
@@ -46,9 +50,13 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentToTheRunningProgramAndEnds) {
   EXPECT_FALSE(first.Finished());
   EXPECT_FALSE(ProgramListens(other.path(), 0)) << "another folder has no program yet";
 
+  const std::filesystem::path socket = InstanceName(settings.path()).toStdString();
+  EXPECT_EQ(socket.parent_path(), runtime.path()) << "in the user's runtime folder";
+  EXPECT_TRUE(std::filesystem::exists(socket));
   first.Signal(SIGTERM);
   const CliResult ended = first.Wait();
   EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
+  EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the program";
 }
 
 }  // namespace
