@@ -4,30 +4,17 @@
 // number of bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/LaserOutputBench.h"
 #include "output/etherdream/EtherDreamOutput.h"
 #include "support/EtherDreamTestDac.h"
 
 namespace {
 
+using vmb::bench::NeverStop;
 using vmb::bench::SecondsOf;
-
-std::vector<vmb::OutputPoint> PointsOf(int count) {
-  std::vector<vmb::OutputPoint> points(count);
-  for (int i = 0; i < count; ++i)
-    points[i] = {.X = std::int16_t(i * 13),
-                 .Y = std::int16_t(-i * 7),
-                 .Blanked = i % 5 == 0,
-                 .Color = vmb::MakeRgb(std::uint8_t(i), 100, 200)};
-  return points;
-}
-
-struct NeverStop : vmb::OutputPacing {
-  bool KeepGoing() override { return true; }
-};
 
 // Short frames repeated, long ones, a slow item, a frame longer than the buffer, a fast item:
 // 11.4 s at five rates.
@@ -62,7 +49,7 @@ void BM_EtherDreamShowPacingAgainstTheDacsClock(benchmark::State& state) {
     bool failed = false;
     const double seconds = SecondsOf([&] {
       for (const Item& item : kShow) {
-        const std::vector<vmb::OutputPoint> points = PointsOf(item.points);
+        const std::vector<vmb::OutputPoint> points = vmb::bench::SamplePoints(item.points);
         for (int f = 0; f < item.frames && !failed; ++f)
           failed = !output.Play({points, item.repeat, item.rate}, pacing);
       }
@@ -99,7 +86,7 @@ BENCHMARK(BM_EtherDreamShowPacingAgainstTheDacsClock)
 // copying as many bytes from one buffer into another in pieces of the same sizes.
 void BM_EtherDreamEncodeAgainstBareCopy(benchmark::State& state) {
   const int pointCount = int(state.range(0));
-  const std::vector<vmb::OutputPoint> points = PointsOf(pointCount);
+  const std::vector<vmb::OutputPoint> points = vmb::bench::SamplePoints(pointCount);
   const vmb::idn::Axes axes{true, false, true};
   const int rounds = std::max(1, 3'000'000 / pointCount);
   constexpr std::size_t kPerCommand = 1600;
@@ -115,33 +102,12 @@ void BM_EtherDreamEncodeAgainstBareCopy(benchmark::State& state) {
       benchmark::DoNotOptimize(command.data());
     }
   };
-  const std::size_t bytes =
-      vmb::etherdream::kDataHeaderSize * ((points.size() + kPerCommand - 1) / kPerCommand) +
-      points.size() * vmb::etherdream::kPointSize;
-  const std::vector<std::uint8_t> source(bytes, 0x5A);
-  std::vector<std::uint8_t> copy(kPerCommand * vmb::etherdream::kPointSize + 3);
-
-  double encodeSeconds = 0, bareSeconds = 0;
-  for (auto _ : state) {
-    const double seconds = SecondsOf([&] {
-      for (int r = 0; r < rounds; ++r) encode();
-    });
-    bareSeconds += SecondsOf([&] {
-      for (int r = 0; r < rounds; ++r) {
-        for (std::size_t at = 0; at < bytes; at += copy.size()) {
-          std::memcpy(copy.data(), source.data() + at, std::min(copy.size(), bytes - at));
-          benchmark::DoNotOptimize(copy.data());
-          benchmark::ClobberMemory();
-        }
-      }
-    });
-    encodeSeconds += seconds;
-    state.SetIterationTime(seconds);
-  }
-  const double encoded = double(pointCount) * rounds * double(state.iterations());
-  state.counters["points_per_s"] = encoded / encodeSeconds;
-  state.counters["bare_points_per_s"] = encoded / bareSeconds;
-  state.counters["to_bare_rate_ratio"] = bareSeconds / encodeSeconds;
+  // The bytes of each data command: its header and its points.
+  std::vector<std::size_t> sizes;
+  for (std::size_t first = 0; first < points.size(); first += kPerCommand)
+    sizes.push_back(vmb::etherdream::kDataHeaderSize +
+                    std::min(kPerCommand, points.size() - first) * vmb::etherdream::kPointSize);
+  vmb::bench::EncodeAgainstBareCopy(state, pointCount, rounds, encode, sizes);
 }
 BENCHMARK(BM_EtherDreamEncodeAgainstBareCopy)
     ->Arg(500)

@@ -4,30 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/LaserOutputBench.h"
 #include "output/idn/IdnOutput.h"
 #include "support/IdnReceiver.h"
 
 namespace {
 
+using vmb::bench::NeverStop;
 using vmb::bench::SecondsOf;
-
-std::vector<vmb::OutputPoint> PointsOf(int count) {
-  std::vector<vmb::OutputPoint> points(count);
-  for (int i = 0; i < count; ++i)
-    points[i] = {.X = std::int16_t(i * 13),
-                 .Y = std::int16_t(-i * 7),
-                 .Blanked = i % 5 == 0,
-                 .Color = vmb::MakeRgb(std::uint8_t(i), 100, 200)};
-  return points;
-}
-
-struct NeverStop : vmb::OutputPacing {
-  bool KeepGoing() override { return true; }
-};
 
 // Items of short frames, long ones, frames in fragments and a frame held for seconds: 11 s.
 struct Item {
@@ -54,7 +41,7 @@ void BM_IdnShowPacingAgainstTheClock(benchmark::State& state) {
     bool failed = false;
     const double seconds = SecondsOf([&] {
       for (const Item& item : kShow) {
-        const std::vector<vmb::OutputPoint> points = PointsOf(item.points);
+        const std::vector<vmb::OutputPoint> points = vmb::bench::SamplePoints(item.points);
         for (int f = 0; f < item.frames && !failed; ++f)
           failed = !output.Play({points, item.repeat, item.rate}, pacing);
       }
@@ -88,7 +75,7 @@ BENCHMARK(BM_IdnShowPacingAgainstTheClock)
 // from one buffer into another in pieces of the same sizes.
 void BM_IdnEncodeAgainstBareCopy(benchmark::State& state) {
   const int pointCount = int(state.range(0));
-  const std::vector<vmb::OutputPoint> points = PointsOf(pointCount);
+  const std::vector<vmb::OutputPoint> points = vmb::bench::SamplePoints(pointCount);
   const vmb::idn::Axes axes{true, false, true};
   const int rounds = std::max(1, 3'000'000 / pointCount);
   vmb::idn::Datagrams datagrams;
@@ -96,39 +83,12 @@ void BM_IdnEncodeAgainstBareCopy(benchmark::State& state) {
   const auto encode = [&] {
     datagrams.Clear();
     vmb::idn::EncodeFrame({0, 1, false, 0, 10000, points, axes}, sequence, datagrams);
+    benchmark::DoNotOptimize(datagrams[0].data());
   };
   encode();
   std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < datagrams.Count(); ++i) sizes.push_back(datagrams[i].size());
-  const std::vector<std::uint8_t> source(datagrams.TotalBytes(), 0x5A);
-  std::vector<std::uint8_t> copy(source.size());
-
-  double encodeSeconds = 0, bareSeconds = 0;
-  for (auto _ : state) {
-    const double seconds = SecondsOf([&] {
-      for (int r = 0; r < rounds; ++r) {
-        encode();
-        benchmark::DoNotOptimize(datagrams[0].data());
-      }
-    });
-    bareSeconds += SecondsOf([&] {
-      for (int r = 0; r < rounds; ++r) {
-        std::size_t at = 0;
-        for (const std::size_t size : sizes) {
-          std::memcpy(copy.data() + at, source.data() + at, size);
-          at += size;
-        }
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-      }
-    });
-    encodeSeconds += seconds;
-    state.SetIterationTime(seconds);
-  }
-  const double points_ = double(pointCount) * rounds * double(state.iterations());
-  state.counters["points_per_s"] = points_ / encodeSeconds;
-  state.counters["bare_points_per_s"] = points_ / bareSeconds;
-  state.counters["to_bare_rate_ratio"] = bareSeconds / encodeSeconds;
+  vmb::bench::EncodeAgainstBareCopy(state, pointCount, rounds, encode, sizes);
   state.counters["datagrams"] = double(sizes.size());
 }
 BENCHMARK(BM_IdnEncodeAgainstBareCopy)
