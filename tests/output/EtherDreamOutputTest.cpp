@@ -10,6 +10,7 @@
 #include "output/etherdream/EtherDreamOutput.h"
 #include "support/CountingPacing.h"
 #include "support/EtherDreamTestDac.h"
+#include "support/OutputPoints.h"
 
 namespace vmb {
 namespace {
@@ -18,17 +19,7 @@ using test::CountingPacing;
 using test::EtherDreamDacModel;
 using test::EtherDreamPointSeen;
 using test::FakeEtherDreamLink;
-
-// `count` points that differ in position, colour and blanking.
-std::vector<OutputPoint> PointsOf(int count, int seed = 0) {
-  std::vector<OutputPoint> points(count);
-  for (int i = 0; i < count; ++i)
-    points[i] = {.X = std::int16_t(i * 37 + seed - 20000),
-                 .Y = std::int16_t(20000 - i * 11 - seed),
-                 .Blanked = (i + seed) % 4 == 1,
-                 .Color = MakeRgb(std::uint8_t(i + seed), std::uint8_t(2 * i), 200)};
-  return points;
-}
+using test::PointsOf;
 
 struct Frame {
   std::vector<OutputPoint> points;

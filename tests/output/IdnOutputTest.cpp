@@ -9,6 +9,7 @@
 
 #include "output/idn/IdnOutput.h"
 #include "support/IdnReceiver.h"
+#include "support/OutputPoints.h"
 
 namespace vmb {
 namespace {
@@ -16,17 +17,7 @@ namespace {
 using test::CountingPacing;
 using test::FakeIdnLink;
 using test::IdnFrameSeen;
-
-// `count` points that differ in position, colour and blanking.
-std::vector<OutputPoint> PointsOf(int count, int seed = 0) {
-  std::vector<OutputPoint> points(count);
-  for (int i = 0; i < count; ++i)
-    points[i] = {.X = std::int16_t(i * 37 + seed - 20000),
-                 .Y = std::int16_t(20000 - i * 11 - seed),
-                 .Blanked = (i + seed) % 4 == 1,
-                 .Color = MakeRgb(std::uint8_t(i + seed), std::uint8_t(2 * i), 200)};
-  return points;
-}
+using test::PointsOf;
 
 std::vector<idn::Sample> SamplesOf(const std::vector<OutputPoint>& points, const idn::Axes& axes) {
   std::vector<idn::Sample> samples;
