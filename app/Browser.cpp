@@ -39,7 +39,7 @@ bool NameBefore(const std::string& a, const std::string& b) {
 
 // The slot's label when the first header fails the check: the file is refused everywhere, so
 // the label says why instead of repeating the count of another file.
-constexpr const char* kBadHeaderText = "Bad header";
+constexpr const char* kBadHeaderText = VMB_TEXT("Bad header");
 
 }  // namespace
 
@@ -155,7 +155,7 @@ void ShowBrowserPage(AppState& state, int row, BrowserView& view) {
     if (peeked >= 0) state.FrameCount = peeked;
     const DrawnSection drawn = DrawThumbnail(path, icon, state.Colors);
     if (drawn.formatCode >= 2) {
-      view.SetPropertiesText(k, "Uknown format:" + SignedText(drawn.formatCode));
+      view.SetPropertiesText(k, VMB_TEXT("Uknown format:") + SignedText(drawn.formatCode));
       icon.Clear(kUnknownFormatColour);
       browser.SlotHasFile[k] = false;
     } else if (peeked < 0) {

@@ -6,6 +6,7 @@
 #include "app/AppState.h"
 #include "base/Messages.h"
 #include "base/Result.h"
+#include "base/Text.h"
 #include "ilda/Canvas.h"
 #include "show/PlaybackView.h"
 
@@ -65,7 +66,7 @@ class BrowserView {
 void ShowBrowserPage(AppState& state, int row, BrowserView& view);
 
 // The browser's context menu item that converts a file into the indexed formats.
-inline constexpr const char* kConvertCaption = "Convert to indexed colours...";
+inline constexpr const char* kConvertCaption = VMB_TEXT("Convert to indexed colours...");
 
 // A click on thumbnail `slot`: stops a running preview, selects the slot's file for "Play" and
 // shows its first frame; a running file preview goes on with the new file. A file refused by

@@ -10,6 +10,7 @@
 #include "base/RegularFile.h"
 #include "base/ReplacingWriter.h"
 #include "base/TemporaryFiles.h"
+#include "base/Text.h"
 #include "ilda/Palette.h"
 #include "output/Calibration.h"
 
@@ -111,7 +112,8 @@ SettingsFolder UserFolder(const SettingsFolderInputs& inputs) {
   const std::optional<fs::path> base = ConfigHome(inputs);
   if (!base)
     return BuiltIn(inputs,
-                   "Cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is set.");
+                   VMB_TEXT("Cannot find the settings folder: neither XDG_CONFIG_HOME nor HOME is "
+                            "set."));
   const fs::path folder = *base / kProgramFolderName;
   std::error_code error;
   const bool made = fs::create_directories(folder, error);
@@ -189,7 +191,8 @@ std::string SettingsFolderLine(const SettingsFolder& folder) {
   static constexpr const char* kHow[] = {"given with --settings", "portable copy",
                                          "the user's settings", "built-in, not kept",
                                          "built-in, read only"};
-  return "Settings folder: " + folder.path.string() + " (" + kHow[int(folder.kind)] + ")";
+  return VMB_TEXT("Settings folder:") + (" " + folder.path.string()) + " (" +
+         kHow[int(folder.kind)] + ")";
 }
 
 }  // namespace vmb

@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+// Marks a fixed text of the core that the window shows, so that the translation tools gather
+// it (scripts/update-translations); the window translates it where it shows it.
+#define VMB_TEXT(text) text
+
 namespace vmb {
 
 // A number with one leading blank in the place of the sign: 25 gives " 25", -5 gives "-5".

@@ -45,7 +45,7 @@ bool ReservedClear(const IldaHeader& header) {
 std::string HeaderProblem(const IldaHeader& header) {
   if (CheckHeader(header) == HeaderCheck::BadSignature) return HeaderCheckMessage(header);
   if (IsConvertibleFormat(header.FormatCode)) return {};
-  return "File open error. Bad Format Code:" + SignedText(header.Reserved[0]) +
+  return VMB_TEXT("File open error. Bad Format Code:") + SignedText(header.Reserved[0]) +
          SignedText(header.Reserved[1]) + SignedText(header.Reserved[2]) +
          SignedText(header.FormatCode);
 }
@@ -85,7 +85,7 @@ ColourMatcher::Match ColourMatcher::Search(std::uint8_t red, std::uint8_t green,
 }
 
 Result<std::vector<SourceSection>> ReadSourceSections(IldaReader& reader) {
-  if (reader.Size() == 0) return Failure{"File open error. The file is empty."};
+  if (reader.Size() == 0) return Failure{VMB_TEXT("File open error. The file is empty.")};
   std::vector<SourceSection> sections;
   SectionCursor cursor(reader, 1);
   for (;;) {

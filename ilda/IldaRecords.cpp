@@ -21,10 +21,10 @@ void EncodeHeader(const IldaHeader& h, std::span<std::uint8_t, kHeaderSize> b) {
 std::string HeaderCheckMessage(const IldaHeader& h) {
   switch (CheckHeader(h)) {
     case HeaderCheck::BadSignature:
-      return "File open error. Bad ILDA identificator:" +
+      return VMB_TEXT("File open error. Bad ILDA identificator:") +
              ReadableBytes(std::string_view(h.Signature.data(), h.Signature.size()));
     case HeaderCheck::BadFormatCode:
-      return "File open error. Bad Format Code:" + SignedText(h.Reserved[0]) +
+      return VMB_TEXT("File open error. Bad Format Code:") + SignedText(h.Reserved[0]) +
              SignedText(h.Reserved[1]) + SignedText(h.Reserved[2]) + SignedText(h.FormatCode);
     case HeaderCheck::Ok:
       break;

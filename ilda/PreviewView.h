@@ -20,7 +20,7 @@ class PreviewView {
 
 // The caption for a box that shows frames of the file at `path`: "Preview: " and its name.
 inline std::string PreviewCaption(const std::string& path) {
-  return "Preview: " + FileNamePart(path);
+  return VMB_TEXT("Preview:") + (" " + FileNamePart(path));
 }
 
 }  // namespace vmb

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Text.h"
 #include "output/etherdream/EtherDreamOutput.h"
 #include "output/idn/IdnDiscovery.h"
 #include "output/idn/IdnOutput.h"
@@ -48,7 +49,8 @@ Result<std::unique_ptr<FrameOutput>> MakeLaserOutput(const OutputChoice& choice,
     case OutputKind::ParallelPort:
       break;
   }
-  return Failure{"The parallel port's DAC is played by its engines, not as a laser output."};
+  return Failure{
+      VMB_TEXT("The parallel port's DAC is played by its engines, not as a laser output.")};
 }
 
 }  // namespace vmb

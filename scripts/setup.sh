@@ -8,7 +8,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libieee1284-3-dev libgtest-dev
           libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-dev
           librsvg2-bin dpkg-dev desktop-file-utils appstream shared-mime-info bash-completion
-          man-db file libpng-dev tshark libusb-1.0-0-dev)
+          man-db file libpng-dev tshark libusb-1.0-0-dev qt6-tools-dev qt6-l10n-tools
+          qt6-translations-l10n)
 
 missing=()
 for package in "${PACKAGES[@]}"; do

@@ -35,9 +35,9 @@ std::string BadHeaderMessage(const IldaHeader& header, std::int64_t position, st
 }
 
 Failure Unsupported(std::uint8_t formatCode) {
-  return Failure::Notice(formatCode == 2
-                             ? "Color tables found! Sorry, this data is not supported."
-                             : "True Color points found! Sorry, this data is not supported.");
+  return Failure::Notice(
+      formatCode == 2 ? VMB_TEXT("Color tables found! Sorry, this data is not supported.")
+                      : VMB_TEXT("True Color points found! Sorry, this data is not supported."));
 }
 
 std::string PointCountMessage(std::int32_t frame, std::uint16_t points) {
@@ -83,7 +83,8 @@ Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::i
   const std::int32_t total = first.TotalFrames;
   frameCount = total;
   if (total == 0)
-    return Failure{"The first header announces 0 frames: this file holds nothing to play."};
+    return Failure{
+        VMB_TEXT("The first header announces 0 frames: this file holds nothing to play.")};
 
   if (total <= 1) {
     view.DesableMarkers();
@@ -161,7 +162,7 @@ void ShowFrameProperty(const FrameIndex& index, std::int32_t frame, const std::s
   IldaReader reader;
   (void)reader.Open(filePath);  // a file gone since indexing reads as zeros: no points
   SectionCursor section(reader, p);
-  preview.SetPointsText("Points:" + SignedText(section.Points()));
+  preview.SetPointsText(VMB_TEXT("Points:") + SignedText(section.Points()));
   DrawPoints(section, box, FrameScale::Preview256, palette);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Text.h"
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -18,7 +19,7 @@ inline constexpr std::size_t kProjectHeaderSize = 20;
 inline constexpr std::size_t kProjectRecordSize = 278;
 
 inline constexpr const char* kProjectDamagedMessage =
-    "File damaged or was created by another program";
+    VMB_TEXT("File damaged or was created by another program");
 
 void EncodeShowItem(const ShowItem& item, std::span<std::uint8_t, kProjectRecordSize> out);
 ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> bytes);

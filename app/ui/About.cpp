@@ -8,12 +8,13 @@
 #include "base/Version.h"
 #include "base/ui/DialogFrame.h"
 #include "base/ui/Icons.h"
+#include "base/ui/Translations.h"
 
 namespace vmb {
 
 About::About(const std::string& settingsLine, QWidget* parent) : QDialog(parent) {
   setObjectName("About");
-  setWindowTitle("About");
+  setWindowTitle(tr("About"));
   setWindowFlags(kDialogFrame | Qt::MSWindowsFixedSizeDialogHint);
 
   auto* icon = new QLabel(this);
@@ -33,19 +34,18 @@ About::About(const std::string& settingsLine, QWidget* parent) : QDialog(parent)
   layout->addLayout(head);
   // The version, then the author, contact, and place-and-year lines.
   for (const QString& line :
-       {QString("Ver: ") + kVersion, QString("Written by the Vortimundelbrasque developers"),
-        QString("Questions and bug reports: the project's issue tracker"),
-        QString("Made on Linux, 2026")}) {
+       {tr("Ver: ") + kVersion, tr("Written by the Vortimundelbrasque developers"),
+        tr("Questions and bug reports: the project's issue tracker"), tr("Made on Linux, 2026")}) {
     auto* label = new QLabel(line, this);
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
   }
-  auto* settings = new QLabel(QString::fromLocal8Bit(settingsLine), this);
+  auto* settings = new QLabel(CoreText(QString::fromLocal8Bit(settingsLine)), this);
   settings->setObjectName("LblSettingsFolder");
   settings->setAlignment(Qt::AlignCenter);
   settings->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(settings);
-  auto* ok = new QPushButton("OK", this);
+  auto* ok = new QPushButton(tr("OK"), this);
   ok->setObjectName("CmdOK");
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -9,16 +9,17 @@
 #include "app/ui/NewPath.h"
 #include "base/ui/GridFocus.h"
 #include "base/ui/QtServices.h"
+#include "base/ui/Translations.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
 
-BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox("Directory browser", parent) {
+BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox(tr("Directory browser"), parent) {
   setObjectName("Frame2");
   LblDirectory = new ElidedLabel(this);
   LblDirectory->setObjectName("LblDirectory");
   LblDirectory->setMinimumWidth(480);
-  Command1 = new QPushButton("Change Dir", this);
+  Command1 = new QPushButton(tr("Change Dir"), this);
   Command1->setObjectName("Command1");
 
   auto* grid = new QGridLayout;
@@ -80,7 +81,7 @@ void BrowserPanel::SetNumberText(int slot, const std::string& text) {
   LblNumber[std::size_t(slot)]->SetFullText(FromBytes(text));
 }
 void BrowserPanel::SetPropertiesText(int slot, const std::string& text) {
-  LblProperties[std::size_t(slot)]->setText(FromBytes(text));
+  LblProperties[std::size_t(slot)]->setText(CoreText(FromBytes(text)));
 }
 
 void BrowserPanel::RunStartupPass(AppState& state, const FileList& files) {

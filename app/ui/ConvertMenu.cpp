@@ -9,12 +9,13 @@
 
 #include "base/ui/DialogFrame.h"
 #include "base/ui/QtServices.h"
+#include "base/ui/Translations.h"
 #include "ilda/IldaConvert.h"
 
 namespace vmb {
 namespace {
 
-const QString kIldaFilter = "ILDA files *.ILD (*.ild)";
+const char* const kIldaFilter = VMB_TEXT("ILDA files *.ILD (*.ild)");
 // Files from this size on are converted under a progress bar; smaller ones take a moment.
 constexpr std::uintmax_t kProgressFileSize = 4 * 1024 * 1024;
 
@@ -26,7 +27,7 @@ ConvertMenu::ConvertMenu(BrowserPanel& browser, AppState& state, Messages& messa
   setObjectName("ConvertMenu");
   ConvertPopup = new QMenu(&browser);
   ConvertPopup->setObjectName("ConvertPopup");
-  mnuConvertIndexed = ConvertPopup->addAction(kConvertCaption);
+  mnuConvertIndexed = ConvertPopup->addAction(CoreText(kConvertCaption));
   mnuConvertIndexed->setObjectName("mnuConvertIndexed");
   connect(mnuConvertIndexed, &QAction::triggered, this, [this] { Convert(offeredSlot_); });
 
@@ -47,10 +48,10 @@ QFileDialog& ConvertMenu::ConvertDialog() {
   if (convertDialog_ != nullptr) return *convertDialog_;
   convertDialog_ = new QFileDialog(window_, kDialogFrame);
   convertDialog_->setObjectName("ConvertDialog");
-  convertDialog_->setWindowTitle("Convert to indexed colours");
+  convertDialog_->setWindowTitle(tr("Convert to indexed colours"));
   convertDialog_->setAcceptMode(QFileDialog::AcceptSave);
   convertDialog_->setFileMode(QFileDialog::AnyFile);
-  convertDialog_->setNameFilter(kIldaFilter);
+  convertDialog_->setNameFilter(CoreText(kIldaFilter));
   convertDialog_->setDefaultSuffix("ild");
   CloseCompletionsWithDialog(*convertDialog_);
   return *convertDialog_;
@@ -84,8 +85,8 @@ void ConvertMenu::Convert(int slot) {
   std::optional<QProgressDialog> progress;
   ConversionProgress tell;
   if (large) {
-    progress.emplace("Converting " + FromBytes(FileNamePart(source)) + "...", "Cancel", 0, 100,
-                     window_, kDialogFrame);
+    progress.emplace(tr("Converting %1...").arg(FromBytes(FileNamePart(source))), tr("Cancel"), 0,
+                     100, window_, kDialogFrame);
     progress->setObjectName("ConvertProgress");
     progress->setWindowModality(Qt::WindowModal);
     progress->setMinimumDuration(0);

@@ -108,23 +108,23 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
 
 void MainForm::BuildMenus() {
   // The ampersands mark the access keys: Alt with the letter opens the menu or item.
-  mnuFile = menuBar()->addMenu("&File");
+  mnuFile = menuBar()->addMenu(tr("&File"));
   mnuFile->setObjectName("mnuFile");
-  mnuNew = MenuItem(mnuFile, "&New", "mnuNew");
-  mnuOpen = MenuItem(mnuFile, "&Open", "mnuOpen");
-  mnuSave = MenuItem(mnuFile, "&Save", "mnuSave");
-  mnuEditList = MenuItem(mnuFile, "&Edit list", "mnuEditList");
-  mnuShow = menuBar()->addMenu("&Show");
+  mnuNew = MenuItem(mnuFile, tr("&New"), "mnuNew");
+  mnuOpen = MenuItem(mnuFile, tr("&Open"), "mnuOpen");
+  mnuSave = MenuItem(mnuFile, tr("&Save"), "mnuSave");
+  mnuEditList = MenuItem(mnuFile, tr("&Edit list"), "mnuEditList");
+  mnuShow = menuBar()->addMenu(tr("&Show"));
   mnuShow->setObjectName("mnuShow");
-  mnuPreview = MenuItem(mnuShow, "&Preview", "mnuPreview");
-  mnuOutputShow = MenuItem(mnuShow, "&Output", "mnuOutputShow");
-  mnuExport = MenuItem(mnuShow, "&Export ILDA", "mnuExport");
-  mnuSystem = menuBar()->addMenu("S&ystem");
+  mnuPreview = MenuItem(mnuShow, tr("&Preview"), "mnuPreview");
+  mnuOutputShow = MenuItem(mnuShow, tr("&Output"), "mnuOutputShow");
+  mnuExport = MenuItem(mnuShow, tr("&Export ILDA"), "mnuExport");
+  mnuSystem = menuBar()->addMenu(tr("S&ystem"));
   mnuSystem->setObjectName("mnuSystem");
-  mnuDAC = MenuItem(mnuSystem, "&DAC", "mnuDAC");
-  mnuColorRemap = MenuItem(mnuSystem, "&Color remap", "mnuColorRemap");
-  mnuOptions = MenuItem(mnuSystem, "O&ptions", "mnuOptions");
-  mnuAbout = menuBar()->addAction("&About");
+  mnuDAC = MenuItem(mnuSystem, tr("&DAC"), "mnuDAC");
+  mnuColorRemap = MenuItem(mnuSystem, tr("&Color remap"), "mnuColorRemap");
+  mnuOptions = MenuItem(mnuSystem, tr("O&ptions"), "mnuOptions");
+  mnuAbout = menuBar()->addAction(tr("&About"));
   mnuAbout->setObjectName("mnuAbout");
   connect(mnuAbout, &QAction::triggered, this, &MainForm::ShowAbout);
   AddShortcuts();

@@ -42,7 +42,7 @@ constexpr int kPathRole = Qt::UserRole;
 NewPath::NewPath(ListChosen onOk, const std::string& start, QWidget* parent)
     : QDialog(parent, kDialogFrame), onOk_(std::move(onOk)), messages_(this) {
   setObjectName("NewPath");
-  setWindowTitle("New Path");
+  setWindowTitle(tr("New Path"));
   setModal(true);
 
   Drive1 = new QComboBox(this);
@@ -53,7 +53,7 @@ NewPath::NewPath(ListChosen onOk, const std::string& start, QWidget* parent)
   Dir1->setColumnCount(1);
   Dir1->setExpandsOnDoubleClick(false);
   Dir1->setFixedSize(320, 260);
-  auto* caption = new QLabel("Files found:", this);
+  auto* caption = new QLabel(tr("Files found:"), this);
   caption->setObjectName("Label1");
   LblFileNumber = new QLabel(this);
   LblFileNumber->setObjectName("LblFileNumber");
@@ -164,7 +164,7 @@ void NewPath::DriveChanged(int index) {
   const std::string target = known == driveDirectories_.end() ? drive : known->second;
   if (const Status readable = CheckDirectoryReadable(target); !readable) {
     // Dir1 stays where it was; Drive1 keeps the new selection.
-    messages_.Show(readable.message(), "Ошибка!", MessageIcon::Critical);
+    messages_.Show(readable.message(), tr("Ошибка!").toStdString(), MessageIcon::Critical);
     return;
   }
   OpenDirectory(target);

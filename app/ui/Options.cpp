@@ -15,9 +15,9 @@ Options::Options(AppState& state, QWidget* parent)
       state_(state),
       messages_(this) {
   setObjectName("Options");
-  setWindowTitle("Options");
+  setWindowTitle(tr("Options"));
 
-  auto* caption = new QLabel("Preview fps", this);
+  auto* caption = new QLabel(tr("Preview fps"), this);
   caption->setObjectName("Label1");
   Slider1 = new QSlider(Qt::Horizontal, this);
   Slider1->setObjectName("Slider1");

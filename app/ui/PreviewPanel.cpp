@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "base/ui/QtServices.h"
+#include "base/ui/Translations.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
@@ -23,7 +24,7 @@ QPushButton* BoldButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent), caption_("Preview") {
+PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox(tr("Preview"), parent), caption_(title()) {
   setObjectName("Frame1");
   picPreview = new DrawingBox(kPreviewRange, kPreviewPixels, this);
   picPreview->setObjectName("PicPreview");
@@ -31,11 +32,11 @@ PreviewPanel::PreviewPanel(QWidget* parent) : QGroupBox("Preview", parent), capt
   background_ = ToRgb(palette().color(QPalette::WindowText));
   picPreview->Clear(background_);
 
-  CmdPlay = BoldButton("Play", "CmdPlay", this);
-  CmdStop = BoldButton("Stop", "CmdStop", this);
-  ChkDelay = new QCheckBox("Use delay", this);
+  CmdPlay = BoldButton(tr("Play"), "CmdPlay", this);
+  CmdStop = BoldButton(tr("Stop"), "CmdStop", this);
+  ChkDelay = new QCheckBox(tr("Use delay"), this);
   ChkDelay->setObjectName("ChkDelay");
-  ChkLoop = new QCheckBox("Loop animation", this);
+  ChkLoop = new QCheckBox(tr("Loop animation"), this);
   ChkLoop->setObjectName("ChkLoop");
   // Wide enough for "Frame 65535/ 65535" and "Points 65535".
   const int counterWidth = fontMetrics().horizontalAdvance("Frame 00000/ 00000");
@@ -71,14 +72,14 @@ void PreviewPanel::SetFramesText(const std::string& text) {
   LblFrames->SetFullText(FromBytes(text));
 }
 void PreviewPanel::SetPointsText(const std::string& text) {
-  LblPoints->SetFullText(FromBytes(text));
+  LblPoints->SetFullText(CoreText(FromBytes(text)));
 }
 
 void PreviewPanel::ClearPreview() {
   picPreview->Clear(background_);
 }
 void PreviewPanel::SetCaption(const std::string& text) {
-  caption_ = FromBytes(text);
+  caption_ = CoreText(FromBytes(text));
   setToolTip(caption_);
   ElideCaption();
 }

@@ -1,5 +1,7 @@
 #include "base/ui/DialogButtons.h"
 
+#include <QCoreApplication>
+
 namespace vmb {
 namespace {
 
@@ -13,8 +15,10 @@ QPushButton* DialogButton(const QString& caption, const QString& name, QWidget* 
 }  // namespace
 
 CancelOkRow MakeCancelOkRow(QWidget* dialog) {
-  CancelOkRow row{DialogButton("Cancel", "CmdCancel", dialog), DialogButton("OK", "CmdOK", dialog),
-                  new QHBoxLayout};
+  CancelOkRow row{
+      DialogButton(QCoreApplication::translate("vmb::Dialog", "Cancel"), "CmdCancel", dialog),
+      DialogButton(QCoreApplication::translate("vmb::Dialog", "OK"), "CmdOK", dialog),
+      new QHBoxLayout};
   row.ok->setDefault(true);
   row.layout->addWidget(row.cancel);
   row.layout->addStretch();

@@ -4,18 +4,21 @@
 #include <QGridLayout>
 #include <QMessageBox>
 
+#include "base/ui/Translations.h"
+
 namespace vmb {
 namespace {
 
-// A message's text with its line breaks kept and every other byte that would not print
-// written as \xNN, so that a file's damaged bytes or a path that is no valid text show as such.
+// A message's text, translated where the core wrote a fixed text, with its line breaks kept and
+// every other byte that would not print written as \xNN, so that a file's damaged bytes or a path
+// that is no valid text show as such.
 QString MessageText(const std::string& text) {
   const std::string_view all(text);
   QString shown;
   for (std::size_t start = 0;;) {
     const std::size_t end = all.find('\n', start);
     shown += QString::fromStdString(ReadableBytes(all.substr(start, end - start)));
-    if (end == std::string_view::npos) return shown;
+    if (end == std::string_view::npos) return CoreText(shown);
     shown += '\n';
     start = end + 1;
   }
@@ -47,7 +50,7 @@ MessageAnswer QtMessages::Show(const std::string& text, const std::string& title
                                MessageButtons buttons) {
   QMessageBox box(parent_);
   box.setText(MessageText(text));
-  box.setWindowTitle(QString::fromStdString(title));
+  box.setWindowTitle(CoreText(QString::fromStdString(title)));
   switch (icon) {
     case MessageIcon::None:
       box.setIcon(QMessageBox::NoIcon);

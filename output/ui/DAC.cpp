@@ -42,7 +42,7 @@ QComboBox* EditableBox(const QString& name, QWidget* parent) {
 QComboBox* ListBox(const QString& name, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
-  box->setPlaceholderText("None");
+  box->setPlaceholderText(QCoreApplication::translate("vmb::DAC", "None"));
   box->setMinimumContentsLength(20);
   return box;
 }
@@ -96,6 +96,13 @@ struct LaserLine {
   std::string dac;
 };
 
+// A translated text with its %1, %2... filled in by names and addresses.
+std::string Filled(const QString& text, std::initializer_list<std::string> args) {
+  QString filled = text;
+  for (const std::string& arg : args) filled = filled.arg(FromBytes(arg));
+  return ToBytes(filled);
+}
+
 std::string WithStatus(std::string text, const std::string& status) {
   return status.empty() ? text : text + " (" + status + ")";
 }
@@ -106,17 +113,23 @@ void AddIdnLines(const Result<IdnScanResult>& scan, std::vector<LaserLine>& line
     return;
   }
   for (const IdnUnit& unit : scan->units) {
-    const std::string where =
-        unit.hostName + " at " + EndpointText(unit.endpoint) + ", unit " + unit.unitId;
+    const std::string where = Filled(QCoreApplication::translate("vmb::DAC", "%1 at %2, unit %3"),
+                                     {unit.hostName, EndpointText(unit.endpoint), unit.unitId});
     const std::string status = IdnStatusText(unit.status);
     if (unit.lasers.empty())
       lines.push_back(
-          {WithStatus("IDN: " + where + ": " +
-                          (unit.listedServices ? "no laser service" : "its services did not come"),
-                      status),
+          {WithStatus(
+               Filled(unit.listedServices
+                          ? QCoreApplication::translate("vmb::DAC", "IDN: %1: no laser service")
+                          : QCoreApplication::translate("vmb::DAC",
+                                                        "IDN: %1: its services did not come"),
+                      {where}),
+               status),
            {}});
     for (const IdnLaserService& laser : unit.lasers)
-      lines.push_back({WithStatus("IDN: " + laser.name + " on " + where, status),
+      lines.push_back({WithStatus(Filled(QCoreApplication::translate("vmb::DAC", "IDN: %1 on %2"),
+                                         {laser.name, where}),
+                                  status),
                        OutputChoiceText({OutputKind::Idn, AddressText(unit.endpoint.address),
                                          unit.endpoint.port, laser.serviceId})});
   }
@@ -129,9 +142,12 @@ void AddEtherDreamLines(const Result<std::vector<EtherDreamUnit>>& heard,
     lines.push_back({"Ether Dream: " + heard.message(), {}});
     return;
   }
-  if (heard->empty()) lines.push_back({"Ether Dream: none heard", {}});
+  if (heard->empty())
+    lines.push_back(
+        {Filled(QCoreApplication::translate("vmb::DAC", "Ether Dream: none heard"), {}), {}});
   for (const EtherDreamUnit& unit : *heard)
-    lines.push_back({"Ether Dream " + unit.MacText() + " at " + AddressText(unit.address),
+    lines.push_back({Filled(QCoreApplication::translate("vmb::DAC", "Ether Dream %1 at %2"),
+                            {unit.MacText(), AddressText(unit.address)}),
                      OutputChoiceText({OutputKind::EtherDream, AddressText(unit.address),
                                        etherdream::kCommandPort, 0})});
 }
@@ -142,7 +158,9 @@ void AddHeliosLines(const Result<std::vector<HeliosDevice>>& attached,
     lines.push_back({"Helios: " + attached.message(), {}});
     return;
   }
-  if (attached->empty()) lines.push_back({"Helios: none attached", {}});
+  if (attached->empty())
+    lines.push_back(
+        {Filled(QCoreApplication::translate("vmb::DAC", "Helios: none attached"), {}), {}});
   for (const HeliosDevice& device : *attached) {
     const std::string dac =
         OutputChoiceText({OutputKind::Helios, {}, 0, std::uint8_t(device.index)});
@@ -205,7 +223,7 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
       messages_(messages),
       calibration_(session.calibration) {
   setObjectName("DAC");
-  setWindowTitle("DAC settings");
+  setWindowTitle(tr("DAC settings"));
   setModal(true);
   BuildLayout();
 
@@ -225,42 +243,43 @@ DAC::DAC(const Session& session, Messages& messages, QWidget* parent)
 }
 
 void DAC::BuildLayout() {
-  LblOutput = CentredLabel("Output", "LblOutput", this);
+  LblOutput = CentredLabel(tr("Output"), "LblOutput", this);
   CmbOutput = ListBox("CmbOutput", this);
-  CmbOutput->addItems({"Parallel port DAC", "Network laser or Helios USB DAC"});
-  LblHosts = CentredLabel("Also ask", "LblHosts", this);
+  CmbOutput->addItems({tr("Parallel port DAC"), tr("Network laser or Helios USB DAC")});
+  LblHosts = CentredLabel(tr("Also ask"), "LblHosts", this);
   TxtHosts = new QLineEdit(this);
   TxtHosts->setObjectName("TxtHosts");
-  TxtHosts->setPlaceholderText("HOST[:PORT] of IDN lasers that broadcasts miss");
-  CmdScan = Button("Scan", "CmdScan", this);
+  TxtHosts->setPlaceholderText(tr("HOST[:PORT] of IDN lasers that broadcasts miss"));
+  CmdScan = Button(tr("Scan"), "CmdScan", this);
   LstLasers = new QListWidget(this);
   LstLasers->setObjectName("LstLasers");
   LstLasers->setFixedHeight(5 * fontMetrics().height() + 8);
   LstLasers->setMinimumWidth(80 * fontMetrics().averageCharWidth());
-  LblDac = CentredLabel("Laser", "LblDac", this);
+  LblDac = CentredLabel(tr("Laser"), "LblDac", this);
   TxtDac = new QLineEdit(this);
   TxtDac->setObjectName("TxtDac");
   TxtDac->setPlaceholderText("idn:HOST[:PORT][/SERVICE], etherdream:HOST[:PORT], helios[:N]");
-  LblLaserNote = new QLabel("Speed factor and calibration apply to the parallel port only.", this);
+  LblLaserNote =
+      new QLabel(tr("Speed factor and calibration apply to the parallel port only."), this);
   LblLaserNote->setObjectName("LblLaserNote");
   LblLaserNote->setWordWrap(true);
   Line0 = HorizontalLine("Line0", this);
-  Label1 = CentredLabel("Base adress", "Label1", this);
+  Label1 = CentredLabel(tr("Base adress"), "Label1", this);
   Combo1 = EditableBox("Combo1", this);
-  Label2 = CentredLabel("DAC", "Label2", this);
+  Label2 = CentredLabel(tr("DAC"), "Label2", this);
   Combo2 = ListBox("Combo2", this);
-  Check1 = CheckBox("Invert X", "Check1", this);
-  Check2 = CheckBox("Invert Y", "Check2", this);
-  Check3 = CheckBox("Swap XY", "Check3", this);
-  Label3 = CentredLabel("Driver", "Label3", this);
+  Check1 = CheckBox(tr("Invert X"), "Check1", this);
+  Check2 = CheckBox(tr("Invert Y"), "Check2", this);
+  Check3 = CheckBox(tr("Swap XY"), "Check3", this);
+  Label3 = CentredLabel(tr("Driver"), "Label3", this);
   LblDriverStatus = CentredLabel("", "LblDriverStatus", this);
   LblOutputPort = new QLabel(this);
   LblOutputPort->setObjectName("LblOutputPort");
   LblOutputPort->setWordWrap(true);
-  CmdRegister = Button("Register", "CmdRegister", this);
-  CmdDelete = Button("Delete", "CmdDelete", this);
+  CmdRegister = Button(tr("Register"), "CmdRegister", this);
+  CmdDelete = Button(tr("Delete"), "CmdDelete", this);
   Line1 = HorizontalLine("Line1", this);
-  CmdCalibrate = Button("Calibrate", "CmdCalibrate", this);
+  CmdCalibrate = Button(tr("Calibrate"), "CmdCalibrate", this);
   LblCalibration = new QLabel(this);
   LblCalibration->setObjectName("LblCalibration");
   Line2 = HorizontalLine("Line2", this);
@@ -333,7 +352,7 @@ void DAC::Load() {
   Check2->setChecked(settings_.InvertY != 0);
   Check3->setChecked(settings_.SwapXY != 0);
 
-  LblDriverStatus->setText(portReady_ ? "Loaded" : "Not Loaded");
+  LblDriverStatus->setText(portReady_ ? tr("Loaded") : tr("Not Loaded"));
   (portReady_ ? CmdRegister : CmdDelete)->setEnabled(false);
 
   PendingBaseAddress = settings_.BaseAddress;
@@ -361,10 +380,10 @@ void DAC::ClickScan() {
   std::vector<LaserLine> lines = ScanForLasers(hosts, scan_, pump_);
   QApplication::restoreOverrideCursor();
   if (std::none_of(lines.begin(), lines.end(), [](const LaserLine& l) { return !l.dac.empty(); }))
-    lines.push_back(
-        {"No laser answered: check that it is on and that no firewall blocks UDP "
-         "ports 7255 and 7654, or type it in below.",
-         {}});
+    lines.push_back({tr("No laser answered: check that it is on and that no firewall blocks UDP "
+                        "ports 7255 and 7654, or type it in below.")
+                         .toStdString(),
+                     {}});
   for (const LaserLine& line : lines) {
     auto* item = new QListWidgetItem(FromBytes(line.text), LstLasers);
     item->setData(Qt::UserRole, FromBytes(line.dac));
@@ -402,26 +421,30 @@ void DAC::ShowCalibrationTarget() {
     return;
   }
   const std::optional<ParallelPortName> port = PortAtBase(settings_.BaseAddress);
+  const std::optional<std::string_view> dac = DacTypeName(settings_.DacType);
+  const QString dacName = dac ? QString::fromStdString(std::string(*dac)) : tr("none");
   LblCalibration->setText(
-      QString("Calibrate measures the stored DAC (%1%2); OK stores the choice above.")
-          .arg(QString::fromStdString(std::string(DacTypeName(settings_.DacType).value_or("none"))))
-          .arg(port ? " on " + QString::fromStdString(std::string(port->name)) : QString()));
+      port
+          ? tr("Calibrate measures the stored DAC (%1 on %2); OK stores the choice above.")
+                .arg(dacName, QString::fromStdString(std::string(port->name)))
+          : tr("Calibrate measures the stored DAC (%1); OK stores the choice above.").arg(dacName));
 }
 
 void DAC::ShowOutputPort() {
   const std::optional<std::string> name = port_.RealPortAt(std::uint16_t(PendingBaseAddress));
   if (!name)
-    LblOutputPort->setText("No parallel port at this address: output goes to the virtual DAC.");
+    LblOutputPort->setText(tr("No parallel port at this address: output goes to the virtual DAC."));
   else if (name->empty())
-    LblOutputPort->setText("Output goes to the parallel port at this address.");
+    LblOutputPort->setText(tr("Output goes to the parallel port at this address."));
   else
-    LblOutputPort->setText("Output goes to the parallel port " + QString::fromStdString(*name) +
-                           ".");
+    LblOutputPort->setText(
+        tr("Output goes to the parallel port %1.").arg(QString::fromStdString(*name)));
 }
 
 void DAC::ClickRegister() {
   const std::string access = port_.InstallWinIoDriver(appDir_.string() + "/", false);
-  messages_.Show("Possibly need to restart\n" + access, "Driver instal", MessageIcon::None);
+  messages_.Show(tr("Possibly need to restart\n").toStdString() + access,
+                 tr("Driver instal").toStdString(), MessageIcon::None);
 }
 
 // Access is the administrator's business on this system: nothing to remove, nothing to show.
@@ -472,9 +495,10 @@ void DAC::ClickOK() {
   if (CmbOutput->currentIndex() == kLaserEntry) {
     const Result<OutputChoice> typed = ParseOutputChoice(ToBytes(TxtDac->text().trimmed()));
     if (!typed) {
-      messages_.Show("The laser is not understood: " + typed.message() +
-                         ". Choose one that Scan found, or type it as idn:HOST[:PORT][/SERVICE], "
-                         "etherdream:HOST[:PORT] or helios[:N].",
+      messages_.Show(tr("The laser is not understood: %1. Choose one that Scan found, or type it "
+                        "as idn:HOST[:PORT][/SERVICE], etherdream:HOST[:PORT] or helios[:N].")
+                         .arg(FromBytes(typed.message()))
+                         .toStdString(),
                      kProgramName, MessageIcon::Critical);
       return;
     }

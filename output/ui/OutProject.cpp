@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "base/ui/QtServices.h"
+#include "base/ui/Translations.h"
 #include "output/LaserOutput.h"
 #include "output/PortAccess.h"
 
@@ -42,22 +43,22 @@ QString PortText(std::int16_t baseAddress) {
 
 QString DeviceText(std::int16_t dacType) {
   if (const auto name = DacTypeName(dacType)) return Latin1(*name);
-  return "None (DAC type " + QString::number(dacType) + ")";
+  return QCoreApplication::translate("vmb::OutProject", "None (DAC type %1)").arg(dacType);
 }
 
 // What a laser other than the parallel port's is, until PLAY has reached it and it names itself.
 QString LaserKindText(OutputKind kind) {
   switch (kind) {
     case OutputKind::Idn:
-      return "Network laser (IDN)";
+      return QCoreApplication::translate("vmb::OutProject", "Network laser (IDN)");
     case OutputKind::EtherDream:
       return "Ether Dream";
     case OutputKind::Helios:
-      return "Helios USB DAC";
+      return QCoreApplication::translate("vmb::OutProject", "Helios USB DAC");
     case OutputKind::ParallelPort:
       break;
   }
-  return "Parallel port";
+  return QCoreApplication::translate("vmb::OutProject", "Parallel port");
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ OutProject::OutProject(const Session& session, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       session_(session) {
   setObjectName("OutProject");
-  setWindowTitle("Project output");
+  setWindowTitle(tr("Project output"));
   setModal(true);
   BuildLayout();
   connect(Slider1, &QSlider::valueChanged, this, &OutProject::ChangeSlider1);
@@ -81,11 +82,11 @@ OutProject::OutProject(const Session& session, QWidget* parent)
 }
 
 void OutProject::BuildLayout() {
-  Label1 = Label("Device:", "Label1", this, Qt::AlignCenter);
+  Label1 = Label(tr("Device:"), "Label1", this, Qt::AlignCenter);
   LblDevice = Label("", "LblDevice", this);
-  Label2 = Label("Port:", "Label2", this, Qt::AlignCenter);
+  Label2 = Label(tr("Port:"), "Label2", this, Qt::AlignCenter);
   LblPort = Label("", "LblPort", this);
-  ChkLoop = new QCheckBox("Loop output", this);
+  ChkLoop = new QCheckBox(tr("Loop output"), this);
   ChkLoop->setObjectName("ChkLoop");
   Slider1 = new QSlider(Qt::Horizontal, this);
   Slider1->setObjectName("Slider1");
@@ -96,12 +97,12 @@ void OutProject::BuildLayout() {
   Slider1->setValue(kSliderStart);
   Slider1->setEnabled(false);
   LblFileNumber = Label("", "LblFileNumber", this);
-  Label4 = Label("Scanrate:", "Label4", this);
+  Label4 = Label(tr("Scanrate:"), "Label4", this);
   LblScanrate = Label("", "LblScanrate", this);
   Label4->hide();
   LblScanrate->hide();
-  CmdClose = Button("Close", "CmdClose", this);
-  CmdPlayStop = Button("PLAY", "CmdPlayStop", this);
+  CmdClose = Button(tr("Close"), "CmdClose", this);
+  CmdPlayStop = Button(tr("PLAY"), "CmdPlayStop", this);
   PicLaser = new LaserView(session_.port.virtualDac(), this);
   LblLaserView = Label("", "LblLaserView", this);
   LblLaserView->setWordWrap(true);
@@ -139,7 +140,7 @@ void OutProject::BuildLayout() {
 }
 
 void OutProject::Load() {
-  CmdPlayStop->setText("PLAY");
+  CmdPlayStop->setText(tr("PLAY"));
   output_.OutputStop = 0;
   if (ToParallelPort()) {
     LblPort->setText(PortText(session_.dac.BaseAddress));
@@ -167,17 +168,19 @@ void OutProject::ShowOutputPort() {
   PicLaser->DrawHanded(!ToParallelPort());
   if (!ToParallelPort()) {
     PicLaser->SetShowing(true);
-    LblLaserView->setText("The laser view draws the points sent to the laser.");
+    LblLaserView->setText(tr("The laser view draws the points sent to the laser."));
     return;
   }
   const auto real = session_.port.RealPortAt(std::uint16_t(session_.dac.BaseAddress));
   PicLaser->SetShowing(!real);
   if (!real)
-    LblLaserView->setText("No parallel port at this address: the virtual DAC draws the output.");
+    LblLaserView->setText(
+        tr("No parallel port at this address: the virtual DAC draws the output."));
   else
-    LblLaserView->setText("Output goes to the parallel port" +
-                          (real->empty() ? QString() : " " + QString::fromStdString(*real)) +
-                          ": the laser view stays dark.");
+    LblLaserView->setText(
+        real->empty() ? tr("Output goes to the parallel port: the laser view stays dark.")
+                      : tr("Output goes to the parallel port %1: the laser view stays dark.")
+                            .arg(QString::fromStdString(*real)));
 }
 
 void OutProject::ClickPlayStop() {
@@ -194,15 +197,16 @@ void OutProject::ClickPlayStop() {
 void OutProject::PlayToParallelPort() {
   // No engine would run: say why instead of pretending to play.
   if (!DacTypeName(session_.dac.DacType)) {
-    Note("Nothing plays: no DAC type is chosen (DAC type " + std::to_string(session_.dac.DacType) +
-         "). Choose one in System, DAC.");
+    Note(tr("Nothing plays: no DAC type is chosen (DAC type %1). Choose one in System, DAC.")
+             .arg(session_.dac.DacType)
+             .toStdString());
     return;
   }
   if (const Status paced = CheckSpeedFactor(session_.dac); !paced) {
     session_.messages.Tell(paced.failure());
     return;
   }
-  CmdPlayStop->setText("STOP");
+  CmdPlayStop->setText(tr("STOP"));
   OutputRunning = true;
   output_.OutputStop = 0;
   output_.signalStop = session_.signalStop;
@@ -217,7 +221,7 @@ void OutProject::PlayToParallelPort() {
 // The laser is reached first (a network laser is asked for its service, a connection opened);
 // one that cannot be is noted and the window stays idle. The walk notes any later failure.
 void OutProject::PlayToLaser() {
-  CmdPlayStop->setText("STOP");
+  CmdPlayStop->setText(tr("STOP"));
   OutputRunning = true;
   output_.OutputStop = 0;
   output_.signalStop = session_.signalStop;
@@ -232,7 +236,7 @@ void OutProject::PlayToLaser() {
     (void)OutputShowTo({session_.show, &session_.colors, output_, *this, session_.pump}, viewed);
   } else {
     Note(laser.message());
-    CmdPlayStop->setText("PLAY");
+    CmdPlayStop->setText(tr("PLAY"));
   }
   PicLaser->Refresh();
   OutputRunning = false;
@@ -273,7 +277,7 @@ std::uint8_t OutProject::ScanRateSlider() const {
   return std::uint8_t(Slider1->value());
 }
 void OutProject::Note(const std::string& text) {
-  LstNotes->addItem(FromBytes(text));
+  LstNotes->addItem(CoreText(FromBytes(text)));
   LstNotes->scrollToBottom();
 }
 

@@ -55,24 +55,24 @@ Remap::Remap(TtlSettings& ttl, Palette& colors, std::filesystem::path appDir, Me
       settingsWritable_(std::move(settingsWritable)),
       messages_(messages) {
   setObjectName("Remap");
-  setWindowTitle("Remap Colors");
+  setWindowTitle(tr("Remap Colors"));
   setModal(true);
 
   Label1 = Named(new QLabel("#", this), "Label1");
   Label1->setAlignment(Qt::AlignCenter);
-  Label2 = Named(new QLabel("Default color", this), "Label2");
+  Label2 = Named(new QLabel(tr("Default color"), this), "Label2");
   Label3 = Named(new QLabel("R    G    B", this), "Label3");
   Label3->setAlignment(Qt::AlignCenter);
-  Label4 = Named(new QLabel("TTL color", this), "Label4");
+  Label4 = Named(new QLabel(tr("TTL color"), this), "Label4");
   VScroll1 = Named(new QScrollBar(Qt::Vertical, this), "VScroll1");
   VScroll1->setRange(0, kRemapPages - 1);
   VScroll1->setSingleStep(1);
   VScroll1->setPageStep(1);
-  Check1 = Named(new QCheckBox("Show TTL colors in preview", this), "Check1");
-  CmdFromPalette = Named(new QPushButton("From palette", this), "CmdFromPalette");
+  Check1 = Named(new QCheckBox(tr("Show TTL colors in preview"), this), "Check1");
+  CmdFromPalette = Named(new QPushButton(tr("From palette"), this), "CmdFromPalette");
   CmdFromPalette->setAutoDefault(false);
   CmdFromPalette->setToolTip(
-      "Each of the 64 colours gets the lasers of its components at or above half");
+      tr("Each of the 64 colours gets the lasers of its components at or above half"));
   const CancelOkRow buttons = MakeCancelOkRow(this);
   CmdCancel = buttons.cancel;
   CmdOK = buttons.ok;

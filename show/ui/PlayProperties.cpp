@@ -60,7 +60,7 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
       messages_(messages),
       format_(format) {
   setObjectName("PlayProperties");
-  setWindowTitle("Add file");
+  setWindowTitle(tr("Add file"));
   setModal(true);
 
   Slider1 = StepSlider(kMinItemSpeed, kMaxItemSpeed, "Slider1", new QSlider(Qt::Horizontal, this));
@@ -75,25 +75,25 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   LblMarkOut = NamedLabel("LblMarkOut", this);
   LblFileDuration = NamedLabel("LblFileDuration", this);
   for (QLabel* label : {LblPPS, LblDelay}) label->setMinimumWidth(48);
-  Command2 = Button("<", "Command2", "Previous Frame", this, true);
-  Command1 = Button(">", "Command1", "Next Frame", this, true);
-  CmdMarkIn = Button("Mark In", "CmdMarkIn", "Mark first frame", this);
-  CmdMarkOut = Button("Mark Out", "CmdMarkOut", "Mark last frame", this);
-  CmdCancel = Button("Cancel", "CmdCancel", "", this);
-  CmdOK = Button("OK", "CmdOK", "", this);
+  Command2 = Button("<", "Command2", tr("Previous Frame"), this, true);
+  Command1 = Button(">", "Command1", tr("Next Frame"), this, true);
+  CmdMarkIn = Button(tr("Mark In"), "CmdMarkIn", tr("Mark first frame"), this);
+  CmdMarkOut = Button(tr("Mark Out"), "CmdMarkOut", tr("Mark last frame"), this);
+  CmdCancel = Button(tr("Cancel"), "CmdCancel", "", this);
+  CmdOK = Button(tr("OK"), "CmdOK", "", this);
   for (QPushButton* b : {Command1, Command2}) b->setFixedWidth(32);
   // Enter is OK wherever the focus is, a button that Enter would otherwise press included.
   CmdOK->setDefault(true);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel("PPS", this), 0, 0);
+  grid->addWidget(new QLabel(tr("PPS"), this), 0, 0);
   grid->addWidget(Slider1, 0, 1);
   grid->addWidget(LblPPS, 0, 2);
-  grid->addWidget(new QLabel("Delay", this), 1, 0);
+  grid->addWidget(new QLabel(tr("Delay"), this), 1, 0);
   grid->addWidget(Slider2, 1, 1);
   grid->addWidget(LblDelay, 1, 2);
   auto* markers = new QHBoxLayout;
-  markers->addWidget(new QLabel("Markers", this));
+  markers->addWidget(new QLabel(tr("Markers"), this));
   markers->addWidget(Command2);
   grid->addLayout(markers, 2, 0);
   grid->addWidget(Slider3, 2, 1);
@@ -105,7 +105,7 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   grid->addWidget(CmdMarkIn, 3, 0);
   grid->addLayout(marks, 3, 1);
   grid->addWidget(CmdMarkOut, 3, 2);
-  grid->addWidget(new QLabel("File duration:", this), 4, 0);
+  grid->addWidget(new QLabel(tr("File duration:"), this), 4, 0);
   grid->addWidget(LblFileDuration, 4, 1);
   grid->addWidget(CmdCancel, 5, 0);
   grid->addWidget(CmdOK, 5, 2);
@@ -124,7 +124,7 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
 
 bool PlayProperties::Load() {
   if (!LoadItemValues(show_, index_)) return false;
-  if (show_.EditMode) setWindowTitle(QString::fromUtf8("Редактировать файл"));
+  if (show_.EditMode) setWindowTitle(tr("Редактировать файл"));
   if (!SeekFramesProperty()) return false;
 
   Slider1->setValue(show_.ItemSpeed);

@@ -9,13 +9,13 @@ SaveShow::SaveShow(QWidget* owner)
       owner_(owner) {
   setObjectName("SaveShow");
   // The caption is never displayed, the window having no title bar.
-  setWindowTitle("Saving Show");
+  setWindowTitle(tr("Saving Show"));
   setAttribute(Qt::WA_ShowWithoutActivating);
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setObjectName("ProgressBar1");
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
-  Label1 = new QLabel("Saving, please wait...", this);
+  Label1 = new QLabel(tr("Saving, please wait..."), this);
   Label1->setObjectName("Label1");
   Label1->setAlignment(Qt::AlignCenter);
   auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "base/FileChangeLock.h"
 #include "base/ui/DialogFrame.h"
 #include "base/ui/QtServices.h"
+#include "base/ui/Translations.h"
 #include "show/ProjectFile.h"
 #include "show/ShowExport.h"
 #include "show/ui/SaveShow.h"
@@ -15,9 +16,9 @@ namespace vmb {
 namespace {
 
 // Each filter is its description followed by its pattern in brackets, as Qt takes them.
-const QString kProjectFilter = "Laser Show Projects *.LSP (*.lsp)";
-const QString kEditListFilter = "*.TXT (*.txt)";
-const QString kExportFilter = "Complete Laser Shows *.ILD (*.ild)";
+const char* const kProjectFilter = VMB_TEXT("Laser Show Projects *.LSP (*.lsp)");
+const char* const kEditListFilter = "*.TXT (*.txt)";
+const char* const kExportFilter = VMB_TEXT("Complete Laser Shows *.ILD (*.ild)");
 const QString kProjectSuffix = "lsp";
 const QString kEditListSuffix = "txt";
 const QString kExportSuffix = "ild";
@@ -64,7 +65,8 @@ QFileDialog& ShowFileCommands::CommonDialog2() {
   // The tick under the file name needs Qt's own dialog, whose grid takes another row.
   commonDialog2_->setOption(QFileDialog::DontUseNativeDialog);
   ChkStandardExport = new QCheckBox(
-      "Standard ILDA form (frames numbered from 0, an end section after the last)", commonDialog2_);
+      tr("Standard ILDA form (frames numbered from 0, an end section after the last)"),
+      commonDialog2_);
   ChkStandardExport->setObjectName("ChkStandardExport");
   if (auto* grid = qobject_cast<QGridLayout*>(commonDialog2_->layout()))
     grid->addWidget(ChkStandardExport, grid->rowCount(), 0, 1, grid->columnCount());
@@ -87,8 +89,8 @@ std::string ShowFileCommands::ChooseFile(QFileDialog::AcceptMode mode, const QSt
 
 void ShowFileCommands::NewProject() {
   if (show_.ShowCount > 0 &&
-      messages_.Show("Создать новый проект?", "Новый проект", MessageIcon::None,
-                     MessageButtons::YesNo) != MessageAnswer::Yes)
+      messages_.Show(tr("Создать новый проект?").toStdString(), tr("Новый проект").toStdString(),
+                     MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
   ClearShow(show_);
   projectName_.clear();
@@ -103,8 +105,9 @@ bool ShowFileCommands::MayReplaceShow() {
       return true;
     case MessageAnswer::Save: {
       const std::string path =
-          projectName_.empty() ? ChooseFile(QFileDialog::AcceptSave, kProjectFilter, kProjectSuffix)
-                               : projectName_;
+          projectName_.empty()
+              ? ChooseFile(QFileDialog::AcceptSave, CoreText(kProjectFilter), kProjectSuffix)
+              : projectName_;
       return !path.empty() && SaveAs(path);
     }
     default:
@@ -114,7 +117,8 @@ bool ShowFileCommands::MayReplaceShow() {
 
 void ShowFileCommands::OpenProject() {
   if (!MayReplaceShow()) return;
-  const std::string path = ChooseFile(QFileDialog::AcceptOpen, kProjectFilter, kProjectSuffix);
+  const std::string path =
+      ChooseFile(QFileDialog::AcceptOpen, CoreText(kProjectFilter), kProjectSuffix);
   if (path.empty()) return;
   Open(path);
 }
@@ -138,7 +142,8 @@ bool ShowFileCommands::Open(const std::string& path) {
 
 void ShowFileCommands::SaveProject() {
   if (show_.ShowCount <= 0) return;
-  const std::string path = ChooseFile(QFileDialog::AcceptSave, kProjectFilter, kProjectSuffix);
+  const std::string path =
+      ChooseFile(QFileDialog::AcceptSave, CoreText(kProjectFilter), kProjectSuffix);
   if (path.empty()) return;
   SaveAs(path);
 }
@@ -170,7 +175,7 @@ void ShowFileCommands::ExportIlda() {
   QFileDialog* dialog = &CommonDialog2();
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
-  dialog->setNameFilter(kExportFilter);
+  dialog->setNameFilter(CoreText(kExportFilter));
   dialog->setDefaultSuffix(kExportSuffix);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return;
   const std::string path = ToBytes(dialog->selectedFiles().first());
@@ -184,7 +189,7 @@ void ShowFileCommands::ExportIlda() {
   }
   exporting_ = false;
   if (result.status == ExportStatus::Saved)
-    messages_.Show("Show saved", "Export", MessageIcon::None);
+    messages_.Show(tr("Show saved").toStdString(), tr("Export").toStdString(), MessageIcon::None);
   else if (result.status == ExportStatus::Failed)
     messages_.Error(result.message);
 }

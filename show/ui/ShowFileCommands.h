@@ -8,6 +8,7 @@
 
 #include "base/EventPump.h"
 #include "base/Messages.h"
+#include "base/Text.h"
 #include "show/EditList.h"
 #include "show/ShowList.h"
 
@@ -15,7 +16,7 @@ namespace vmb {
 
 // Asked before a show changed since it was last opened, saved or started afresh goes.
 inline constexpr const char* kSaveChangesQuestion =
-    "The show has changed since it was last saved. Save the changes?";
+    VMB_TEXT("The show has changed since it was last saved. Save the changes?");
 
 // The File menu's New, Open, Save and Edit list and the Show menu's Export ILDA. The project
 // commands and the edit list share one file dialog, so each offers the name last chosen in

@@ -14,7 +14,7 @@
 
 namespace vmb {
 
-TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", parent) {
+TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox(tr("Show TimeLine"), parent) {
   setObjectName("Frame3");
   auto* grid = new QGridLayout;
   for (int k = 0; k < kTimelineSlots; ++k) {
@@ -47,27 +47,27 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox("Show TimeLine", paren
   CmdRemove->setObjectName("CmdRemove");
   CmdRemove->setIcon(RemoveIcon());
   CmdRemove->setIconSize(QSize(32, 32));
-  CmdRemove->setToolTip("Remove last file");
+  CmdRemove->setToolTip(tr("Remove last file"));
   // The side column keeps its width: the button's, or room for a page time of 9,999.99
   // seconds; a longer one is cut.
   const int sideWidth =
       std::max(CmdRemove->sizeHint().width(), fontMetrics().horizontalAdvance("0,000.00"));
-  auto* timeCaption = new QLabel("Time:", this);
+  auto* timeCaption = new QLabel(tr("Time:"), this);
   timeCaption->setAlignment(Qt::AlignCenter);
   timeCaption->setFixedWidth(sideWidth);
   LblTotalTime = new ElidedLabel(this, Qt::ElideRight);
   LblTotalTime->setObjectName("LblTotalTime");
   LblTotalTime->setAlignment(Qt::AlignCenter);
   LblTotalTime->setFixedWidth(sideWidth);
-  LblTotalTime->setToolTip("The playing time of the entries on view");
-  auto* showCaption = new QLabel("Show:", this);
+  LblTotalTime->setToolTip(tr("The playing time of the entries on view"));
+  auto* showCaption = new QLabel(tr("Show:"), this);
   showCaption->setAlignment(Qt::AlignCenter);
   showCaption->setFixedWidth(sideWidth);
   LblShowTime = new ElidedLabel(this, Qt::ElideRight);
   LblShowTime->setObjectName("LblShowTime");
   LblShowTime->setAlignment(Qt::AlignCenter);
   LblShowTime->setFixedWidth(sideWidth);
-  LblShowTime->setToolTip("The playing time of the whole show");
+  LblShowTime->setToolTip(tr("The playing time of the whole show"));
 
   auto* strip = new QVBoxLayout;
   strip->addLayout(grid);

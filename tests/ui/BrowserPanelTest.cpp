@@ -356,7 +356,7 @@ TEST_F(BrowserPanelTest, ADriveThatCannotBeReadIsReportedAndTheTreeStays) {
   });
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   EXPECT_EQ(text.toStdString(), "Error " + std::to_string(ENOENT) + " " + std::strerror(ENOENT));
-  EXPECT_EQ(title, "Ошибка!");
+  EXPECT_EQ(title, "Error!");
   EXPECT_EQ(icon, QMessageBox::Critical);
 }
 

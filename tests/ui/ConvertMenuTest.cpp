@@ -89,7 +89,7 @@ TEST_F(ConvertMenuTest, OfferedForTrueColourAndColourTablesOnly) {
       .WriteTo(work / "c-table.ild");
   IldaBuilder().FrameOf(0, 3).End().WriteTo(work / "d-plain.ild");
   Start();
-  EXPECT_EQ(Label("LblProperties_0"), "Uknown format: 5");
+  EXPECT_EQ(Label("LblProperties_0"), "Unknown format: 5");
   EXPECT_EQ(Popup()->actions().value(0)->text(), kConvertCaption);
   EXPECT_TRUE(RightClick(0));
   EXPECT_TRUE(RightClick(1));

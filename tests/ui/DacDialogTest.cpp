@@ -114,7 +114,7 @@ TEST_F(DacDialogTest, OpensWithItsCaptionsAndTheStoredSettings) {
     settings = c.stored;
     auto dialog = Open();
     EXPECT_EQ(dialog->windowTitle(), "DAC settings");
-    EXPECT_EQ(dialog->Label1->text(), "Base adress");
+    EXPECT_EQ(dialog->Label1->text(), "Base address");
     EXPECT_EQ(dialog->Label2->text(), "DAC");
     EXPECT_EQ(dialog->Label3->text(), "Driver");
     EXPECT_EQ(dialog->Check1->text(), "Invert X");
@@ -329,7 +329,7 @@ TEST_F(DacDialogTest, RegisterTellsHowAccessIsGrantedAndDeleteShowsNothing) {
   Click(dialog->CmdRegister);
   ASSERT_EQ(messages.shown.size(), 1u);
   const RecordingMessages::Shown& box = messages.shown[0];
-  EXPECT_EQ(box.title, "Driver instal");
+  EXPECT_EQ(box.title, "Driver install");
   EXPECT_EQ(box.icon, MessageIcon::None);
   EXPECT_EQ(box.buttons, MessageButtons::Ok);
   const std::size_t lineEnd = box.text.find('\n');

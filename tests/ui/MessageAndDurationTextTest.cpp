@@ -73,8 +73,8 @@ TEST_F(ThumbnailMessageTest, AClickOnADamagedFileNamesItsBytesAsHexCodes) {
   latin1[0] = 0xC9;
   latin1[3] = 0xE0;
   const std::vector<Case> cases = {
-      {"a-empty.ild", {}, "File open error. Bad ILDA identificator:\\x00\\x00\\x00\\x00"},
-      {"b-latin.ild", latin1, "File open error. Bad ILDA identificator:\\xC9LD\\xE0"},
+      {"a-empty.ild", {}, "File open error. Bad ILDA identifier:\\x00\\x00\\x00\\x00"},
+      {"b-latin.ild", latin1, "File open error. Bad ILDA identifier:\\xC9LD\\xE0"},
   };
   for (const Case& c : cases) WriteAllBytes(work / c.name, c.bytes);
   StartForm(work.path());

@@ -236,7 +236,7 @@ TEST_F(PlayPropertiesTest, AnEditStartsFromTheEntryAndReplacesIt) {
   EditEntry(3, 7, 12, 4);
   PlayProperties& d = Open(twelve);
   ASSERT_TRUE(loaded);
-  EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Редактировать файл"));
+  EXPECT_EQ(d.windowTitle(), QString("Edit file"));
   EXPECT_EQ(d.Slider1->value(), 12);
   EXPECT_EQ(d.Slider2->value(), 4);
   EXPECT_EQ(Text(d.LblPPS), " 12K");

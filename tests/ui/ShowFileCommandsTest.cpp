@@ -114,8 +114,8 @@ TEST_F(ShowFileCommandsTest, NewAsksOnlyWhenTheShowHasEntries) {
   messages.answers = {MessageAnswer::No};
   commands.NewProject();
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_EQ(messages.shown[0].text, "Создать новый проект?");
-  EXPECT_EQ(messages.shown[0].title, "Новый проект");
+  EXPECT_EQ(messages.shown[0].text, "Create a new project?");
+  EXPECT_EQ(messages.shown[0].title, "New project");
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
   EXPECT_EQ(messages.shown[0].buttons, MessageButtons::YesNo);
   EXPECT_EQ(state.Show.ShowCount, 2);
@@ -154,7 +154,7 @@ TEST_F(ShowFileCommandsTest, SaveNewAndOpenRestoreTheShowThroughOneSharedDialog)
   for (int i = 1; i <= 3; ++i)
     EXPECT_EQ(state.Show.ShowItems[std::size_t(i)], saved.ShowItems[std::size_t(i)]);
   EXPECT_EQ(redraws, before + 1);
-  EXPECT_TRUE(messages.shown.size() == 1 && messages.shown[0].title == "Новый проект");
+  EXPECT_TRUE(messages.shown.size() == 1 && messages.shown[0].title == "New project");
 }
 
 TEST_F(ShowFileCommandsTest, OpeningAForeignFileReportsItAndKeepsTheShow) {
@@ -573,7 +573,7 @@ TEST_F(MainFormShowFilesTest, TheMenuItemsReachTheCommands) {
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;
-    asked = box->text() == "Создать новый проект?" && box->windowTitle() == "Новый проект";
+    asked = box->text() == "Create a new project?" && box->windowTitle() == "New project";
     box->button(QMessageBox::Yes)->click();
   });
   window.mnuNew->trigger();

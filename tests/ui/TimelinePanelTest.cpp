@@ -219,7 +219,7 @@ TEST_F(TimelinePanelTest, TheScrollBarPagesByFivesAndTimesOnlyTheEntriesOnView) 
   WhenDialogOpens edit([&](PlayProperties& d) {
     edited = state.Show.EditIndex;
     EXPECT_TRUE(state.Show.EditMode);
-    EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Редактировать файл"));
+    EXPECT_EQ(d.windowTitle(), QString("Edit file"));
     QTest::mouseClick(d.CmdCancel, Qt::LeftButton);
   });
   DoubleClick("PicFile_1");
