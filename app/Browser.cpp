@@ -163,8 +163,9 @@ void ShowBrowserPage(AppState& state, int row, BrowserView& view) {
       icon.Clear(kUnknownFormatColour);
       browser.SlotHasFile[k] = false;
     } else {
-      view.SetPropertiesText(k, "Frames: " + SignedText(state.FrameCount) +
-                                    (drawn.formatCode == 1 ? " Format 2D" : "  Format 3D"));
+      view.SetPropertiesText(
+          k, VMB_TEXT("Frames:") + (" " + SignedText(state.FrameCount)) +
+                 (drawn.formatCode == 1 ? " " VMB_TEXT("Format 2D") : "  " VMB_TEXT("Format 3D")));
       browser.SlotHasFile[k] = true;
     }
   }

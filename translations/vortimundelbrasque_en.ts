@@ -83,6 +83,18 @@
         <source>ILDA files *.ILD (*.ild)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Frames:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format 2D</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Format 3D</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

@@ -83,6 +83,18 @@
         <source>ILDA files *.ILD (*.ild)</source>
         <translation>Файлы ILDA *.ILD (*.ild)</translation>
     </message>
+    <message>
+        <source>Frames:</source>
+        <translation>Кадров:</translation>
+    </message>
+    <message>
+        <source>Format 2D</source>
+        <translation>Формат 2D</translation>
+    </message>
+    <message>
+        <source>Format 3D</source>
+        <translation>Формат 3D</translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

@@ -15,15 +15,27 @@ QString TranslatedCore(const QString& text) {
   return QCoreApplication::translate(kCoreContext, text.toUtf8().constData());
 }
 
+// The rest of a line with its last words translated where they are a marked text ("Format
+// 3D" after a number), else as it stands.
+QString CoreTail(const QString& rest) {
+  for (qsizetype start = 1; start < rest.size(); ++start) {
+    if (rest[start - 1] != ' ' || rest[start] == ' ') continue;
+    const QString tail = rest.mid(start);
+    const QString translated = TranslatedCore(tail);
+    if (translated != tail) return rest.left(start) + translated;
+  }
+  return rest;
+}
+
 // A line translated whole, or up to one of its colons ("Unknown format:" followed by a
-// number), or as it stands.
+// number) and in its last words, or as it stands.
 QString CoreLine(const QString& line) {
   const QString whole = TranslatedCore(line);
   if (whole != line) return whole;
   for (qsizetype colon = line.indexOf(':'); colon >= 0; colon = line.indexOf(':', colon + 1)) {
     const QString head = line.left(colon + 1);
     const QString translated = TranslatedCore(head);
-    if (translated != head) return translated + line.mid(colon + 1);
+    if (translated != head) return translated + CoreTail(line.mid(colon + 1));
   }
   return line;
 }

@@ -13,8 +13,8 @@ namespace vmb {
 bool InstallTranslations(QObject& owner, const QLocale& locale);
 
 // A text that the core wrote, translated: the whole text, else each of its lines, else the
-// part of a line up to one of its colons, where the core marked such a text (VMB_TEXT). What
-// the core put together from names and numbers stays as it is.
+// part of a line up to one of its colons and the last words after it, where the core marked
+// such texts (VMB_TEXT). What the core put together from names and numbers stays as it is.
 QString CoreText(const QString& text);
 
 }  // namespace vmb

@@ -32,10 +32,11 @@ struct Expected {
   QLocale::Language language;
   const char* timelineTitle;  // a form's text
   const char* newQuestion;    // a text written in Russian in the code
-  const char* unknownFormat;  // a text the core puts together
-  const char* damaged;        // a fixed text of the core
-  const char* errorTitle;     // the title of error boxes
-  const char* yesButton;      // Qt's own buttons
+  const char* unknownFormat;  // texts the core puts together
+  const char* properties;
+  const char* damaged;     // a fixed text of the core
+  const char* errorTitle;  // the title of error boxes
+  const char* yesButton;   // Qt's own buttons
   const char* noButton;
 };
 
@@ -45,11 +46,12 @@ struct Expected {
 TEST(Translations, TheWindowSpeaksTheLocalesLanguageAndEnglishWhereNoneFits) {
   const Expected cases[] = {
       {QLocale::Russian, "Шкала шоу", "Создать новый проект?", "Неизвестный формат: 5",
-       "Файл повреждён или создан другой программой", "Ошибка", "Да", "Нет"},
+       "Кадров:  12  Формат 3D", "Файл повреждён или создан другой программой", "Ошибка", "Да",
+       "Нет"},
       {QLocale::English, "Show TimeLine", "Create a new project?", "Unknown format: 5",
-       kProjectDamagedMessage, "Error", "Yes", "No"},
+       "Frames:  12  Format 3D", kProjectDamagedMessage, "Error", "Yes", "No"},
       {QLocale::German, "Show TimeLine", "Create a new project?", "Unknown format: 5",
-       kProjectDamagedMessage, "Error", "Yes", "No"},
+       "Frames:  12  Format 3D", kProjectDamagedMessage, "Error", "Yes", "No"},
   };
   for (const Expected& c : cases) {
     SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
@@ -60,6 +62,7 @@ TEST(Translations, TheWindowSpeaksTheLocalesLanguageAndEnglishWhereNoneFits) {
     EXPECT_EQ(QCoreApplication::translate("vmb::ShowFileCommands", "Создать новый проект?"),
               QString(c.newQuestion));
     EXPECT_EQ(CoreText("Uknown format: 5"), QString(c.unknownFormat));
+    EXPECT_EQ(CoreText("Frames:  12  Format 3D"), QString(c.properties));
     EXPECT_EQ(CoreText(kProjectDamagedMessage), QString(c.damaged));
     EXPECT_EQ(CoreText("File open error. Cannot open /tmp/x.ild: No such file or directory"),
               "File open error. Cannot open /tmp/x.ild: No such file or directory");
