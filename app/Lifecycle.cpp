@@ -20,8 +20,7 @@ void RunStartup(AppState& state, PortAccess& port, StartupSteps& steps) {
   // A missing palette file is reported, and left missing: an empty one in its place would
   // hide the installed palette that the settings folder's choice copies into it.
   const PaletteLoad palette = LoadPalette(state.AppDir, state.Colors);
-  if (const std::string problem = palette.Message(); !problem.empty())
-    steps.ReportPaletteProblem(problem);
+  if (!palette.status) steps.ReportPaletteProblem(palette.status.message());
   steps.LoadTtlTable();
   state.Browser.StartupPass = true;
 

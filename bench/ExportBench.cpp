@@ -38,7 +38,7 @@ void BM_ExportOfAShowOf320MB(benchmark::State& state) {
     const double seconds =
         SecondsOf([&] { result = vmb::ExportShow(show, exported, progress, pump, neverStopped); });
     if (!result.ok()) {
-      state.SkipWithError(result.message.c_str());
+      state.SkipWithError(result.status.message().c_str());
       break;
     }
     bytes = result.bytes;

@@ -59,7 +59,7 @@ void BM_FrameIndex(benchmark::State& state) {
   AgainstMappedWalk(state, path, frames, [&] {
     const vmb::IndexedFile indexed = vmb::IndexFile(path, 9, 1);
     benchmark::DoNotOptimize(indexed.index.MarkedDuration);
-    return std::size_t(indexed.accepted ? indexed.index.Walked : 0);
+    return std::size_t(indexed.status ? indexed.index.Walked : 0);
   });
 }
 BENCHMARK(BM_FrameIndex)

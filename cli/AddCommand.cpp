@@ -62,8 +62,8 @@ int RunAdd(const QStringList& arguments) {
     return kExitFailed;
   }
   IndexedFile indexed = IndexFile(file, values->speed, values->repeat);
-  if (!indexed.accepted) {
-    PrintError("add", indexed.message);
+  if (!indexed.status) {
+    PrintError("add", indexed.status.message());
     return kExitFailed;
   }
   if (line.Parser().isSet(in) || line.Parser().isSet(out)) {
@@ -74,8 +74,8 @@ int RunAdd(const QStringList& arguments) {
         line.WholeNumber(out, {1, frames}, indexed.index.MarkOut);
     if (!markIn || !markOut) return kExitUsage;
     MarkRange(indexed, std::int32_t(*markIn), std::int32_t(*markOut));
-    if (!indexed.accepted) {
-      PrintError("add", indexed.message);
+    if (!indexed.status) {
+      PrintError("add", indexed.status.message());
       return kExitFailed;
     }
   }

@@ -58,7 +58,7 @@ int RunConvert(const QStringList& arguments) {
   Palette palette;
   const PaletteLoad load =
       LoadPalette(CommandSettingsFolder(line, settings, "convert").path, palette);
-  if (const std::string problem = load.Message(); !problem.empty()) PrintError("convert", problem);
+  if (!load.status) PrintError("convert", load.status.message());
   const Result<ConversionSummary> done = ConvertToIndexed(in, out, palette);
   if (!done) {
     PrintError("convert", in + ": " + done.message());

@@ -29,8 +29,8 @@ QByteArray ToJson(const QString& path, const IndexedFile& f) {
     offsets.append(f.index.FrameOffsets[std::size_t(i)]);
   const QJsonObject object{
       {"path", path},
-      {"accepted", f.accepted},
-      {"message", f.accepted ? QJsonValue() : QJsonValue(QString::fromStdString(f.message))},
+      {"accepted", f.status.ok()},
+      {"message", f.status ? QJsonValue() : QJsonValue(QString::fromStdString(f.status.message()))},
       {"frameCount", f.frameCount},
       {"frameOffsets", offsets},
       {"markIn", f.index.MarkIn},
@@ -38,12 +38,12 @@ QByteArray ToJson(const QString& path, const IndexedFile& f) {
   // QJsonDocument would print the duration as the shortest double; it is written by hand.
   QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
   json.chop(1);
-  json += ",\"duration\":" + DurationText(f.accepted ? f.index.MarkedDuration : 0).toUtf8() + "}";
+  json += ",\"duration\":" + DurationText(f.status ? f.index.MarkedDuration : 0).toUtf8() + "}";
   return json;
 }
 
 QString ToLine(const QString& path, const IndexedFile& f) {
-  if (!f.accepted) return path + ": " + QString::fromStdString(f.message);
+  if (!f.status) return path + ": " + QString::fromStdString(f.status.message());
   return QString("%1: %2 frames, frames %3 to %4 marked, %5 seconds")
       .arg(path)
       .arg(f.frameCount)
@@ -78,7 +78,7 @@ int RunDuration(const QStringList& arguments) {
 
   const QString path = files->front();
   IndexedFile indexed = IndexFile(PathBytes(path), values->speed, values->repeat);
-  if (indexed.accepted) {
+  if (indexed.status) {
     const WholeRange frames{1, indexed.frameCount};
     const std::optional<std::int64_t> first = line.WholeNumber(markIn, frames, 1);
     if (!first) return kExitUsage;
@@ -94,7 +94,7 @@ int RunDuration(const QStringList& arguments) {
     out << ToJson(path, indexed) << "\n";
   else
     out << ToLine(path, indexed) << "\n";
-  return indexed.accepted ? kExitOk : kExitFailed;
+  return indexed.status ? kExitOk : kExitFailed;
 }
 
 }  // namespace vmb::cli

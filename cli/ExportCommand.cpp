@@ -24,7 +24,7 @@ Status ExportTo(const ShowState& show, const std::string& out, const QCommandLin
   const bool neverStopped = false;
   const ExportForm form = options.isSet(kStandard) ? ExportForm::Standard : ExportForm::Program;
   const ExportResult result = ExportShow(show, out, progress, pump, neverStopped, form);
-  if (!result.ok()) return Failure{result.message};
+  if (!result.ok()) return result.status;
   QTextStream(stdout) << "Show saved\n";
   return {};
 }

@@ -201,8 +201,8 @@ int PlayToLaser(const OutputChoice& choice, const std::filesystem::path& folder,
                 const DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
                 CommandLineOutputView& view, const std::optional<std::string>& trace) {
   Palette colors;
-  if (const std::string problem = LoadPalette(folder, colors).Message(); !problem.empty())
-    PrintError("output", problem);
+  if (const Status loaded = LoadPalette(folder, colors).status; !loaded)
+    PrintError("output", loaded.message());
   ApplyTtlPreview(ttl, colors);
   std::string transfers;
   Result<std::unique_ptr<FrameOutput>> laser = MakeLaserOutput(

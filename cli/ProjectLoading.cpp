@@ -11,8 +11,7 @@ bool LoadProject(const QString& command, const std::string& path, ShowState& sho
   const ProjectContents contents = OpenProjectFile(show, path);
   if (contents.ok()) return true;
   // A file that cannot be read at all is told as such; the window shows the damage message.
-  PrintError(command,
-             contents.status == ProjectStatus::CannotOpen ? contents.openError : contents.message);
+  PrintError(command, contents.status.message());
   return false;
 }
 

@@ -62,7 +62,7 @@ Result<int> DrawIndexedFrame(const std::string& path, std::int64_t frame, Canvas
     return Failure{path + ": " + found.message()};
   Palette palette;
   const PaletteLoad load = LoadPalette(folder().path, palette);
-  if (const std::string problem = load.Message(); !problem.empty()) PrintError("render", problem);
+  if (!load.status) PrintError("render", load.status.message());
   DrawPoints(section, canvas, scale, palette);
   return int(section.Points());
 }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* choices = file.data() + file.size() - 3;
     const std::string path = WriteScratchFile("part" + std::to_string(i) + ".ild", file);
     IndexedFile indexed = IndexFile(path, 9, std::uint8_t(choices[0] % 4));
-    if (!indexed.accepted) continue;
+    if (!indexed.status) continue;
     const int frames = indexed.index.Frames();
     FUZZ_CHECK(MarkRange(indexed, 1 + choices[1] % frames, 1 + choices[2] % frames));
     FUZZ_CHECK(AddShowItem(show, indexed.Values()));
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ExportResult result = ExportShow(show, out, progress, pump, stop);
   // Frame numbers are two-byte fields: a longer show is refused and nothing written.
   if (total > kMaxExportFrames) {
-    FUZZ_CHECK(result.status == ExportStatus::Failed && !std::filesystem::exists(out));
+    FUZZ_CHECK(!result.status && !std::filesystem::exists(out));
     return 0;
   }
   FUZZ_CHECK(result.ok());

@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = WriteScratchFile("index.ild", file);
   IndexedFile indexed = IndexFile(path, speed, repeat);
   const ExpectedIndex expected = Expected(file);
-  FUZZ_CHECK(indexed.accepted == expected.accepted);
-  FUZZ_CHECK(indexed.accepted == indexed.message.empty());
+  FUZZ_CHECK(indexed.status.ok() == expected.accepted);
+  // A refused file says why.
+  FUZZ_CHECK(indexed.status || !indexed.status.message().empty());
   if (!expected.accepted) return 0;
 
   const int frames = int(expected.offsets.size());

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ProjectContents contents = DecodeProject(bytes);
   FUZZ_CHECK(contents.ok() == ExpectedSound(bytes));
   if (!contents.ok()) {
-    FUZZ_CHECK(contents.message == kProjectDamagedMessage);
+    FUZZ_CHECK(contents.status.message() == kProjectDamagedMessage);
     return 0;
   }
   ShowState show;

@@ -156,14 +156,16 @@ void CheckPalette(std::span<const std::uint8_t> bytes) {
   FUZZ_CHECK(bad == load.badRows.size() && shortRows == load.shortRows.size());
   for (std::size_t i = kPaletteRows; i < parsed.PreviewPalette.size(); ++i)
     FUZZ_CHECK(parsed.PreviewPalette[i] == 0x123456);
-  FUZZ_CHECK(load.Message().empty() == (bad == 0 && shortRows == 0));
+  FUZZ_CHECK(load.status.ok() == (bad == 0 && shortRows == 0));
 
   // The loader reads the file as the parser reads its bytes.
   const fs::path folder = SettingsFolder(kPaletteFileName, bytes);
   Palette loaded;
   loaded.PreviewPalette.fill(0x123456);
   const PaletteLoad fromFile = LoadPalette(folder, loaded);
-  FUZZ_CHECK(fromFile.readError.empty());
+  // Read whole, the file is told as its bytes are, never as a read error.
+  const auto told = [](const Status& status) { return status ? std::string() : status.message(); };
+  FUZZ_CHECK(told(fromFile.status) == told(load.status));
   FUZZ_CHECK(fromFile.badRows == load.badRows && fromFile.shortRows == load.shortRows);
   FUZZ_CHECK(loaded.PreviewPalette == parsed.PreviewPalette);
 }

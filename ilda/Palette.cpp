@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "base/RegularFile.h"
 #include "ilda/IldaRecords.h"
@@ -47,6 +48,23 @@ std::string JoinRows(const std::vector<int>& rows) {
   return text;
 }
 
+// Names the bad and the short rows; empty when every row was read cleanly.
+std::string RowsMessage(const PaletteLoad& load) {
+  std::string text;
+  if (!load.badRows.empty())
+    text += "pangolin.dat: a colour value outside 0 to 255 in row " + JoinRows(load.badRows) +
+            "; that colour is drawn in black.";
+  if (load.shortRows.size() == std::size_t(kPaletteRows)) {
+    if (!text.empty()) text += "\n";
+    text += "pangolin.dat is missing or empty; every colour is drawn in black.";
+  } else if (!load.shortRows.empty()) {
+    if (!text.empty()) text += "\n";
+    text += "pangolin.dat is too short: row " + JoinRows(load.shortRows) +
+            " is missing or incomplete; its colour is drawn in black.";
+  }
+  return text;
+}
+
 }  // namespace
 
 double LenientNumber(const std::string& raw) {
@@ -74,24 +92,6 @@ double LenientNumber(const std::string& raw) {
   // Hundreds of digits are infinite already, and no exponent brings them back.
   if (std::isinf(value)) return sign * value;
   return sign * value * std::pow(10.0, Exponent(text, i));
-}
-
-std::string PaletteLoad::Message() const {
-  // A file that cannot be read says so, and not that its rows are missing.
-  if (!readError.empty()) return readError + "\nEvery colour is drawn in black.";
-  std::string text;
-  if (!badRows.empty())
-    text += "pangolin.dat: a colour value outside 0 to 255 in row " + JoinRows(badRows) +
-            "; that colour is drawn in black.";
-  if (shortRows.size() == std::size_t(kPaletteRows)) {
-    if (!text.empty()) text += "\n";
-    text += "pangolin.dat is missing or empty; every colour is drawn in black.";
-  } else if (!shortRows.empty()) {
-    if (!text.empty()) text += "\n";
-    text += "pangolin.dat is too short: row " + JoinRows(shortRows) +
-            " is missing or incomplete; its colour is drawn in black.";
-  }
-  return text;
 }
 
 PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palette) {
@@ -123,6 +123,7 @@ PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palett
     palette.PaletteBlue[row] = rgb[2];
     palette.PreviewPalette[row] = MakeRgb(rgb[0], rgb[1], rgb[2]);
   }
+  if (std::string text = RowsMessage(load); !text.empty()) load.status = Failure{std::move(text)};
   return load;
 }
 
@@ -130,7 +131,8 @@ PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette) {
   const Result<std::vector<std::uint8_t>> bytes =
       ReadSmallFile((appDir / kPaletteFileName).string(), kPaletteRows * kPaletteRowSize);
   PaletteLoad load = ParsePalette(bytes ? *bytes : std::vector<std::uint8_t>{}, palette);
-  if (!bytes) load.readError = bytes.message();
+  // A file that cannot be read says so, and not that its rows are missing.
+  if (!bytes) load.status = Failure{bytes.message() + "\nEvery colour is drawn in black."};
   return load;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Result.h"
 #include "ilda/Canvas.h"
 
 namespace vmb {
@@ -30,16 +31,16 @@ double LenientNumber(const std::string& text);
 struct PaletteLoad {
   std::vector<int> badRows;    // 0-based rows with a field outside 0..255; drawn in black
   std::vector<int> shortRows;  // rows the file does not reach in full; their missing fields read 0
-  std::string readError;       // why the file could not be read, when it could not
-  // A single message for the user, empty when every row was read cleanly.
-  std::string Message() const;
+  // Ok when every row was read cleanly; otherwise one message for the user that names the bad
+  // and the short rows, or, for a file that could not be read, why.
+  Status status;
 };
 
 // Fills entries 0..63 of the palette from the bytes of pangolin.dat.
 PaletteLoad ParsePalette(const std::vector<std::uint8_t>& bytes, Palette& palette);
 
 // Reads pangolin.dat from the program's directory; a missing file reads as empty, and so
-// does one that cannot be read (a folder, a pipe), with the reason in `readError`. Nothing is
+// does one that cannot be read (a folder, a pipe), with the reason in `status`. Nothing is
 // created: making a missing file is the program's start-up's step alone.
 PaletteLoad LoadPalette(const std::filesystem::path& appDir, Palette& palette);
 

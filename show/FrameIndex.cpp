@@ -199,15 +199,13 @@ IndexedFile IndexFile(const std::string& file, std::uint8_t speed, std::uint8_t 
   indexed.speed = speed;
   indexed.repeat = repeat;
   NoFrameIndexView view;
-  const Status indexing =
+  indexed.status =
       SeekFramesProperty(indexed.index, {file, speed, repeat, false}, indexed.frameCount, view);
-  indexed.accepted = indexing.ok();
-  if (!indexing) indexed.message = indexing.message();
   return indexed;
 }
 
 bool MarkRange(IndexedFile& indexed, std::int32_t markIn, std::int32_t markOut) {
-  if (!indexed.accepted) return false;
+  if (!indexed.status) return false;
   const std::int32_t last = indexed.index.Frames();
   if (markIn < 1 || markIn > last || markOut < 1 || markOut > last) return false;
   NoFrameIndexView view;
@@ -215,10 +213,7 @@ bool MarkRange(IndexedFile& indexed, std::int32_t markIn, std::int32_t markOut) 
   PressMarkOut(indexed.index, markOut, view);
   const Result<float> duration =
       GetFileDuration(indexed.index, indexed.file, indexed.speed, indexed.repeat);
-  if (!duration) {
-    indexed.accepted = false;
-    indexed.message = duration.message();
-  }
+  if (!duration) indexed.status = duration.failure();
   return true;
 }
 

@@ -97,8 +97,7 @@ struct IndexedFile {
   std::string file;
   std::uint8_t speed = 9;
   std::uint8_t repeat = 1;
-  bool accepted = false;
-  std::string message;          // why the file was refused; empty when accepted
+  Status status;                // the file was accepted, or why it was refused
   std::int32_t frameCount = 0;  // the first header's frame total, 0 when it failed the check
   FrameIndex index;             // marks 1 to the last frame after indexing
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "base/ByteOrder.h"
 #include "base/ReplacingWriter.h"
@@ -12,11 +13,14 @@
 namespace vmb {
 namespace {
 
-ProjectContents Damaged() {
+ProjectContents Refused(Failure failure) {
   ProjectContents contents;
-  contents.status = ProjectStatus::Damaged;
-  contents.message = kProjectDamagedMessage;
+  contents.status = std::move(failure);
   return contents;
+}
+
+ProjectContents Damaged() {
+  return Refused(Failure{kProjectDamagedMessage});
 }
 
 }  // namespace
@@ -70,7 +74,6 @@ ProjectContents DecodeProject(std::span<const std::uint8_t> bytes) {
   const auto count = std::int16_t(GetLittleEndian16(&bytes[kProjectSignatureSize]));
   if (count > kMaxShowCount) return Damaged();
   ProjectContents contents;
-  contents.status = ProjectStatus::Ok;
   contents.count = count;
   if (count <= 0) return contents;
   if (bytes.size() < kProjectHeaderSize + kProjectRecordSize * std::size_t(count)) return Damaged();
@@ -85,12 +88,7 @@ ProjectContents DecodeProject(std::span<const std::uint8_t> bytes) {
 
 ProjectContents ReadProjectFile(const std::string& path) {
   Result<std::unique_ptr<FileSource>> file = FileSource::Open(path);
-  if (!file) {
-    ProjectContents contents = Damaged();
-    contents.status = ProjectStatus::CannotOpen;
-    contents.openError = file.message();
-    return contents;
-  }
+  if (!file) return Refused(file.failure());
   // Nothing after the last announced record is read, so at most a full show's worth.
   const std::int64_t most = kProjectHeaderSize + kProjectRecordSize * kMaxShowCount;
   std::vector<std::uint8_t> bytes(

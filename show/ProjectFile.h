@@ -27,16 +27,14 @@ ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> bytes)
 // The whole file for entries 1 to ShowCount (none when ShowCount is 0 or less).
 std::vector<std::uint8_t> EncodeProject(const ShowState& show);
 
-enum class ProjectStatus { Ok, CannotOpen, Damaged };
-
 // A project file read and checked whole; nothing of the show is touched while reading.
 struct ProjectContents {
-  ProjectStatus status = ProjectStatus::Damaged;
-  std::string message;          // the user's message when not ok
-  std::string openError;        // why the file could not be read (CannotOpen only)
+  // Fails with kProjectDamagedMessage for a file that is no sound project, and with why it
+  // could not be read for one that could not. The window tells both as damage.
+  Status status;
   std::int16_t count = 0;       // as stored; 0 or less means an empty show
   std::vector<ShowItem> items;  // entries 1 to count
-  bool ok() const { return status == ProjectStatus::Ok; }
+  bool ok() const { return status.ok(); }
 };
 
 // Checks the signature, a count of at most 255 and that all `count` records are present.

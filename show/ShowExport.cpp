@@ -35,7 +35,7 @@ class Exporter {
 
   ExportResult Run() {
     view_.Open();
-    if (!Pump()) return Finish(ExportStatus::Abandoned);
+    if (!Pump()) return Abandon();
     total_ = FrameTotal(items_);
     if (total_ > kMaxExportFrames)
       return Fail("The show has " + std::to_string(total_) +
@@ -43,13 +43,13 @@ class Exporter {
     if (!writer_.Open()) return Fail(writer_.error());
     const std::size_t count = items_.size();
     for (std::size_t i = 0; i < count; ++i) {
-      if (!WriteItem(int(i + 1), items_[i])) return Finish(ExportStatus::Failed);
+      if (!WriteItem(int(i + 1), items_[i])) return Finish();
       view_.SetProgress(int(100 * (i + 1) / count));
-      if (!Pump() || !Pump()) return Finish(ExportStatus::Abandoned);
+      if (!Pump() || !Pump()) return Abandon();
     }
-    if (form_ == ExportForm::Standard && !WriteEnd()) return Finish(ExportStatus::Failed);
+    if (form_ == ExportForm::Standard && !WriteEnd()) return Finish();
     if (!writer_.Commit()) return Fail(writer_.error());
-    return Finish(ExportStatus::Saved);
+    return Finish();
   }
 
  private:
@@ -60,22 +60,33 @@ class Exporter {
   }
 
   ExportResult Fail(const std::string& reason) {
-    result_.message = kNotExported + reason;
-    return Finish(ExportStatus::Failed);
+    StepFailed(reason);
+    return Finish();
   }
 
-  ExportResult Finish(ExportStatus status) {
-    if (status != ExportStatus::Saved) writer_.Abandon();
+  ExportResult Abandon() {
+    result_.abandoned = true;
+    return Finish();
+  }
+
+  // Keeps the file only when the export was saved.
+  ExportResult Finish() {
+    if (!result_.ok()) {
+      writer_.Abandon();
+      result_.frames = result_.bytes = 0;
+    }
     view_.Close();
-    result_.status = status;
-    if (status != ExportStatus::Saved) result_.frames = result_.bytes = 0;
     return result_;
   }
 
-  bool ItemFailed(int index, const ShowItem& item, const std::string& reason) {
-    result_.message = kNotExported + std::string("Show item ") + std::to_string(index) + " (" +
-                      item.Path() + "): " + reason;
+  // Records why the export failed; false, for the step that failed to return.
+  bool StepFailed(const std::string& reason) {
+    result_.status = Failure{kNotExported + reason};
     return false;
+  }
+
+  bool ItemFailed(int index, const ShowItem& item, const std::string& reason) {
+    return StepFailed("Show item " + std::to_string(index) + " (" + item.Path() + "): " + reason);
   }
 
   bool WriteItem(int index, const ShowItem& item) {
@@ -134,10 +145,7 @@ class Exporter {
     return writer_.Write(bytes);
   }
 
-  bool WriteFailed() {
-    result_.message = kNotExported + writer_.error();
-    return false;
-  }
+  bool WriteFailed() { return StepFailed(writer_.error()); }
 
   const bool& stop_;
   ReplacingWriter writer_;

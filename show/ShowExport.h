@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/EventPump.h"
+#include "base/Result.h"
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -35,18 +36,12 @@ class NullExportProgress : public ExportProgressView {
 // (the last frame's header with no points, numbered one past it).
 enum class ExportForm { Program, Standard };
 
-enum class ExportStatus {
-  Saved,
-  Failed,     // reported by `message`; no file was left under the chosen name
-  Abandoned,  // the main window closed while the export ran; nothing was written
-};
-
 struct ExportResult {
-  ExportStatus status = ExportStatus::Failed;
-  std::string message;
+  Status status;            // a failure leaves no file under the chosen name
+  bool abandoned = false;   // the main window closed while the export ran; nothing was written
   std::int64_t frames = 0;  // frames written
   std::int64_t bytes = 0;   // bytes written
-  bool ok() const { return status == ExportStatus::Saved; }
+  bool ok() const { return status.ok() && !abandoned; }  // the file was saved
 };
 
 // The sum over entries 1 to ShowCount of their marked frames times their repeat: the number

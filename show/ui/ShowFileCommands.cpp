@@ -131,8 +131,9 @@ void ShowFileCommands::OpenProjectAt(const std::string& path) {
 
 bool ShowFileCommands::Open(const std::string& path) {
   const ProjectContents opened = OpenProjectFile(show_, path);
+  // Whatever kept the project from opening, the window tells it as damage.
   if (!opened.ok()) {
-    messages_.Error(opened.message);
+    messages_.Error(kProjectDamagedMessage);
     return false;
   }
   projectName_ = path;
@@ -188,10 +189,10 @@ void ShowFileCommands::ExportIlda() {
                    ChkStandardExport->isChecked() ? ExportForm::Standard : ExportForm::Program);
   }
   exporting_ = false;
-  if (result.status == ExportStatus::Saved)
+  if (result.ok())
     messages_.Show(tr("Show saved").toStdString(), tr("Export").toStdString(), MessageIcon::None);
-  else if (result.status == ExportStatus::Failed)
-    messages_.Error(result.message);
+  else if (!result.status)
+    messages_.Tell(result.status.failure());
 }
 
 }  // namespace vmb

@@ -83,7 +83,7 @@ TEST_F(VmbFileFaults, AdditionsRunningAtOnceAllLand) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
   const ProjectContents contents = ReadProjectFile(project);
-  ASSERT_TRUE(contents.ok()) << contents.message;
+  ASSERT_TRUE(contents.ok()) << contents.status.message();
   std::set<std::string> stored;
   for (const ShowItem& item : contents.items) stored.insert(item.Path());
   EXPECT_EQ(contents.count, kRuns);

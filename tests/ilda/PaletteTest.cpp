@@ -5,10 +5,13 @@
 #include <limits>
 
 #include "ilda/Palette.h"
+#include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 
 namespace vmb {
 namespace {
+
+using test::MessageOf;
 
 // One 29-byte row with the three fields at offsets 8, 16 and 24.
 std::string Row(const std::string& red, const std::string& green, const std::string& blue) {
@@ -47,7 +50,7 @@ TEST(ParsePalette, BuildsRgbValuesFromTheThreeFields) {
   rows[2] = Row("  7", "   ", "2.5");  // 2.5 rounds to the even 2
   Palette palette;
   const PaletteLoad load = ParsePalette(Rows(rows), palette);
-  EXPECT_TRUE(load.Message().empty());
+  EXPECT_EQ(MessageOf(load.status), "");
   EXPECT_EQ(palette.PreviewPalette[0], 255u);
   EXPECT_EQ(palette.PreviewPalette[1], 16711680u);
   EXPECT_EQ(palette.PaletteRed[2], 7);
@@ -83,7 +86,7 @@ TEST(ParsePalette, ARowOutOfRangeTurnsBlackAndIsNamedOnce) {
   EXPECT_EQ(palette.PreviewPalette[4], 0u);
   EXPECT_EQ(palette.PaletteGreen[4], 0);
   EXPECT_EQ(palette.PreviewPalette[5], MakeRgb(100, 100, 100));
-  EXPECT_NE(load.Message().find("row 5, 10"), std::string::npos);
+  EXPECT_NE(MessageOf(load.status).find("row 5, 10"), std::string::npos);
 }
 
 TEST(ParsePalette, AShortFileReadsItsMissingRowsAsBlack) {
@@ -96,7 +99,7 @@ TEST(ParsePalette, AShortFileReadsItsMissingRowsAsBlack) {
   EXPECT_EQ(palette.PreviewPalette[63], 0u);
   ASSERT_EQ(load.shortRows.size(), 61u);
   EXPECT_EQ(load.shortRows.front(), 3);
-  EXPECT_NE(load.Message().find("too short"), std::string::npos);
+  EXPECT_NE(MessageOf(load.status).find("too short"), std::string::npos);
 }
 
 TEST(LoadPalette, ReadsAMissingFileAsEmptyWithoutCreatingItAndReadsTheShippedOne) {
@@ -105,10 +108,10 @@ TEST(LoadPalette, ReadsAMissingFileAsEmptyWithoutCreatingItAndReadsTheShippedOne
   const PaletteLoad missing = LoadPalette(dir.path(), palette);
   EXPECT_FALSE(std::filesystem::exists(dir / "pangolin.dat"));
   EXPECT_EQ(missing.shortRows.size(), 64u);
-  EXPECT_NE(missing.Message().find("missing or empty"), std::string::npos);
+  EXPECT_NE(MessageOf(missing.status).find("missing or empty"), std::string::npos);
 
   const PaletteLoad shipped = LoadPalette(VMB_DATA_DIR, palette);
-  EXPECT_TRUE(shipped.Message().empty()) << shipped.Message();
+  EXPECT_EQ(MessageOf(shipped.status), "");
   // The standard's default palette: red first, pure green at 24, white at 56.
   EXPECT_EQ(palette.PreviewPalette[0], MakeRgb(255, 0, 0));
   EXPECT_EQ(palette.PreviewPalette[24], MakeRgb(0, 255, 0));
@@ -123,9 +126,9 @@ TEST(LoadPalette, WhatIsNotARegularFileIsToldAndDrawsInBlack) {
   Palette palette;
   palette.PreviewPalette[0] = MakeRgb(1, 2, 3);
   const PaletteLoad load = LoadPalette(dir.path(), palette);
-  EXPECT_EQ(load.Message(), "File open error. Cannot open " + path.string() +
-                                ": it is a named pipe (FIFO), not a regular file\n"
-                                "Every colour is drawn in black.");
+  EXPECT_EQ(MessageOf(load.status), "File open error. Cannot open " + path.string() +
+                                        ": it is a named pipe (FIFO), not a regular file\n"
+                                        "Every colour is drawn in black.");
   EXPECT_EQ(palette.PreviewPalette[0], 0u);
 }
 

@@ -75,7 +75,7 @@ TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
     }
 
     const IndexedFile indexed = IndexFile(out, 9, 1);
-    ASSERT_TRUE(indexed.accepted) << indexed.message;
+    ASSERT_TRUE(indexed.status) << indexed.status.message();
     EXPECT_EQ(indexed.frameCount, done->frames);
     EXPECT_EQ(indexed.index.Frames(), done->frames);
 
@@ -86,7 +86,7 @@ TEST(ConvertedRealFiles, ArePlayedByTheProgram) {
     const bool stop = false;
     const ExportResult exported =
         ExportShow(show, (dir / "show.ild").string(), progress, pump, stop);
-    ASSERT_TRUE(exported.ok()) << exported.message;
+    ASSERT_TRUE(exported.ok()) << test::MessageOf(exported.status);
     EXPECT_EQ(exported.frames, done->frames);
 
     test::RecordingCanvas canvas;

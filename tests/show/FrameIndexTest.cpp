@@ -418,8 +418,7 @@ TEST(FrameIndexTool, IndexesAndMarksLikeTheDialog) {
   const std::vector<int> counts = {100, 200, 300, 400};
   const std::string file = FramesOf(counts).WriteTo(dir / "t.ild");
   IndexedFile f = IndexFile(file, 4, 2);
-  ASSERT_TRUE(f.accepted);
-  EXPECT_EQ(f.message, "");
+  ASSERT_TRUE(f.status) << f.status.message();
   EXPECT_EQ(f.frameCount, 4);
   EXPECT_EQ(f.index.MarkOut, 4);
   EXPECT_EQ(f.index.MarkedDuration, ReferenceDuration(counts, 1, 4, 4, 2));
@@ -438,8 +437,7 @@ TEST(FrameIndexTool, IndexesAndMarksLikeTheDialog) {
   EXPECT_EQ(v.repeat, 2);
 
   const IndexedFile refused = IndexFile((dir / "none.ild").string(), 9, 1);
-  EXPECT_FALSE(refused.accepted);
-  EXPECT_NE(refused.message, "");
+  EXPECT_NE(MessageOf(refused.status), "");
 }
 
 TEST(FrameIndexCorpus, RealFilesAreIndexedOrRefusedWithAReason) {
@@ -449,8 +447,8 @@ TEST(FrameIndexCorpus, RealFilesAreIndexedOrRefusedWithAReason) {
     if (ext != ".ild" && ext != ".ILD") continue;
     SCOPED_TRACE(entry.path().string());
     const IndexedFile f = IndexFile(entry.path().string(), 9, 1);
-    if (!f.accepted) {
-      EXPECT_NE(f.message, "");
+    if (!f.status) {
+      EXPECT_NE(f.status.message(), "");
       continue;
     }
     ++accepted;
@@ -466,18 +464,18 @@ TEST(FrameIndexCorpus, RealFilesAreIndexedOrRefusedWithAReason) {
   EXPECT_EQ(accepted, 7);
   const std::string real = VMB_REAL_DATA_DIR;
   const IndexedFile horse = IndexFile(real + "/volst/examples/square-interactive/horse.ild", 9, 1);
-  EXPECT_TRUE(horse.accepted);
+  EXPECT_TRUE(horse.status);
   EXPECT_EQ(horse.frameCount, 464);
   const IndexedFile truecolour = IndexFile(real + "/dim13/testdata/255.ild", 9, 1);
-  EXPECT_EQ(truecolour.message, "File open error. Bad Format Code: 0 0 0 5");
+  EXPECT_EQ(MessageOf(truecolour.status), "File open error. Bad Format Code: 0 0 0 5");
   // Its headers announce 56 frames where 57 follow: the format refuses it before the count.
   const IndexedFile miscounted = IndexFile(real + "/volst/packages/ilda-writer/test.ild", 9, 1);
-  EXPECT_EQ(miscounted.message, "File open error. Bad Format Code: 0 0 0 5");
+  EXPECT_EQ(MessageOf(miscounted.status), "File open error. Bad Format Code: 0 0 0 5");
   const IndexedFile reserved = IndexFile(real + "/trih3lix/tests/data/ILDATEST.ILD", 9, 1);
-  EXPECT_EQ(reserved.message, "File open error. Bad Format Code: 139 32 0 0");
+  EXPECT_EQ(MessageOf(reserved.status), "File open error. Bad Format Code: 139 32 0 0");
   // 2D points and no end section: the one frame of 1049 points ends where the file does.
   const IndexedFile title = IndexFile(real + "/openlase/examples/lase_demo/lase_title.ild", 9, 1);
-  ASSERT_TRUE(title.accepted) << title.message;
+  ASSERT_TRUE(title.status) << title.status.message();
   EXPECT_EQ(title.frameCount, 1);
   EXPECT_FLOAT_EQ(title.index.MarkedDuration, 1049.0f / 9000.0f);
 }

@@ -66,8 +66,8 @@ void CheckDrawingStaysInTheBox(const std::string& path, const Palette& palette) 
 // An accepted file indexes only headers that lie inside it, and exports exactly its frames.
 void CheckIndexAndExport(const std::string& path, std::int64_t size, const TempDir& dir) {
   IndexedFile indexed = IndexFile(path, 9, 2);
-  if (!indexed.accepted) {
-    EXPECT_FALSE(indexed.message.empty());
+  if (!indexed.status) {
+    EXPECT_FALSE(indexed.status.message().empty());
     return;
   }
   ASSERT_GE(indexed.frameCount, 1);
@@ -82,7 +82,7 @@ void CheckIndexAndExport(const std::string& path, std::int64_t size, const TempD
   const bool neverStopped = false;
   const ExportResult result =
       ExportShow(show, (dir / "out.ild").string(), progress, pump, neverStopped);
-  EXPECT_TRUE(result.ok()) << result.message;
+  EXPECT_TRUE(result.ok()) << MessageOf(result.status);
   EXPECT_EQ(result.frames, std::int64_t(indexed.frameCount) * 2);
 }
 
@@ -118,7 +118,7 @@ TEST(HostileInput, DamagedProjectsAreEitherWholeOrRefused) {
       bytes[random() % bytes.size()] = std::uint8_t(random());
     const ProjectContents contents = DecodeProject(bytes);
     if (!contents.ok()) {
-      EXPECT_EQ(contents.message, "File damaged or was created by another program");
+      EXPECT_EQ(contents.status.message(), "File damaged or was created by another program");
       continue;
     }
     ASSERT_LE(contents.count, 255);

@@ -147,7 +147,7 @@ TEST(ProjectFileOpenTest, SaveNewAndOpenRestoreEveryFieldBitForBit) {
   ASSERT_EQ(MessageOf(SaveProjectFile(show, (dir / "s.lsp").string())), "");
   ClearShow(show);
   const ProjectContents opened = OpenProjectFile(show, (dir / "s.lsp").string());
-  ASSERT_TRUE(opened.ok()) << opened.message;
+  ASSERT_TRUE(opened.ok()) << opened.status.message();
   ExpectSameShow(show, saved);
   EXPECT_EQ(show.ShowItems[4].FilePath, std::string(256, 'p'));
 }
@@ -255,23 +255,21 @@ TEST(ProjectFileOpenTest, DamagedFilesAreRefusedAndTheShowStaysAsItWas) {
     show.TimelineMax = 4;
     const ShowState before = show;
     const ProjectContents opened = OpenProjectFile(show, (dir / "bad.lsp").string());
-    EXPECT_EQ(opened.status, ProjectStatus::Damaged);
-    EXPECT_EQ(opened.message, "File damaged or was created by another program");
+    EXPECT_EQ(MessageOf(opened.status), "File damaged or was created by another program");
     ExpectSameShow(show, before);
     EXPECT_EQ(show.TimelineMax, 4);
   }
 }
 
-TEST(ProjectFileOpenTest, AFileThatCannotBeReadGivesTheSameMessage) {
+TEST(ProjectFileOpenTest, AFileThatCannotBeReadSaysWhy) {
   TempDir dir;
   ShowState show = ShowOf(2);
   const ProjectContents opened = OpenProjectFile(show, (dir / "none.lsp").string());
-  EXPECT_EQ(opened.status, ProjectStatus::CannotOpen);
-  EXPECT_EQ(opened.message, "File damaged or was created by another program");
-  EXPECT_NE(opened.openError.find("none.lsp"), std::string::npos);
+  EXPECT_NE(MessageOf(opened.status).find("none.lsp"), std::string::npos);
   EXPECT_EQ(show.ShowCount, 2);
   // A directory opens but cannot be read.
-  EXPECT_EQ(OpenProjectFile(show, dir.path().string()).status, ProjectStatus::CannotOpen);
+  const std::string why = MessageOf(OpenProjectFile(show, dir.path().string()).status);
+  EXPECT_NE(why.find(dir.path().string()), std::string::npos) << why;
   EXPECT_EQ(show.ShowCount, 2);
 }
 

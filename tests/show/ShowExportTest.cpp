@@ -121,7 +121,7 @@ class ShowExportTest : public testing::Test {
 TEST_F(ShowExportTest, ThreeFramesAreRenumberedWithoutAClosingSection) {
   Add(pathA, a, 1, 3, 1);
   const ExportResult r = Export();
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << test::MessageOf(r.status);
   const Bytes expected = Expected({&a[0], &a[1], &a[2]}, 3);
   EXPECT_EQ(ReadAllBytes(out), expected);
   EXPECT_EQ(expected.size(), std::size_t(3 * 32 + 5 * 8 + 3 * 8));
@@ -133,7 +133,7 @@ TEST_F(ShowExportTest, TheStandardFormNumbersFromZeroAndClosesWithAnEndSection) 
   Add(pathA, a, 1, 2, 2);
   Add(pathB, b, 3, 3, 1);
   const ExportResult r = Export(ExportForm::Standard);
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << test::MessageOf(r.status);
   Bytes expected = Expected({&a[0], &a[0], &a[1], &a[1], &b[2]}, 5, 0);
   // The last frame's header without its points, numbered one past it.
   const Bytes end = Expected({&b[2]}, 5, 5);
@@ -150,7 +150,7 @@ TEST_F(ShowExportTest, RepeatsStandInARowAndItemsContinueTheNumbering) {
   Add(pathB, b, 1, 3, 1);  // 2D and 3D sections mixed
   Add(pathA, a, 1, 1, 3);
   const ExportResult r = Export();
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << test::MessageOf(r.status);
   EXPECT_EQ(ReadAllBytes(out), Expected({&a[1], &a[1], &a[2], &a[2], &a[3], &a[3], &b[0], &b[1],
                                          &b[2], &a[0], &a[0], &a[0]},
                                         12));
@@ -177,7 +177,7 @@ TEST_F(ShowExportTest, AnItemRepeatedZeroTimesContributesNothing) {
   Add(pathA, a, 1, 4, 0);
   Add(pathB, b, 2, 2, 1);
   const ExportResult r = Export();
-  ASSERT_TRUE(r.ok()) << r.message;
+  ASSERT_TRUE(r.ok()) << test::MessageOf(r.status);
   EXPECT_EQ(ReadAllBytes(out), Expected({&b[1]}, 1));
   EXPECT_EQ(ExportFrameTotal(show), 1);
 }
@@ -217,7 +217,8 @@ TEST_F(ShowExportTest, ClosingTheMainWindowEndsTheExportWithoutAFile) {
   for (int i = 0; i < 3; ++i) Add(pathA, a, 1, 4, 1);
   pump.At(3, [&] { windowClosed = true; });
   const ExportResult r = Export();
-  EXPECT_EQ(r.status, ExportStatus::Abandoned);
+  EXPECT_TRUE(r.abandoned);
+  EXPECT_TRUE(r.status);
   EXPECT_EQ(pump.calls, 3);
   EXPECT_EQ(view.events.back(), "close");
   EXPECT_EQ(Entries(), (std::vector<fs::path>{"a.ild", "b.ild"}));
@@ -294,8 +295,8 @@ TEST_F(ShowExportTest, FailuresAreReportedAndLeaveTheOldFileAlone) {
     WriteAllBytes(out, Bytes{'o', 'l', 'd'});
     c.setUp();
     const ExportResult r = Export();
-    EXPECT_EQ(r.status, ExportStatus::Failed);
-    EXPECT_NE(r.message.find(c.expected), std::string::npos) << r.message;
+    EXPECT_NE(test::MessageOf(r.status).find(c.expected), std::string::npos)
+        << test::MessageOf(r.status);
     EXPECT_EQ(ReadAllBytes(out), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(Entries(), (std::vector<fs::path>{"a.ild", "b.ild", "changed.ild", "show.ild"}));
     EXPECT_EQ(view.events.back(), "close");
@@ -309,12 +310,12 @@ TEST_F(ShowExportTest, AFullDiskIsReportedAndLeavesNoFile) {
     test::FileSizeLimit limit(64 * 1024);
     r = Export();
   }
-  EXPECT_EQ(r.status, ExportStatus::Failed);
+  ASSERT_FALSE(r.status);
   EXPECT_EQ(
-      r.message.rfind(
+      r.status.message().rfind(
           "The show was not exported. File write error. Cannot write " + out.string() + ": ", 0),
       0u)
-      << r.message;
+      << r.status.message();
   EXPECT_EQ(Entries(), (std::vector<fs::path>{"a.ild", "b.ild"}));
 }
 
@@ -322,11 +323,11 @@ TEST_F(ShowExportTest, AFileThatCannotBeCreatedIsReported) {
   Add(pathA, a, 1, 1, 1);
   out = dir / "none" / "show.ild";
   const ExportResult r = Export();
-  EXPECT_EQ(r.status, ExportStatus::Failed);
-  EXPECT_EQ(r.message.rfind(
+  ASSERT_FALSE(r.status);
+  EXPECT_EQ(r.status.message().rfind(
                 "The show was not exported. File write error. Cannot create " + out.string(), 0),
             0u)
-      << r.message;
+      << r.status.message();
 }
 
 }  // namespace

@@ -172,6 +172,23 @@ TEST_F(ShowFileCommandsTest, OpeningAForeignFileReportsItAndKeepsTheShow) {
   EXPECT_EQ(redraws, 0);
 }
 
+// The window tells a project it cannot read, as one it cannot use, as damaged.
+TEST_F(ShowFileCommandsTest, AProjectThatCannotBeReadIsToldAsDamagedAndKeepsTheShow) {
+  AddEntries(2);
+  state.Show.Changed = false;
+  fs::create_directory(dir / "folder.lsp");
+  for (const char* name : {"none.lsp", "folder.lsp"}) {
+    SCOPED_TRACE(name);
+    messages.shown.clear();
+    commands.OpenProjectAt((dir / name).string());
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "File damaged or was created by another program");
+    EXPECT_EQ(messages.shown[0].title, "Error");
+    EXPECT_EQ(state.Show.ShowCount, 2);
+  }
+  EXPECT_EQ(redraws, 0);
+}
+
 TEST_F(ShowFileCommandsTest, EmptyShowsOpenNoDialogAndCancelDoesNothing) {
   for (auto command : {&ShowFileCommands::SaveProject, &ShowFileCommands::WriteEditList,
                        &ShowFileCommands::ExportIlda}) {
