@@ -440,6 +440,19 @@ TEST(FrameIndexTool, IndexesAndMarksLikeTheDialog) {
   EXPECT_NE(MessageOf(refused.status), "");
 }
 
+TEST(FrameIndexTool, MarkingAFileChangedSinceItWasIndexedRefusesIt) {
+  TempDir dir;
+  const std::string file = FramesOf({10, 20, 30}, 0).WriteTo(dir / "c.ild");
+  IndexedFile f = IndexFile(file, 9, 1);
+  ASSERT_TRUE(f.status) << f.status.message();
+  std::vector<std::uint8_t> bytes = ReadAllBytes(file);
+  bytes[std::size_t(f.index.FrameOffsets[2] - 1) + 7] = 2;  // frame 2 becomes a colour table
+  WriteAllBytes(file, bytes);
+  EXPECT_TRUE(MarkRange(f, 1, 3));
+  EXPECT_EQ(MessageOf(f.status), "Color tables found! Sorry, this data is not supported.");
+  EXPECT_FALSE(MarkRange(f, 1, 1));  // a refused file takes no marks
+}
+
 TEST(FrameIndexCorpus, RealFilesAreIndexedOrRefusedWithAReason) {
   int accepted = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(VMB_REAL_DATA_DIR)) {
