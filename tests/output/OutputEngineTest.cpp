@@ -11,17 +11,20 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "output/ParallelPortOutput.h"
 #include "output/Registers.h"
 #include "output/VirtualDac.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 #include "support/RecordingPort.h"
+#include "support/ShowEnds.h"
 
 namespace vmb {
 namespace {
 
 using test::IldaBuilder;
 using test::RecordingPort;
+using test::ShowEnd;
 using test::TestPoint;
 using Write = RecordingPort::Write;
 using Writes = std::vector<Write>;
@@ -398,6 +401,42 @@ TEST_F(OutputEngineTest, ALitPointHeldStillTooLongIsNotedOnceAndPlayed) {
                          ", longer than 5 ms: a risk for the eyes of the audience and for the "
                          "projector.");
     EXPECT_EQ(view.warnings, expected);
+  }
+}
+
+// The parallel-port engines cannot fail: whether the show runs out or a stop is asked for,
+// the boards' last point is the dark rest point at the centre and the PWM controller's last
+// block is filled up with filler packets.
+TEST_F(OutputEngineTest, TheLaserIsLeftDarkAtEveryEndOfTheShow) {
+  struct Case {
+    std::int16_t type;
+    Writes rest;
+  };
+  for (const Case& c :
+       {Case{NormDac08, NormPoint(128, 128, 1)}, Case{Dac0832, Dac0832Point(128, 128, 0)},
+        Case{LaserControllerPwm, Packet(5, 5, 5)}}) {
+    std::size_t ranOut = 0;
+    for (const ShowEnd end : {ShowEnd::RanOut, ShowEnd::Stopped}) {
+      SCOPED_TRACE(testing::Message() << c.type << ", " << test::NameOf(end));
+      recording->writes.clear();
+      output = OutputState{};
+      dac.DacType = c.type;
+      const OutputSession session = Session();
+      const std::unique_ptr<FrameOutput> laser = MakeParallelPortOutput(session, c.type);
+      ASSERT_TRUE(laser);
+      EXPECT_TRUE(test::PlayShowToItsEnd(end, *laser, {}));
+      const Writes& w = PortWrites();
+      ASSERT_GT(w.size(), c.rest.size());
+      EXPECT_EQ(Writes(w.end() - std::ptrdiff_t(c.rest.size()), w.end()), c.rest);
+      if (c.type == LaserControllerPwm) {
+        EXPECT_EQ(output.PacketCount, kPwmBlockPackets);
+      }
+      if (end == ShowEnd::RanOut) {
+        ranOut = w.size();
+      } else {
+        EXPECT_LT(w.size(), ranOut) << "the stop came before the end";
+      }
+    }
   }
 }
 
