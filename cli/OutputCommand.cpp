@@ -124,6 +124,8 @@ class CommandLineOutputView : public OutputView {
     ++itemsNoted_;
     PrintError("output", text);
   }
+  // What is played all the same counts as played.
+  void Warn(const std::string& text) override { PrintError("output", text); }
 
   bool PlayedAny() const { return itemsStarted_ > itemsNoted_; }
 

@@ -32,6 +32,8 @@ class IldaReader {
   Status Open(const std::string& path);
   void Close();
   std::int64_t Size() const { return size_; }
+  // The size the data has now: a file may have been cut short since it was opened.
+  std::int64_t CurrentSize() const { return source_ ? source_->CurrentSize() : 0; }
   // Whether the data is still as long as when it was opened; the failure says that it was cut
   // short meanwhile, and what was read past its new end were zeros, not its bytes.
   Status CheckStillWhole() const;

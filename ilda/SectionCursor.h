@@ -41,6 +41,10 @@ class SectionCursor {
   bool HeaderInData() const { return position_ >= 1 && position_ - 1 + kHeaderSize <= Size(); }
   bool SectionInData() const { return position_ >= 1 && NextPosition() - 1 <= Size(); }
   std::int64_t Size() const { return reader_->Size(); }
+  // How many of the section's point records the data still holds whole: fewer than Points()
+  // once a file has been cut short while it is read, and the records past its new end read
+  // as zeros.
+  std::int64_t RecordsStillHeld() const;
 
   // The section's point records, read in one call into the reader's reused buffer; valid until
   // the reader's next read.

@@ -58,6 +58,9 @@ class FrameOutput {
   // What the output noted while it played (a buffer that ran dry and was filled again, say),
   // each once; the walk shows them.
   virtual std::vector<std::string> TakeNotes() { return {}; }
+  // The points a second at which `frame` goes out: its own rate unless the output keeps a
+  // rate of its own.
+  virtual double PointsPerSecond(const OutputFrame& frame) const { return frame.PointRate; }
   // Whether the walk lets window events run before each frame and after each item; an output
   // that lets them run while it sends (for each packet it waits on) has no need of it.
   virtual bool PumpsBetweenFrames() const { return true; }

@@ -15,6 +15,7 @@
 #include "ilda/SectionCursor.h"
 #include "output/Calibration.h"
 #include "output/DacPoint.h"
+#include "output/HeldBeam.h"
 #include "output/ParallelPortOutput.h"
 #include "output/Registers.h"
 
@@ -92,8 +93,11 @@ class FramePoints {
     const std::size_t recordSize = std::size_t(section.RecordSize());
     const std::uint8_t format = section.Format();
     points_.resize(section.Points());
+    bool zeroRecord = false;
     for (std::size_t k = 0; k < points_.size(); ++k) {
       const IldaPoint p = DecodePoint(records.data() + k * recordSize, format);
+      zeroRecord =
+          zeroRecord || (p.XHigh | p.XLow | p.YHigh | p.YLow | p.Status | p.ColorIndex) == 0;
       points_[k] = {std::int16_t(std::uint16_t(p.XHigh << 8 | p.XLow)),
                     std::int16_t(std::uint16_t(p.YHigh << 8 | p.YLow)),
                     IsBlanked(p.Status),
@@ -101,12 +105,56 @@ class FramePoints {
                     p.ColorIndex,
                     p.Status};
     }
+    // Records past the end of a file cut short while it plays read as zeros, that is as lit
+    // points at the centre: they go out blanked. Only a frame with a record of zeros can hold
+    // such records, so only then is the file's size asked for.
+    cutShort_ = zeroRecord && BlankPointsFrom(section.RecordsStillHeld());
     return points_;
+  }
+  // Whether the last frame read was cut short by the end of its file.
+  bool CutShort() const { return cutShort_; }
+
+ private:
+  // Blanks the points from `first` on; false when there are none.
+  bool BlankPointsFrom(std::int64_t first) {
+    if (first >= std::int64_t(points_.size())) return false;
+    for (std::size_t k = std::size_t(first); k < points_.size(); ++k) {
+      points_[k].Blanked = true;
+      points_[k].Status |= kBlankingBit;
+    }
+    return true;
+  }
+
+  const Palette* colors_;
+  std::vector<OutputPoint> points_;
+  bool cutShort_ = false;
+};
+
+// Follows the lit beam through the show and notes each item whose beam stands still too long,
+// once in the whole run.
+class HeldBeamNotes {
+ public:
+  void BeginItem() { watch_.BeginItem(); }
+  void Follow(OutputView& view, int item, std::int64_t frame, const OutputFrame& played,
+              double pointsPerSecond) {
+    const double held = watch_.Follow(played.Points, played.Repeat, pointsPerSecond);
+    if (held <= kMostHeldSeconds || noted_[std::size_t(item)]) return;
+    noted_[std::size_t(item)] = true;
+    view.Warn("Item" + SignedText(item) + ", frame" + SignedText(frame) +
+              " holds a lit point still for " + Milliseconds(held) +
+              ", longer than 5 ms: a risk for the eyes of the audience and for the projector.");
   }
 
  private:
-  const Palette* colors_;
-  std::vector<OutputPoint> points_;
+  static std::string Milliseconds(double seconds) {
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), seconds * 1000,
+                                       std::chars_format::fixed, 2);
+    return std::string(text.data(), written.ptr) + " ms";
+  }
+
+  HeldBeamWatch watch_;
+  std::array<bool, kShowSlots> noted_{};
 };
 
 // One walk of the show to an output.
@@ -115,6 +163,7 @@ struct Walk {
   FrameOutput& output;
   PassPump& pump;
   FramePoints& frame;
+  HeldBeamNotes& held;
   Status failure;  // the output's failure, with which the show ends as a stop ends it
 };
 
@@ -139,6 +188,7 @@ bool PlayItem(Walk& w, int i) {
   const std::int64_t frames = MarkedFrames(item);
   const bool pumps = w.output.PumpsBetweenFrames();
   w.output.BeginItem(PointRateOf(item.Speed));
+  w.held.BeginItem();
   SectionCursor section(reader, item.FirstFrameOffset);
   for (std::int64_t f = 1; f <= frames; ++f, section.Next()) {
     if (StopAsked(w.s.output)) return false;
@@ -154,9 +204,13 @@ bool PlayItem(Walk& w, int i) {
     view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
     view.SetPointsText("Points" + SignedText(n));
     if (section.RecordSize() > 0) {
-      const Status played = w.output.Play(
-          {w.frame.Read(section), item.FrameRepeat, PointRateOf(item.Speed), section.Format()},
-          w.pump);
+      const OutputFrame frame{w.frame.Read(section), item.FrameRepeat, PointRateOf(item.Speed),
+                              section.Format()};
+      if (w.frame.CutShort())
+        view.Warn("Item" + SignedText(i) + ": its file was cut short while it played; frame" +
+                  SignedText(f) + " went out blanked where the file no longer holds its points.");
+      w.held.Follow(view, i, f, frame, w.output.PointsPerSecond(frame));
+      const Status played = w.output.Play(frame, w.pump);
       for (const std::string& note : w.output.TakeNotes()) view.Note(note);
       if (!played && played.failure().kind == Failure::Kind::Notice) {
         view.Note(ItemNote(i, played.message()));
@@ -216,7 +270,8 @@ Status CheckSpeedFactor(const DacSettings& dac) {
 Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   PassPump pump(s.pump, s.output);
   FramePoints frame(s.colors);
-  Walk w{s, output, pump, frame, {}};
+  HeldBeamNotes held;
+  Walk w{s, output, pump, frame, held, {}};
   const Status begun = output.Begin();
   if (!begun) s.view.Note(begun.message());
   bool again = begun.ok();

@@ -54,6 +54,10 @@ class OutputView {
   virtual std::uint8_t ScanRateSlider() const = 0;               // Slider1
   // An item that could not be played, and why; output goes on with the next item.
   virtual void Note(const std::string& text) = 0;
+  // Something in what is played that the user should know of and the show goes on with (a lit
+  // beam that stands still too long, a file cut short while it plays); noted as Note notes by
+  // default.
+  virtual void Warn(const std::string& text) { Note(text); }
 };
 
 // Everything an engine works with, owned elsewhere.

@@ -158,6 +158,11 @@ class EngineOutput : public FrameOutput {
       for (const auto& point : points_) engine_.Send(point, pacing);
     return {};
   }
+  // The PWM controller takes its points at its scan rate, the boards at the item's.
+  double PointsPerSecond(const OutputFrame& frame) const override {
+    if constexpr (Engine::kPwm) return PwmPacketsPerSecond(session_.output.ScanRate);
+    return frame.PointRate;
+  }
   bool PumpsBetweenFrames() const override { return Engine::kPumpsPerFrame; }
   void Rest() override { engine_.Rest(); }
   void End() override {}

@@ -43,6 +43,11 @@ inline constexpr std::uint8_t kControlParked = 8;
 // The PWM controller's rest state, written by ParkLaser.
 inline constexpr std::uint8_t kControlPwmRest = 5;
 
+// The packets a second that the PWM controller takes at a scan rate.
+constexpr double PwmPacketsPerSecond(std::uint8_t scanRate) {
+  return 16'000'000.0 / ((double(scanRate) + 2) * 256);
+}
+
 constexpr std::uint16_t DataRegister(std::uint16_t base) {
   return std::uint16_t(base + kDataOffset);
 }

@@ -1,5 +1,7 @@
 #include "output/VirtualDac.h"
 
+#include "output/Registers.h"
+
 namespace vmb {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr std::uint8_t kAllColours = 2 | 4 | 8;
 VirtualDac::VirtualDac() : registers_(std::size_t{1} << 16, kNeverWritten) {}
 
 double VirtualDac::PacketsPerSecond(std::uint8_t scanRate) {
-  return 16'000'000.0 / ((double(scanRate) + 2) * 256);
+  return PwmPacketsPerSecond(scanRate);
 }
 
 void VirtualDac::Follow(const DacSettings& settings, MonotonicSeconds clock) {

@@ -144,6 +144,22 @@ TEST_F(VmbOutput, NotesEachEntryItCannotPlayAndFailsWhenItPlaysNone) {
   }
 }
 
+// A lit point held still for longer than 5 ms is told on standard error, once, and the show
+// plays all the same: the run succeeds with every point sent.
+TEST_F(VmbOutput, TellsOfALitPointHeldStillTooLongAndPlaysIt) {
+  Settings(NormDac08, 0.5f);
+  const std::string still = IldaBuilder().Frame(1, {{0, 0, 0, 1}}).End().WriteTo(dir / "s.ild");
+  ShowState show;
+  AddShowItem(show, {30, 200, 1, 1, 1, 1, 0, still});  // 200 points at 30,000 a second
+  ASSERT_TRUE(SaveProjectFile(show, project));
+  const CliResult r = Output({"--passes", "2", "--trace", trace});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "vmb output: Item 1, frame 1 holds a lit point still for 6.67 ms, longer than 5 ms: a "
+            "risk for the eyes of the audience and for the projector.\n");
+  EXPECT_EQ(Lines(TextOf(trace)).size(), 6u * (2 * 200 + 1));  // each point: 5 writes, a wait
+}
+
 // A speed factor with which a point would wait without end is told when the settings are
 // read, and output does not start with it; the PWM controller does not wait by it.
 TEST_F(VmbOutput, RefusesASpeedFactorThatCannotPaceTheOutput) {

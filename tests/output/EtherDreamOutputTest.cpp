@@ -11,6 +11,7 @@
 #include "support/CountingPacing.h"
 #include "support/EtherDreamTestDac.h"
 #include "support/OutputPoints.h"
+#include "support/ShowEnds.h"
 
 namespace vmb {
 namespace {
@@ -20,6 +21,7 @@ using test::EtherDreamDacModel;
 using test::EtherDreamPointSeen;
 using test::FakeEtherDreamLink;
 using test::PointsOf;
+using test::ShowEnd;
 
 struct Frame {
   std::vector<OutputPoint> points;
@@ -269,6 +271,28 @@ TEST(EtherDreamOutput, FaultsEndTheShowWithTheirReason) {
     output.End();
     EXPECT_EQ(link.dac.commands.size(), commands);  // the connection is given up
     EXPECT_FALSE(output.Play({PointsOf(5), 1, 1000}, pacing));
+  }
+}
+
+// However the show ends, the Ether Dream plays nothing lit after it: at its end and after a
+// stop the buffer plays out into dark points at the centre and the stream is stopped; a DAC
+// that went into an emergency stop has stopped its stream itself.
+TEST(EtherDreamOutput, TheLaserIsLeftDarkAtEveryEndOfTheShow) {
+  for (const ShowEnd end : {ShowEnd::RanOut, ShowEnd::Stopped, ShowEnd::Failed}) {
+    SCOPED_TRACE(test::NameOf(end));
+    FakeEtherDreamLink link;
+    EtherDreamOutput output({"127.0.0.1"}, DacSettings{}, link.Link());
+    const Status played = test::PlayShowToItsEnd(
+        end, output, [&] { link.dac.emergencyStopAtData = link.dac.dataCommands; });
+    EXPECT_EQ(played.ok(), end != ShowEnd::Failed);
+    ASSERT_FALSE(link.dac.played.empty());
+    EXPECT_EQ(link.dac.playback, 0);
+    if (end == ShowEnd::Failed) {
+      EXPECT_EQ(link.dac.lightEngine, 3);
+    } else {
+      EXPECT_EQ(PointOf(link.dac.played.back()), etherdream::Point{});
+      EXPECT_TRUE(link.dac.commands.ends_with('s')) << link.dac.commands;
+    }
   }
 }
 

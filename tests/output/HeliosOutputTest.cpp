@@ -12,6 +12,7 @@
 #include "output/helios/HeliosRecording.h"
 #include "support/FakeHelios.h"
 #include "support/IdnReceiver.h"
+#include "support/ShowEnds.h"
 
 namespace vmb {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using test::CountingPacing;
 using test::FakeHeliosDac;
 using test::HeliosFrameSeen;
+using test::ShowEnd;
 
 // `count` points that differ in position, colour and blanking.
 std::vector<OutputPoint> PointsOf(int count, int seed = 0) {
@@ -233,6 +235,27 @@ TEST(HeliosOutput, StopWhileTheDacIsBusyReturnsAtOnce) {
   output.End();
   EXPECT_EQ(fake.faults, std::vector<std::string>());
   EXPECT_EQ(fake.frames.back().points, kDarkCentre);
+}
+
+// However the show ends, the Helios is stopped and its shutter closed; at its end and after a
+// stop its last frame is dark at the centre. A DAC that no longer becomes ready takes no dark
+// frame, but the stop and the closed shutter still reach it.
+TEST(HeliosOutput, TheLaserIsLeftDarkAtEveryEndOfTheShow) {
+  for (const ShowEnd end : {ShowEnd::RanOut, ShowEnd::Stopped, ShowEnd::Failed}) {
+    SCOPED_TRACE(test::NameOf(end));
+    FakeHeliosDac fake;
+    HeliosOutput output(0, DacSettings{}, fake.Link());
+    const Status played = test::PlayShowToItsEnd(end, output, [&] { fake.neverReady = true; });
+    EXPECT_EQ(played.ok(), end != ShowEnd::Failed);
+    EXPECT_EQ(fake.faults, std::vector<std::string>());
+    ASSERT_FALSE(fake.frames.empty());
+    if (end == ShowEnd::Failed) {
+      EXPECT_TRUE(fake.order.ends_with("xc")) << fake.order;
+    } else {
+      EXPECT_EQ(fake.frames.back().points, kDarkCentre);
+      EXPECT_TRUE(fake.order.ends_with("xsfxc")) << fake.order;
+    }
+  }
 }
 
 TEST(HeliosOutput, FailuresSayWhatHappenedToTheDac) {

@@ -10,6 +10,7 @@
 #include "output/idn/IdnOutput.h"
 #include "support/IdnReceiver.h"
 #include "support/OutputPoints.h"
+#include "support/ShowEnds.h"
 
 namespace vmb {
 namespace {
@@ -18,6 +19,7 @@ using test::CountingPacing;
 using test::FakeIdnLink;
 using test::IdnFrameSeen;
 using test::PointsOf;
+using test::ShowEnd;
 
 std::vector<idn::Sample> SamplesOf(const std::vector<OutputPoint>& points, const idn::Axes& axes) {
   std::vector<idn::Sample> samples;
@@ -201,6 +203,24 @@ TEST(IdnOutput, FailuresSayWhatHappenedToTheLaser) {
               "The network laser at 127.0.0.1:7255 has answered nothing for a second.");
     EXPECT_GT(link.now - start, 1.0);
     EXPECT_LT(link.now - start, 1.5);
+  }
+}
+
+// However the show ends, the laser's last frame is dark and the channel is closed: a receiver
+// that fell silent is sent both all the same, as it may still be listening.
+TEST(IdnOutput, TheLaserIsLeftDarkAtEveryEndOfTheShow) {
+  for (const ShowEnd end : {ShowEnd::RanOut, ShowEnd::Stopped, ShowEnd::Failed}) {
+    SCOPED_TRACE(test::NameOf(end));
+    FakeIdnLink link;
+    IdnOutput output(kTarget, DacSettings{}, link.Link());
+    const Status played = test::PlayShowToItsEnd(end, output, [&] { link.silent = true; });
+    EXPECT_EQ(played.ok(), end != ShowEnd::Failed);
+    const test::IdnFrameAssembler& seen = link.assembler;
+    EXPECT_EQ(seen.frames.size(), end == ShowEnd::RanOut ? 4u : end == ShowEnd::Stopped ? 2u : 3u);
+    ASSERT_FALSE(seen.frames.empty());
+    EXPECT_EQ(seen.frames.back().samples, std::vector<idn::Sample>(2, idn::Sample{}));
+    EXPECT_EQ(seen.closeCommands, 1);
+    EXPECT_TRUE(seen.order.ends_with("fcx")) << seen.order;
   }
 }
 

@@ -4,22 +4,27 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/Text.h"
+#include "output/ParallelPortOutput.h"
 #include "output/Registers.h"
 #include "output/VirtualDac.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 #include "support/RecordingPort.h"
+#include "support/ShowEnds.h"
 
 namespace vmb {
 namespace {
 
 using test::IldaBuilder;
 using test::RecordingPort;
+using test::ShowEnd;
 using test::TestPoint;
 using Write = RecordingPort::Write;
 using Writes = std::vector<Write>;
@@ -37,14 +42,18 @@ class FakeOutputView : public OutputView {
   void SetFramesText(const std::string& text) override { frames.push_back(text); }
   void SetPointsText(const std::string& text) override { points.push_back(text); }
   void SetPlayStopCaption(const std::string& text) override { caption = text; }
-  bool LoopTicked() const override { return loop; }
+  bool LoopTicked() const override {
+    return loop || (!passes.empty() && passes.back() < passesToPlay);
+  }
   std::uint8_t ScanRateSlider() const override { return slider; }
   void Note(const std::string& text) override { notes.push_back(text); }
+  void Warn(const std::string& text) override { warnings.push_back(text); }
 
-  std::vector<std::string> fileNumbers, frames, points, notes;
+  std::vector<std::string> fileNumbers, frames, points, notes, warnings;
   std::vector<int> passes;
   std::string caption = "STOP";
   bool loop = false;
+  int passesToPlay = 0;  // "Loop output" is ticked until this pass has started
   std::uint8_t slider = 5;
 };
 
@@ -302,6 +311,133 @@ TEST_F(OutputEngineTest, AStopFromOutsideTakesEffectAtTheStopChecks) {
   OutputShowPwm(Session());
   EXPECT_EQ(PortWrites().size(), 150u * 3);
   EXPECT_EQ(view.frames.size(), 1u);
+}
+
+// A file cut short while its frame plays leaves the frame's later records reading as zeros,
+// which would be lit points at the centre: they go out blanked, with a note, and the item ends
+// at the header that is gone too.
+TEST_F(OutputEngineTest, PointsOfAFrameCutShortWhileItPlaysGoOutBlanked) {
+  const IldaBuilder file =
+      IldaBuilder()
+          .Frame(0, {{-32768, 0, 0, 1}})
+          .Frame(1, {{16384, 16384, 0, 1}, {16384, -16384, 0, 1}, {-16384, 16384, 0, 1}})
+          .FrameOf(0, 1);
+  // Frame 2 keeps its header and its first point.
+  const auto kept = std::uintmax_t(32 + 8 + 32 + 6);
+  struct Case {
+    std::int16_t type;
+    Writes lit, cut, rest;
+  };
+  for (const Case& c :
+       {Case{NormDac08, NormPoint(191, 191, 0), NormPoint(127, 127, 1), NormPoint(128, 128, 1)},
+        Case{Dac0832, Dac0832Point(191, 191, 1), Dac0832Point(127, 127, 0),
+             Dac0832Point(128, 128, 0)}}) {
+    SCOPED_TRACE(c.type);
+    show = ShowState{};
+    view.warnings.clear();
+    recording->writes.clear();
+    dac.DacType = c.type;
+    Add(file, 1, 3, 1);
+    const std::string path = show.ShowItems[1].Path();
+    bool cut = false;
+    drivers.ReplaceWait([&](std::int32_t) {  // in frame 1's point
+      if (!std::exchange(cut, true)) std::filesystem::resize_file(path, kept);
+    });
+    ASSERT_TRUE(OutputShow(Session()));
+    drivers.ReplaceWait({});
+    const Writes all = PortWrites();
+    const std::size_t point = c.rest.size();
+    ASSERT_EQ(all.size(), 5 * point);
+    EXPECT_EQ(Writes(all.begin() + std::ptrdiff_t(point), all.begin() + std::ptrdiff_t(2 * point)),
+              c.lit);
+    for (std::size_t k = 2; k < 4; ++k)
+      EXPECT_EQ(Writes(all.begin() + std::ptrdiff_t(k * point),
+                       all.begin() + std::ptrdiff_t((k + 1) * point)),
+                c.cut)
+          << "point " << k;
+    EXPECT_EQ(Writes(all.end() - std::ptrdiff_t(point), all.end()), c.rest);
+    EXPECT_EQ(view.warnings,
+              std::vector<std::string>{"Item 1: its file was cut short while it played; frame 2 "
+                                       "went out blanked where the file no longer holds its "
+                                       "points."});
+  }
+}
+
+// A lit point that stands still for longer than 5 ms, by the rate the output sends at, is
+// noted once for its item, however often it comes round; the show goes on and sends it.
+TEST_F(OutputEngineTest, ALitPointHeldStillTooLongIsNotedOnceAndPlayed) {
+  struct Case {
+    const char* what;
+    std::int16_t type;
+    std::uint8_t speed, repeat;
+    const char* held;  // none: not noted
+  };
+  for (const Case& c : {
+           Case{"51 points at 10,000 a second", NormDac08, 10, 51, "5.10 ms"},
+           Case{"5 ms exactly", NormDac08, 10, 50, nullptr},
+           Case{"45 points at the item's 30,000 a second", Dac0832, 30, 45, nullptr},
+           // The PWM controller takes its points at its scan rate: 8,928 a second at 5.
+           Case{"45 points at the PWM controller's rate", LaserControllerPwm, 30, 45, "5.04 ms"},
+       }) {
+    SCOPED_TRACE(c.what);
+    show = ShowState{};
+    view = FakeOutputView{};
+    view.passesToPlay = 2;
+    recording->writes.clear();
+    dac.DacType = c.type;
+    Add(IldaBuilder().Frame(1, {{100, -200, 0, 1}}).End(), 1, 1, c.repeat, c.speed);
+    Add(IldaBuilder().FrameOf(1, 2).End(), 1, 1, 1);
+    ASSERT_TRUE(OutputShow(Session()));
+    EXPECT_EQ(view.passes, (std::vector<int>{1, 1, 2, 2})) << "the show goes on";
+    // Every point of both passes goes out, and then the rest output: the boards' rest point,
+    // the PWM controller's block of 150 packets filled up.
+    const std::size_t points = 2 * (c.repeat + 2u);
+    EXPECT_EQ(PortWrites().size(), c.type == LaserControllerPwm ? 3 * 150u
+                                   : c.type == NormDac08        ? 5 * (points + 1)
+                                                                : 6 * (points + 1));
+    std::vector<std::string> expected;
+    if (c.held != nullptr)
+      expected.push_back("Item 1, frame 1 holds a lit point still for " + std::string(c.held) +
+                         ", longer than 5 ms: a risk for the eyes of the audience and for the "
+                         "projector.");
+    EXPECT_EQ(view.warnings, expected);
+  }
+}
+
+// The parallel-port engines cannot fail: whether the show runs out or a stop is asked for,
+// the boards' last point is the dark rest point at the centre and the PWM controller's last
+// block is filled up with filler packets.
+TEST_F(OutputEngineTest, TheLaserIsLeftDarkAtEveryEndOfTheShow) {
+  struct Case {
+    std::int16_t type;
+    Writes rest;
+  };
+  for (const Case& c :
+       {Case{NormDac08, NormPoint(128, 128, 1)}, Case{Dac0832, Dac0832Point(128, 128, 0)},
+        Case{LaserControllerPwm, Packet(5, 5, 5)}}) {
+    std::size_t ranOut = 0;
+    for (const ShowEnd end : {ShowEnd::RanOut, ShowEnd::Stopped}) {
+      SCOPED_TRACE(testing::Message() << c.type << ", " << test::NameOf(end));
+      recording->writes.clear();
+      output = OutputState{};
+      dac.DacType = c.type;
+      const OutputSession session = Session();
+      const std::unique_ptr<FrameOutput> laser = MakeParallelPortOutput(session, c.type);
+      ASSERT_TRUE(laser);
+      EXPECT_TRUE(test::PlayShowToItsEnd(end, *laser, {}));
+      const Writes& w = PortWrites();
+      ASSERT_GT(w.size(), c.rest.size());
+      EXPECT_EQ(Writes(w.end() - std::ptrdiff_t(c.rest.size()), w.end()), c.rest);
+      if (c.type == LaserControllerPwm) {
+        EXPECT_EQ(output.PacketCount, kPwmBlockPackets);
+      }
+      if (end == ShowEnd::RanOut) {
+        ranOut = w.size();
+      } else {
+        EXPECT_LT(w.size(), ranOut) << "the stop came before the end";
+      }
+    }
+  }
 }
 
 TEST(CheckSpeedFactor, RefusesAFactorThatCannotPaceTheDacsWaitingOnIt) {

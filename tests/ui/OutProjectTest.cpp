@@ -282,6 +282,21 @@ TEST_F(OutProjectTest, AnItemThatCannotBePlayedIsNotedAndTheNextOnePlays) {
   EXPECT_EQ(recording->writes, EngineAlone(second));
 }
 
+// A lit point held still for longer than 5 ms is noted in the window once, and played.
+TEST_F(OutProjectTest, ALitPointHeldStillTooLongIsNotedAndPlayed) {
+  StartWithShow(NormDac08);
+  const std::string still = IldaBuilder().Frame(1, {{0, 0, 0, 1}}).End().WriteTo(appDir / "s.ild");
+  AddShowItem(state.Show, {10, 60, 1, 1, 1, 1, 0, still});  // 6 ms at 10,000 points a second
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    Click(w.CmdPlayStop);
+    ASSERT_EQ(w.LstNotes->count(), 1);
+    EXPECT_EQ(w.LstNotes->item(0)->text(),
+              "Item 3, frame 1 holds a lit point still for 6.00 ms, longer than 5 ms: a risk for "
+              "the eyes of the audience and for the projector.");
+  }));
+  EXPECT_EQ(recording->writes, EngineAlone(state.Show));
+}
+
 TEST_F(OutProjectTest, StopEndsALoopingOutputWithTheRestOutput) {
   for (const std::int16_t type : {NormDac08, Dac0832}) {
     SCOPED_TRACE(type);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "output/FrameOutput.h"
+
+namespace vmb {
+
+// The longest a lit beam may stand on one spot: longer, it can hurt an eye in the audience and
+// burn the projector's optics.
+inline constexpr double kMostHeldSeconds = 0.005;
+
+// Follows how long the lit beam stands still as an item's frames go out: a run of lit points
+// at the same place, within a frame, across its repeats and on into the next frame. The time
+// comes from the rate the output sends at, not from a clock, so that it is the same on every
+// machine.
+class HeldBeamWatch {
+ public:
+  // An item starts: what the last one left does not go on into it.
+  void BeginItem() { run_.reset(); }
+  // The frame goes out `repeat` times in a row at `pointsPerSecond`: the longest time, in
+  // seconds, that a lit point stands still in it (with the run the frames before it left);
+  // 0 when none does.
+  double Follow(std::span<const OutputPoint> points, int repeat, double pointsPerSecond);
+
+ private:
+  // A lit point at the spot the beam stands on, and for how long it has stood there.
+  struct Run {
+    std::int16_t x, y;
+    double seconds;
+  };
+  std::optional<Run> run_;
+};
+
+}  // namespace vmb
