@@ -76,7 +76,7 @@ BENCHMARK(BM_VmbInfoOnLargeFiles)
     ->Args({500, 20000})
     ->Args({5000, 3000})
     ->Args({30000, 2000})
-    ->Iterations(10)
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -63,9 +63,8 @@ bool ProbesPaintOnX() {
 }
 
 // The window watcher probe running on the display while this lives: an X client that is told
-// of every new window, as a desktop's window manager is. Without one the X server and Qt take
-// another road to a window's first paint, about twice as long for a minimal window, which would
-// flatter the program's ratio.
+// of every new window, as a desktop's window manager is. Without one, a minimal window's first
+// paint on Xvfb takes two to four times as long, which would flatter the program's ratio.
 class WindowWatcher {
  public:
   WindowWatcher() {
