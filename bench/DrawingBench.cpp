@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -47,6 +49,15 @@ void BareLines(QImage& image, const std::vector<QLine>& lines, const std::vector
   }
 }
 
+// The pixels where two images of one size differ; all of them when the sizes differ.
+int DifferingPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return std::max(a.width() * a.height(), b.width() * b.height());
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  return differing;
+}
+
 // Records the lines the program draws, mapped to pixels as the canvas maps them.
 class LineRecorder : public vmb::Canvas {
  public:
@@ -71,17 +82,29 @@ void BM_DrawFrame(benchmark::State& state) {
   vmb::DrawSection(reader, 1, recorder, vmb::FrameScale::Preview256, palette);
   vmb::ImageCanvas canvas(vmb::kPreviewRange, vmb::kPreviewPixels);
   QImage bare(vmb::kPreviewPixels, vmb::kPreviewPixels, QImage::Format_RGB32);
+  const auto drawCanvas = [&] {
+    canvas.Clear(0);
+    vmb::DrawSection(reader, 1, canvas, vmb::FrameScale::Preview256, palette);
+  };
+  const auto drawBare = [&] {
+    bare.fill(Qt::black);
+    BareLines(bare, recorder.lines, recorder.colours);
+  };
+  // The limit counts only if it draws what the canvas draws.
+  drawCanvas();
+  drawBare();
+  if (const int differing = DifferingPixels(canvas.image(), bare); differing != 0) {
+    const std::string message =
+        "the bare loop's image is not the canvas's: " + std::to_string(differing) +
+        " pixels differ, so the bare loop is no limit for this drawing";
+    state.SkipWithError(message.c_str());
+    return;
+  }
 
   double drawSeconds = 0, bareSeconds = 0;
   for (auto _ : state) {
-    const double seconds = SecondsOf([&] {
-      canvas.Clear(0);
-      vmb::DrawSection(reader, 1, canvas, vmb::FrameScale::Preview256, palette);
-    });
-    bareSeconds += SecondsOf([&] {
-      bare.fill(Qt::black);
-      BareLines(bare, recorder.lines, recorder.colours);
-    });
+    const double seconds = SecondsOf(drawCanvas);
+    bareSeconds += SecondsOf(drawBare);
     drawSeconds += seconds;
     benchmark::DoNotOptimize(canvas.image().constBits());
     benchmark::DoNotOptimize(bare.constBits());

@@ -1,81 +1,32 @@
 // Start-up, each run its own process: the program up to its main window's first paint in a
 // folder of 10,000 ILDA files, against a minimal Qt window up to its first paint; and vmb info
 // on a tiny file, against a minimal QtCore program, both to their exit. Runs are interleaved;
-// every run's pair is compared, and the worst pair is reported beside the means.
+// every run's pair is compared, and the worst pair is reported beside the means. On X the
+// windows are painted under a window watcher, as on a desktop.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/ProcessRuns.h"
 #include "support/IldaBuilder.h"
-
-extern char** environ;
 
 namespace {
 
-long long MonotonicNs() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-struct Run {
-  bool ok = false;
-  long long startNs = 0;
-  long long exitNs = 0;
-  std::string out;
-};
-
-// Starts `arguments` in `folder` with its standard output read to its end, and waits for it.
-Run Spawn(const std::vector<std::string>& arguments, const std::string& folder) {
-  Run run;
-  int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  std::vector<char*> argv;
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  run.startNs = MonotonicNs();
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipeFds[1]);
-  if (spawned != 0) {
-    ::close(pipeFds[0]);
-    return run;
-  }
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-    run.out.append(buffer, std::size_t(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.exitNs = MonotonicNs();
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+using vmb::bench::Compare;
+using vmb::bench::ExitMs;
+using vmb::bench::Run;
+using vmb::bench::Spawn;
 
 // Milliseconds from the start to the first paint the probe printed; negative when it failed.
 double FirstPaintMs(const Run& run) {
   if (!run.ok || run.out.empty()) return -1;
   return double(std::atoll(run.out.c_str()) - run.startNs) / 1e6;
-}
-
-double ExitMs(const Run& run) {
-  return run.ok ? double(run.exitNs - run.startNs) / 1e6 : -1;
 }
 
 // The folder of 10,000 files of two 2D frames of 20 points, and a settings folder with the
@@ -104,45 +55,77 @@ void OffscreenUnlessSet() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-template <typename Pair>
-void Compare(benchmark::State& state, const char* realName, const char* bareName, Pair pair) {
-  double realSum = 0, bareSum = 0, worst = 0;
-  std::string runs;
-  for (auto _ : state) {
-    const auto [real, bare] = pair();
-    if (real < 0 || bare < 0) {
-      state.SkipWithError("a probe did not run to its end");
-      break;
-    }
-    realSum += real;
-    bareSum += bare;
-    worst = std::max(worst, real / bare);
-    char line[64];
-    std::snprintf(line, sizeof line, " %.1f/%.1f", real, bare);
-    runs += line;
-    state.SetIterationTime(real / 1000);
-  }
-  const double n = double(state.iterations());
-  state.counters[realName] = realSum / n;
-  state.counters[bareName] = bareSum / n;
-  state.counters["mean_ratio"] = realSum / bareSum;
-  state.counters["worst_run_ratio"] = worst;
-  state.SetLabel("ms per run, real/bare:" + runs);
+// Whether the probes' windows go to an X display (Qt's xcb platform).
+bool ProbesPaintOnX() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && *platform != '\0') return std::strncmp(platform, "xcb", 3) == 0;
+  return std::getenv("DISPLAY") != nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
 }
+
+// The window watcher probe running on the display while this lives: an X client that is told
+// of every new window, as a desktop's window manager is. Without one, a minimal window's first
+// paint on Xvfb takes two to four times as long, which would flatter the program's ratio.
+class WindowWatcher {
+ public:
+  WindowWatcher() {
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    char* argv[] = {const_cast<char*>(VMB_PROBE_WATCHER), nullptr};
+    const int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) pid_ = 0;
+    // It says "ready" once the X server takes its request; it ends at once when it cannot.
+    std::string said;
+    char buffer[64];
+    for (ssize_t n; pid_ > 0 && said.find('\n') == std::string::npos &&
+                    (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+      said.append(buffer, std::size_t(n));
+    ::close(pipeFds[0]);
+    ready_ = said == "ready\n";
+  }
+  ~WindowWatcher() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  WindowWatcher(const WindowWatcher&) = delete;
+  WindowWatcher& operator=(const WindowWatcher&) = delete;
+  bool Ready() const { return ready_; }
+
+ private:
+  pid_t pid_ = 0;
+  bool ready_ = false;
+};
 
 void BM_FirstPaintInAFolderOf10000Files(benchmark::State& state) {
   OffscreenUnlessSet();
   static StartFolders folders;
   const std::string folder = folders.files.path().string();
   const std::string settings = folders.settings.path().string();
+  std::optional<WindowWatcher> watcher;
+  if (ProbesPaintOnX()) {
+    watcher.emplace();
+    if (!watcher->Ready()) {
+      state.SkipWithError("no window watcher could watch the X display for new windows");
+      return;
+    }
+  }
   // Once each before measuring, so that both find their libraries in the page cache.
   Spawn({VMB_PROBE_PROGRAM, "--settings", settings}, folder);
   Spawn({VMB_PROBE_WINDOW}, folder);
-  Compare(state, "program_ms", "bare_window_ms", [&] {
-    const double real = FirstPaintMs(Spawn({VMB_PROBE_PROGRAM, "--settings", settings}, folder));
-    const double bare = FirstPaintMs(Spawn({VMB_PROBE_WINDOW}, folder));
-    return std::pair{real, bare};
-  });
+  Compare(
+      state, "program_ms", "bare_window_ms",
+      [&] {
+        const double real =
+            FirstPaintMs(Spawn({VMB_PROBE_PROGRAM, "--settings", settings}, folder));
+        const double bare = FirstPaintMs(Spawn({VMB_PROBE_WINDOW}, folder));
+        return std::pair{real, bare};
+      },
+      watcher ? "under a window watcher; " : "offscreen; ");
 }
 BENCHMARK(BM_FirstPaintInAFolderOf10000Files)
     ->Iterations(10)

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QTextStream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
@@ -18,11 +20,14 @@ constexpr char kDescription[] =
 struct FileReport {
   bool opened = false;
   Status check;  // why the file could not be opened, or the first header's check
-  Walk walk;
   std::int32_t totalFrames = 0;
+  SectionCount walk;
+  std::vector<SectionInfo> sections;  // listed only when asked for
 };
 
-FileReport Inspect(const std::string& path) {
+// Opens and maps the file once for the check and the walk; the walk lists its sections only
+// when `listSections`, and otherwise only counts them.
+FileReport Inspect(const std::string& path, bool listSections) {
   FileReport report;
   IldaReader reader;
   if (const Status opened = reader.Open(path); !opened) {
@@ -30,16 +35,22 @@ FileReport Inspect(const std::string& path) {
     return report;
   }
   report.opened = true;
-  if (const Result<std::int32_t> first = CheckFirstHeader(path); !first)
+  if (const Result<std::int32_t> first = CheckFirstHeader(reader); !first)
     report.check = first.failure();
   report.totalFrames = reader.ReadHeader(1).TotalFrames;
-  report.walk = WalkSections(reader);
+  if (listSections) {
+    Walk walk = WalkSections(reader);
+    report.walk = {std::int64_t(walk.sections.size()), walk.end};
+    report.sections = std::move(walk.sections);
+  } else {
+    report.walk = CountSections(reader);
+  }
   return report;
 }
 
 QJsonObject ToJson(const QString& path, const FileReport& r) {
   QJsonArray sections;
-  for (const SectionInfo& s : r.walk.sections)
+  for (const SectionInfo& s : r.sections)
     sections.append(
         QJsonObject{{"position", double(s.position)}, {"format", s.format}, {"points", s.points}});
   return QJsonObject{
@@ -58,7 +69,7 @@ QString ToLine(const QString& path, const FileReport& r) {
   line += r.check.ok() ? QString("ok") : QString::fromStdString(r.check.message());
   line += QString(", %1 frames announced, %2 sections walked, ended by %3")
               .arg(r.totalFrames)
-              .arg(r.walk.sections.size())
+              .arg(r.walk.sections)
               .arg(WalkEndName(r.walk.end));
   return line;
 }
@@ -74,7 +85,7 @@ int RunInfo(const QStringList& arguments) {
   QTextStream out(stdout);
   bool allOk = true;
   for (const QString& file : *files) {
-    const FileReport report = Inspect(PathBytes(file));
+    const FileReport report = Inspect(PathBytes(file), line.Parser().isSet(json));
     allOk = allOk && report.check.ok();
     if (!report.opened) {
       out.flush();

@@ -11,6 +11,8 @@ namespace vmb {
 
 // The check of a file's first header: its total-frames field, or why the file is refused.
 Result<std::int32_t> CheckFirstHeader(const std::string& path);
+// The same check on a file already open (a reader with no bytes fails it as an empty file).
+Result<std::int32_t> CheckFirstHeader(IldaReader& reader);
 
 // Quiet first-header read for the browser: sets `frameCount` to the total-frames field when
 // the first header passes the check, and leaves it alone otherwise.
@@ -36,5 +38,13 @@ struct Walk {
 // Walks from position 1 until a 0-point section, a format code above 1, a header that fails
 // the check, or the end of the data.
 Walk WalkSections(IldaReader& reader);
+
+// The same walk for a caller that needs only how many sections came before its end: it keeps
+// no list.
+struct SectionCount {
+  std::int64_t sections = 0;
+  WalkEnd end = WalkEnd::EndOfData;
+};
+SectionCount CountSections(IldaReader& reader);
 
 }  // namespace vmb

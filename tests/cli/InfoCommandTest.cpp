@@ -34,6 +34,25 @@ TEST(VmbInfo, PrintsOneJsonLinePerFileWithItsWalk) {
   EXPECT_EQ(second["end"].toString(), "unsupported-format");
 }
 
+// The plain line only counts the sections that the JSON lists: both tell the same walk, also on
+// a file of far more sections than its first header announces.
+TEST(VmbInfo, ThePlainLineCountsTheSectionsTheJsonLists) {
+  TempDir dir;
+  IldaBuilder many;
+  for (int i = 0; i < 40000; ++i) many.FrameOf(i % 2, 1);
+  const std::string path = many.Header(5, 1).Total(3).WriteTo(dir / "many.ild");
+
+  const CliResult plain = RunVmb({"info", path});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.out,
+            path + ": ok, 3 frames announced, 40000 sections walked, ended by bad-header\n");
+  const CliResult json = RunVmb({"info", "--json", path});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const QJsonObject report = ParseJsonLine(json.out);
+  EXPECT_EQ(report["sections"].toArray().size(), 40000);
+  EXPECT_EQ(report["end"].toString(), "bad-header");
+}
+
 TEST(VmbInfo, FailsWhenAFileFailsTheFirstHeaderCheck) {
   TempDir dir;
   const std::string good = IldaBuilder().FrameOf(0, 1).WriteTo(dir / "g.ild");

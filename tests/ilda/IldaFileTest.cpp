@@ -11,6 +11,13 @@ namespace {
 
 using test::IldaBuilder;
 
+// `count` sections of one point each, 3D and 2D in turn, and an end section.
+IldaBuilder ManySections(int count) {
+  IldaBuilder file;
+  for (int i = 0; i < count; ++i) file.FrameOf(i % 2, 1);
+  return file.End();
+}
+
 TEST(IldaReader, ReadsPastTheEndAsZeros) {
   test::TempDir dir;
   const std::string path = IldaBuilder().FrameOf(1, 2).WriteTo(dir / "a.ild");
@@ -169,7 +176,8 @@ TEST(FrameCounting, AFileThatCannotBeOpenedGivesAMessageNotACrash) {
   EXPECT_EQ(counted.message().rfind("File open error. Cannot open /nonexistent/x.ild", 0), 0u);
 }
 
-TEST(WalkSections, StopsAtEachKindOfEnd) {
+// Counting the sections without a list stops where the listing walk stops.
+TEST(WalkSections, StopsAtEachKindOfEndAndCountsWhatItLists) {
   test::TempDir dir;
   struct Case {
     const char* name;
@@ -190,6 +198,8 @@ TEST(WalkSections, StopsAtEachKindOfEnd) {
        IldaBuilder().FrameOf(0, 1).Header(0, 1, [](IldaHeader& h) { h.Signature[3] = 'B'; }), 1,
        WalkEnd::BadHeader},
       {"bad format code", IldaBuilder().FrameOf(0, 1).Header(5, 1), 1, WalkEnd::BadHeader},
+      {"far more sections than the total promises", ManySections(40000).Total(3), 40000,
+       WalkEnd::EndSection},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +207,9 @@ TEST(WalkSections, StopsAtEachKindOfEnd) {
     const Walk walk = WalkSections(reader);
     EXPECT_EQ(walk.sections.size(), c.sections);
     EXPECT_EQ(walk.end, c.end);
+    const SectionCount count = CountSections(reader);
+    EXPECT_EQ(count.sections, std::int64_t(c.sections));
+    EXPECT_EQ(count.end, c.end);
   }
 }
 
