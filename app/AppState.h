@@ -18,8 +18,21 @@
 
 namespace vmb {
 
+// The least page of the browser: two rows of six thumbnails. A larger window shows more.
 inline constexpr int kBrowserSlots = 12;
 inline constexpr int kBrowserColumns = 6;
+inline constexpr int kBrowserRows = 2;
+inline constexpr int kMostBrowserColumns = 48;
+inline constexpr int kMostBrowserRows = 24;
+inline constexpr int kMostBrowserSlots = kMostBrowserColumns * kMostBrowserRows;
+
+// The thumbnails on view: `columns` to a row, `rows` rows.
+struct BrowserGrid {
+  int columns = kBrowserColumns;
+  int rows = kBrowserRows;
+  int Slots() const { return columns * rows; }
+  bool operator==(const BrowserGrid&) const = default;
+};
 
 // The browsed directory's files, the thumbnail slots and the browser's scroll bar.
 struct BrowserState {
@@ -27,12 +40,13 @@ struct BrowserState {
   // Every file of the directory is listed: the index is not held to 16 bits, as nothing
   // stored depends on it.
   int LastFileIndex = -1;
-  std::array<bool, kBrowserSlots> SlotHasFile{};
+  std::array<bool, kMostBrowserSlots> SlotHasFile{};
   std::string SelectedFile;
   bool StartupPass = false;
   std::string Directory;  // the directory last listed
   int ScrollMax = 0;      // VScroll1: the top row of the last page
   int ScrollValue = 0;
+  BrowserGrid Grid;  // the thumbnails the panel has room for
 };
 
 // Everything the program keeps for the whole run. `main` creates one and lends it to every

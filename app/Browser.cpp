@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 
+#include "base/CellFit.h"
 #include "base/Text.h"
 #include "ilda/FirstFrame.h"
 #include "ilda/FrameDrawing.h"
@@ -115,9 +116,22 @@ std::string BrowserPath(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-int BrowserScrollMax(int lastFileIndex) {
-  const int max = int(std::nearbyint(double(lastFileIndex) / kBrowserColumns));
-  return std::max(max, 0);
+int BrowserScrollMax(int lastFileIndex, const BrowserGrid& grid) {
+  const int max = int(std::nearbyint(double(lastFileIndex) / grid.columns));
+  return std::max(max - (grid.rows - kBrowserRows), 0);
+}
+
+BrowserGrid BrowserGridThatFits(int width, int height, const CellPitch& cell) {
+  return {CellsThatFit(width, cell.width, cell.columnGap, kBrowserColumns, kMostBrowserColumns),
+          CellsThatFit(height, cell.height, cell.rowGap, kBrowserRows, kMostBrowserRows)};
+}
+
+int SetBrowserGrid(BrowserState& browser, const BrowserGrid& grid) {
+  const long long first = (long long)browser.ScrollValue * browser.Grid.columns;
+  browser.Grid = grid;
+  browser.ScrollMax = BrowserScrollMax(browser.LastFileIndex, grid);
+  browser.ScrollValue = std::clamp(int(first / grid.columns), 0, browser.ScrollMax);
+  return browser.ScrollValue;
 }
 
 void ListDirectory(BrowserState& browser, const FileList& files) {
@@ -127,7 +141,7 @@ void ListDirectory(BrowserState& browser, const FileList& files) {
   for (std::size_t i = 0; i < count; ++i)
     browser.BrowserFiles[i] = BrowserPath(files.directory, files.names[i]);
   browser.Directory = files.directory;
-  browser.ScrollMax = BrowserScrollMax(browser.LastFileIndex);
+  browser.ScrollMax = BrowserScrollMax(browser.LastFileIndex, browser.Grid);
 }
 
 int RelistDirectory(BrowserState& browser, const FileList& files) {
@@ -138,11 +152,11 @@ int RelistDirectory(BrowserState& browser, const FileList& files) {
 
 void ShowBrowserPage(AppState& state, int row, BrowserView& view) {
   BrowserState& browser = state.Browser;
-  for (int k = 0; k < kBrowserSlots; ++k) {
+  for (int k = 0; k < browser.Grid.Slots(); ++k) {
     Canvas& icon = view.Thumbnail(k);
     icon.Clear(view.WindowTextColour());
     view.SetNumberText(k, "");
-    const long long i = (long long)row * kBrowserColumns + k;
+    const long long i = (long long)row * browser.Grid.columns + k;
     if (i < 0 || i > browser.LastFileIndex) {
       icon.Clear(view.ButtonFaceColour());
       view.SetPropertiesText(k, "");
@@ -175,7 +189,7 @@ void ClickThumbnail(AppState& state, int slot, PlaybackView& preview, Messages& 
   BrowserState& browser = state.Browser;
   PreviewState& playback = state.Preview;
   playback.StopRequested = true;
-  const long long i = (long long)browser.ScrollValue * kBrowserColumns + slot;
+  const long long i = (long long)browser.ScrollValue * browser.Grid.columns + slot;
   if (i < 0 || i > browser.LastFileIndex) {
     browser.SlotHasFile[std::size_t(slot)] = false;
     return;
@@ -260,8 +274,9 @@ Status CheckDirectoryReadable(const std::string& directory) {
 }
 
 int BrowserFileToAdd(const BrowserState& browser, int slot, int scrollPosition) {
-  if (slot < 0 || slot >= kBrowserSlots || !browser.SlotHasFile[std::size_t(slot)]) return -1;
-  const int i = slot + kBrowserColumns * scrollPosition;
+  if (slot < 0 || slot >= browser.Grid.Slots() || !browser.SlotHasFile[std::size_t(slot)])
+    return -1;
+  const int i = slot + browser.Grid.columns * scrollPosition;
   if (i < 0 || i > browser.LastFileIndex || i >= int(browser.BrowserFiles.size())) return -1;
   return i;
 }

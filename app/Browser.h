@@ -39,8 +39,26 @@ std::vector<std::string> SubdirectoryNames(const std::string& directory);
 // A listed file's full path: one '/' between the directory and the name.
 std::string BrowserPath(const std::string& directory, const std::string& name);
 
-// The scroll bar's Max for the last file index: index / 6, halves to the even neighbour.
-int BrowserScrollMax(int lastFileIndex);
+// The scroll bar's Max for the last file index: index / 6, halves to the even neighbour, for
+// the least grid. A grid of more rows stops as many rows sooner, so that its last page ends
+// where the least grid's does; more columns divide the index by their number.
+int BrowserScrollMax(int lastFileIndex, const BrowserGrid& grid);
+
+// The size of one thumbnail cell (the box and its two labels) and the gaps between cells.
+struct CellPitch {
+  int width = 0;
+  int height = 0;
+  int columnGap = 0;
+  int rowGap = 0;
+};
+
+// The grid of thumbnails that fits a room of `width` x `height` pixels: as many columns and
+// rows as fit, never fewer than six columns of two rows.
+BrowserGrid BrowserGridThatFits(int width, int height, const CellPitch& cell);
+
+// The panel now shows `grid`: the file at the top left of the page stays on view (its row
+// becomes the top row), the scroll range follows. Gives the new top row.
+int SetBrowserGrid(BrowserState& browser, const BrowserGrid& grid);
 
 // Fills BrowserFiles, LastFileIndex, Directory and ScrollMax from the file list.
 void ListDirectory(BrowserState& browser, const FileList& files);
@@ -60,7 +78,7 @@ class BrowserView {
   virtual Rgb ButtonFaceColour() const = 0;
 };
 
-// Draws the page whose top row is `row`: each of the twelve slots shows file row * 6 + slot
+// Draws the page whose top row is `row`: each slot of the grid shows file row * columns + slot
 // (its name, thumbnail, frame count and format) or is left empty. Reads only each file's first
 // header and first section.
 void ShowBrowserPage(AppState& state, int row, BrowserView& view);

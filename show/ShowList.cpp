@@ -71,8 +71,16 @@ void ClearShow(ShowState& show) {
   show.Changed = false;
 }
 
+int TimelineStepFor(int count) {
+  return std::max(1, count / 2);
+}
+
+int TimelineStep(const ShowState& show) {
+  return TimelineStepFor(show.TimelineSlots);
+}
+
 void SetTimelineRange(ShowState& show) {
-  show.TimelineMax = show.ShowCount > 0 ? show.ShowCount / 5 : 0;
+  show.TimelineMax = show.ShowCount > 0 ? show.ShowCount / TimelineStep(show) : 0;
   if (show.TimelineValue > show.TimelineMax) show.TimelineValue = show.TimelineMax;
 }
 

@@ -9,7 +9,9 @@ namespace vmb {
 inline constexpr int kShowSlots = 256;  // slot 0 is never used
 inline constexpr int kMaxShowCount = 255;
 inline constexpr std::size_t kFilePathLength = 256;
+// The timeline's least strip: ten slots. A wider window shows more, up to the most.
 inline constexpr int kTimelineSlots = 10;
+inline constexpr int kMostTimelineSlots = 128;
 
 // One show entry.
 struct ShowItem {
@@ -70,7 +72,13 @@ struct ShowState {
   int TimelineMax = 1;
   int TimelineValue = 0;
   float PageTime = 0;
+  int TimelineSlots = kTimelineSlots;  // the slots the panel has room for
 };
+
+// The entries each step of HScroll1 moves a strip of `count` slots on by: half of them, five of
+// ten.
+int TimelineStepFor(int count);
+int TimelineStep(const ShowState& show);
 
 // The entries 1 to this of the show are what every walk over it takes: ShowCount held to the
 // list's capacity, 0 when it is 0 or less.
@@ -88,8 +96,8 @@ bool RemoveLastShowItem(ShowState& show);
 // Empties the show, as New does: the slots keep their contents, the timeline goes back to its
 // first page and the show counts as unchanged. The caller redraws the timeline.
 void ClearShow(ShowState& show);
-// The timeline scroll range for the current count (count div 5); a position beyond the new
-// Max moves back to it.
+// The timeline scroll range for the current count (count div the step, 5 for ten slots); a
+// position beyond the new Max moves back to it.
 void SetTimelineRange(ShowState& show);
 
 }  // namespace vmb

@@ -1,18 +1,32 @@
 #include "show/Timeline.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
+#include "base/CellFit.h"
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
 
-int TimelineEntryNumber(int slot, int position) {
-  return slot + kTimelineStep * position + 1;
+int TimelineEntryNumber(int slot, int position, int step) {
+  return slot + step * position + 1;
+}
+
+int TimelineSlotsThatFit(int width, int cellWidth, int gap) {
+  return CellsThatFit(width, cellWidth, gap, kTimelineSlots, kMostTimelineSlots);
+}
+
+void SetTimelineSlots(ShowState& show, int count) {
+  const long long first = (long long)show.TimelineValue * TimelineStep(show);
+  show.TimelineSlots = std::clamp(count, kTimelineSlots, kMostTimelineSlots);
+  show.TimelineValue = int(first / TimelineStep(show));
+  SetTimelineRange(show);
 }
 
 int EntryInSlot(const ShowState& show, int slot) {
-  if (slot < 0 || slot >= kTimelineSlots) return 0;
-  const int n = TimelineEntryNumber(slot, show.TimelineValue);
+  if (slot < 0 || slot >= show.TimelineSlots) return 0;
+  const int n = TimelineEntryNumber(slot, show.TimelineValue, TimelineStep(show));
   if (n < 1 || n > show.ShowCount || n >= kShowSlots) return 0;
   return n;
 }
@@ -23,7 +37,7 @@ std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format) 
 
 std::vector<std::string> PathsOnView(const ShowState& show) {
   std::vector<std::string> paths;
-  for (int k = 0; k < kTimelineSlots; ++k) {
+  for (int k = 0; k < show.TimelineSlots; ++k) {
     const int n = EntryInSlot(show, k);
     if (n == 0) continue;
     const std::string path = show.ShowItems[std::size_t(n)].Path();
@@ -40,11 +54,66 @@ double ShowPlayingTime(const ShowState& show) {
   return total;
 }
 
+ShowOverview OverviewOf(const ShowState& show) {
+  ShowOverview overview;
+  const int entries = ShowEntries(show);
+  for (int n = 1; n <= entries; ++n)
+    overview.durations.push_back(double(show.ShowItems[std::size_t(n)].Duration));
+  overview.step = TimelineStep(show);
+  overview.max = show.TimelineMax;
+  overview.firstOnView = TimelineEntryNumber(0, show.TimelineValue, overview.step);
+  overview.lastOnView = std::min(entries, overview.firstOnView + show.TimelineSlots - 1);
+  return overview;
+}
+
+namespace {
+
+// An entry's share of the bar: its playing time; a damaged one (negative, not a number) none.
+double BarWeight(double duration) {
+  return std::isfinite(duration) && duration > 0 ? duration : 0;
+}
+
+// The bar's pixel at the start of entry `entry` (1-based; one past the last gives the end).
+int BarEdge(const ShowOverview& overview, int entry, int width) {
+  double total = 0, before = 0;
+  for (std::size_t i = 0; i < overview.durations.size(); ++i) {
+    const double weight = BarWeight(overview.durations[i]);
+    total += weight;
+    if (int(i) + 1 < entry) before += weight;
+  }
+  const auto count = double(overview.durations.size());
+  const double share = total > 0 ? before / total : double(entry - 1) / count;
+  return int(std::lround(share * width));
+}
+
+}  // namespace
+
+BarSpan OverviewSpan(const ShowOverview& overview, int entry, int width) {
+  if (entry < 1 || entry > int(overview.durations.size())) return {};
+  const int left = std::min(BarEdge(overview, entry, width), width - 1);
+  return {left, std::max(BarEdge(overview, entry + 1, width), left + 1)};
+}
+
+int OverviewEntryAt(const ShowOverview& overview, int x, int width) {
+  const int entries = int(overview.durations.size());
+  if (entries == 0) return 0;
+  int entry = 1;
+  while (entry < entries && BarEdge(overview, entry + 1, width) <= x) ++entry;
+  return entry;
+}
+
+int OverviewPositionAt(const ShowOverview& overview, int x, int width) {
+  const int entry = OverviewEntryAt(overview, x, width);
+  if (entry == 0) return 0;
+  return std::clamp((entry - 1) / overview.step, 0, overview.max);
+}
+
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format) {
   show.PageTime = 0;
-  for (int k = 0; k < kTimelineSlots; ++k) {
-    view.SetFileNumberText(k, std::to_string(TimelineEntryNumber(k, show.TimelineValue)));
+  for (int k = 0; k < show.TimelineSlots; ++k) {
+    view.SetFileNumberText(
+        k, std::to_string(TimelineEntryNumber(k, show.TimelineValue, TimelineStep(show))));
     const int n = EntryInSlot(show, k);
     Canvas& box = view.PicFileBox(k);
     if (n == 0) {
@@ -67,6 +136,7 @@ void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette
   }
   view.SetTotalTimeText(format.TwoDecimals(double(show.PageTime)));
   view.SetShowTimeText(format.TwoDecimals(ShowPlayingTime(show)));
+  view.SetShowOverview(OverviewOf(show));
 }
 
 }  // namespace vmb

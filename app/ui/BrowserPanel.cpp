@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -13,6 +14,11 @@
 #include "ilda/FrameDrawing.h"
 
 namespace vmb {
+namespace {
+
+constexpr int kColumnGap = 8;
+
+}  // namespace
 
 BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox(tr("Directory browser"), parent) {
   setObjectName("Frame2");
@@ -22,28 +28,12 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox(tr("Directory browser"),
   Command1 = new QPushButton(tr("Change Dir"), this);
   Command1->setObjectName("Command1");
 
-  auto* grid = new QGridLayout;
-  grid->setHorizontalSpacing(8);
-  for (int k = 0; k < kBrowserSlots; ++k) {
-    const QString index = QString::number(k);
-    PicIcon[k] = new DrawingBox(kThumbnailRange, kThumbnailPixels, this);
-    PicIcon[k]->setObjectName("PicIcon_" + index);
-    PicIcon[k]->Clear(ButtonFaceColour());
-    PicIcon[k]->TakeKeyboardFocus();
-    LblNumber[k] = new ElidedLabel(this);
-    LblNumber[k]->setObjectName("LblNumber_" + index);
-    LblNumber[k]->setFixedWidth(kThumbnailPixels + 10);
-    LblProperties[k] = new QLabel(this);
-    LblProperties[k]->setObjectName("LblProperties_" + index);
-    LblProperties[k]->setFixedSize(kThumbnailPixels + 10, 2 * fontMetrics().height() + 2);
-    LblProperties[k]->setWordWrap(true);
-    LblProperties[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    const int row = (k / kBrowserColumns) * 3;
-    const int column = k % kBrowserColumns;
-    grid->addWidget(PicIcon[k], row, column, Qt::AlignLeft);
-    grid->addWidget(LblNumber[k], row + 1, column);
-    grid->addWidget(LblProperties[k], row + 2, column);
-  }
+  room_ = new CellRoom(this);
+  room_->grid()->setHorizontalSpacing(kColumnGap);
+  MakeSlots({});
+  room_->KeepLeastSize();
+  room_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  connect(room_, &CellRoom::resized, this, &BrowserPanel::roomChanged);
 
   VScroll1 = new QScrollBar(Qt::Vertical, this);
   VScroll1->setObjectName("VScroll1");
@@ -57,7 +47,7 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox(tr("Directory browser"),
   top->addWidget(LblDirectory, 1);
   top->addWidget(Command1);
   auto* body = new QHBoxLayout;
-  body->addLayout(grid, 1);
+  body->addWidget(room_, 1);
   body->addWidget(VScroll1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
@@ -68,6 +58,84 @@ BrowserPanel::BrowserPanel(QWidget* parent) : QGroupBox(tr("Directory browser"),
         if (listed_ != nullptr) RereadDirectory(*listed_);
       },
       this);
+}
+
+void BrowserPanel::MakeSlot(int k) {
+  const QString index = QString::number(k);
+  auto* icon = new DrawingBox(kThumbnailRange, kThumbnailPixels, room_);
+  icon->setObjectName("PicIcon_" + index);
+  icon->Clear(ButtonFaceColour());
+  icon->TakeKeyboardFocus();
+  connect(icon, &DrawingBox::clicked, this, [this, k] { emit thumbnailClicked(k); });
+  connect(icon, &DrawingBox::doubleClicked, this, [this, k] { emit thumbnailDoubleClicked(k); });
+  // A right-click and the context-menu key; Shift+F10 is the keyboard's other way to a menu.
+  icon->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(icon, &QWidget::customContextMenuRequested, this, [this, icon, k](const QPoint& at) {
+    emit thumbnailMenuRequested(k, icon->mapToGlobal(at));
+  });
+  auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), icon);
+  shiftF10->setContext(Qt::WidgetShortcut);
+  connect(shiftF10, &QShortcut::activated, this, [this, icon, k] {
+    emit thumbnailMenuRequested(k, icon->mapToGlobal(icon->rect().center()));
+  });
+  auto* number = new ElidedLabel(room_);
+  number->setObjectName("LblNumber_" + index);
+  number->setFixedWidth(kThumbnailPixels + 10);
+  auto* properties = new QLabel(room_);
+  properties->setObjectName("LblProperties_" + index);
+  properties->setFixedSize(kThumbnailPixels + 10, 2 * fontMetrics().height() + 2);
+  properties->setWordWrap(true);
+  properties->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  PicIcon.push_back(icon);
+  LblNumber.push_back(number);
+  LblProperties.push_back(properties);
+}
+
+void BrowserPanel::MakeSlots(const BrowserGrid& grid) {
+  QGridLayout* cells = room_->grid();
+  while (int(PicIcon.size()) > grid.Slots()) {
+    delete PicIcon.back();
+    delete LblNumber.back();
+    delete LblProperties.back();
+    PicIcon.pop_back();
+    LblNumber.pop_back();
+    LblProperties.pop_back();
+  }
+  for (std::size_t k = 0; k < PicIcon.size(); ++k)
+    for (QWidget* cell : {static_cast<QWidget*>(PicIcon[k]), static_cast<QWidget*>(LblNumber[k]),
+                          static_cast<QWidget*>(LblProperties[k])})
+      cells->removeWidget(cell);
+  while (int(PicIcon.size()) < grid.Slots()) MakeSlot(int(PicIcon.size()));
+  // Rows and columns of an earlier, larger grid stay empty, and empty ones take no room.
+  for (int k = 0; k < grid.Slots(); ++k) {
+    const int row = (k / grid.columns) * 3;
+    const int column = k % grid.columns;
+    cells->addWidget(PicIcon[std::size_t(k)], row, column, Qt::AlignLeft);
+    cells->addWidget(LblNumber[std::size_t(k)], row + 1, column);
+    cells->addWidget(LblProperties[std::size_t(k)], row + 2, column);
+  }
+  grid_ = grid;
+}
+
+CellPitch BrowserPanel::Pitch() const {
+  const QSize least = room_->minimumSizeHint();
+  const int rowGap = room_->grid()->verticalSpacing();
+  return {(least.width() + kColumnGap) / kBrowserColumns - kColumnGap,
+          (least.height() + rowGap) / kBrowserRows - rowGap, kColumnGap, rowGap};
+}
+
+void BrowserPanel::FitGrid(AppState& state) {
+  const BrowserGrid grid = BrowserGridThatFits(room_->width(), room_->height(), Pitch());
+  if (grid == grid_ && grid == state.Browser.Grid) return;
+  MakeSlots(grid);
+  const int row = SetBrowserGrid(state.Browser, grid);
+  {
+    // The page is drawn once, below, not again for the change of the bar.
+    const QSignalBlocker blocker(VScroll1);
+    VScroll1->setRange(0, state.Browser.ScrollMax);
+    VScroll1->setValue(row);
+  }
+  ShowPage(state, row);
 }
 
 Rgb BrowserPanel::WindowTextColour() const {
@@ -113,9 +181,8 @@ void BrowserPanel::ShowListedDirectory(AppState& state, const FileList& files) {
 }
 
 void BrowserPanel::keyPressEvent(QKeyEvent* event) {
-  std::array<QWidget*, kBrowserSlots> cells{};
-  std::copy(PicIcon.begin(), PicIcon.end(), cells.begin());
-  if (!MoveFocusByArrow({kBrowserColumns, Qt::Vertical, kBrowserColumns}, cells, *VScroll1,
+  const std::vector<QWidget*> cells(PicIcon.begin(), PicIcon.end());
+  if (!MoveFocusByArrow({grid_.columns, Qt::Vertical, grid_.columns}, cells, *VScroll1,
                         event->key()))
     QGroupBox::keyPressEvent(event);
 }

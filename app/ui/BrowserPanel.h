@@ -6,19 +6,20 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <array>
+#include <vector>
 
 #include "app/AppState.h"
 #include "app/Browser.h"
 #include "app/ui/NewPath.h"
+#include "base/ui/CellRoom.h"
 #include "base/ui/ElidedLabel.h"
 #include "base/ui/PathWatch.h"
 #include "ilda/ui/DrawingBox.h"
 
 namespace vmb {
 
-// The "Directory browser" panel: the directory, "Change Dir", two rows of six thumbnails with
-// their labels, and the row scroll bar.
+// The "Directory browser" panel: the directory, "Change Dir", the thumbnails with their labels
+// (two rows of six, or as many as the panel has room for), and the row scroll bar.
 class BrowserPanel : public QGroupBox, public BrowserView {
   Q_OBJECT
  public:
@@ -36,6 +37,9 @@ class BrowserPanel : public QGroupBox, public BrowserView {
   // The listed directory changed (a file was added, removed or renamed): reads it again and
   // keeps the page where the new list still reaches it.
   void RereadDirectory(AppState& state);
+  // The panel's room changed (roomChanged): shows as many thumbnails as fit now, the file at
+  // the page's top left kept on view.
+  void FitGrid(AppState& state);
 
   NewPath* newPath() const { return newPath_; }
 
@@ -47,10 +51,17 @@ class BrowserPanel : public QGroupBox, public BrowserView {
 
   ElidedLabel* LblDirectory;
   QPushButton* Command1;
-  std::array<DrawingBox*, kBrowserSlots> PicIcon{};
-  std::array<ElidedLabel*, kBrowserSlots> LblNumber{};
-  std::array<QLabel*, kBrowserSlots> LblProperties{};
+  std::vector<DrawingBox*> PicIcon;
+  std::vector<ElidedLabel*> LblNumber;
+  std::vector<QLabel*> LblProperties;
   QScrollBar* VScroll1;
+
+ signals:
+  void thumbnailClicked(int slot);
+  void thumbnailDoubleClicked(int slot);
+  // A right-click, the context-menu key or Shift+F10 on a thumbnail; `at` is on the screen.
+  void thumbnailMenuRequested(int slot, const QPoint& at);
+  void roomChanged();
 
  protected:
   // The arrow keys move the focus among the thumbnails, scrolling a row at the page's edge.
@@ -59,6 +70,14 @@ class BrowserPanel : public QGroupBox, public BrowserView {
  private:
   // Watches the listed directory; a burst of changes is read once, when it has settled.
   void WatchListedDirectory(AppState& state);
+  // Makes or drops thumbnails until there are those of `grid`, and lays them out in its rows.
+  void MakeSlots(const BrowserGrid& grid);
+  void MakeSlot(int k);
+  // One cell's size and the gaps, as the least grid lays them out.
+  CellPitch Pitch() const;
+
+  CellRoom* room_;
+  BrowserGrid grid_{0, 0};  // the thumbnails made
 
   QPointer<NewPath> newPath_;
   PathWatch* watch_;

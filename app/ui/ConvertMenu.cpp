@@ -2,7 +2,6 @@
 
 #include <QFileInfo>
 #include <QProgressDialog>
-#include <QShortcut>
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -31,17 +30,7 @@ ConvertMenu::ConvertMenu(BrowserPanel& browser, AppState& state, Messages& messa
   mnuConvertIndexed->setObjectName("mnuConvertIndexed");
   connect(mnuConvertIndexed, &QAction::triggered, this, [this] { Convert(offeredSlot_); });
 
-  for (int k = 0; k < kBrowserSlots; ++k) {
-    DrawingBox* box = browser.PicIcon[std::size_t(k)];
-    // A right-click and the context-menu key; Shift+F10 is the keyboard's other way to a menu.
-    box->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(box, &QWidget::customContextMenuRequested, this,
-            [this, box, k](const QPoint& at) { Offer(k, box->mapToGlobal(at)); });
-    auto* shiftF10 = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), box);
-    shiftF10->setContext(Qt::WidgetShortcut);
-    connect(shiftF10, &QShortcut::activated, this,
-            [this, box, k] { Offer(k, box->mapToGlobal(box->rect().center())); });
-  }
+  connect(&browser, &BrowserPanel::thumbnailMenuRequested, this, &ConvertMenu::Offer);
 }
 
 QFileDialog& ConvertMenu::ConvertDialog() {
@@ -59,8 +48,8 @@ QFileDialog& ConvertMenu::ConvertDialog() {
 
 std::string ConvertMenu::SlotFile(int slot) const {
   const BrowserState& b = state_.Browser;
-  const int i = browser_.VScroll1->value() * kBrowserColumns + slot;
-  if (slot < 0 || slot >= kBrowserSlots || i > b.LastFileIndex) return {};
+  const int i = browser_.VScroll1->value() * b.Grid.columns + slot;
+  if (slot < 0 || slot >= b.Grid.Slots() || i > b.LastFileIndex) return {};
   return b.BrowserFiles[std::size_t(i)];
 }
 
@@ -117,8 +106,11 @@ void ConvertMenu::ShowNewFile(const std::string& path) {
   });
   if (found == last) return;
   const int index = int(found - files.begin());
-  browser_.VScroll1->setValue(std::min(index / kBrowserColumns, browser_.VScroll1->maximum()));
-  browser_.PicIcon[std::size_t(index - browser_.VScroll1->value() * kBrowserColumns)]->setFocus();
+  const int columns = state_.Browser.Grid.columns;
+  browser_.VScroll1->setValue(std::min(index / columns, browser_.VScroll1->maximum()));
+  const int slot = index - browser_.VScroll1->value() * columns;
+  if (slot >= 0 && slot < int(browser_.PicIcon.size()))
+    browser_.PicIcon[std::size_t(slot)]->setFocus();
 }
 
 }  // namespace vmb

@@ -11,6 +11,7 @@
 
 #include "app/StartArgument.h"
 #include "app/Wheel.h"
+#include "app/WindowPlace.h"
 #include "app/ui/About.h"
 #include "app/ui/ConvertMenu.h"
 #include "app/ui/Options.h"
@@ -55,8 +56,8 @@ std::uint16_t WheelKeys(const QWheelEvent& event) {
 
 MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                              Qt::CustomizeWindowHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       state_(state),
       port_(port),
       drivers_(port_, state_.Dac),
@@ -100,10 +101,45 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   convertMenu_ = new ConvertMenu(*frame2, state_, messages_, this);
   KeepWindowsShownUnderModalDialogs(*this);
 
-  // The layout is fixed: nothing moves and the window is not resized.
-  setFixedSize(sizeHint());
-  if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  // At its least size the window keeps the layout it has always had; it grows from there.
+  setMinimumSize(sizeHint());
+  resize(minimumSize());
+  PlaceWindow();
+}
+
+void MainForm::PlaceWindow() {
+  std::vector<ScreenRect> screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect free = screen->availableGeometry();
+    screens.push_back({free.x(), free.y(), free.width(), free.height()});
+  }
+  const std::optional<WindowPlace> kept = LoadWindowPlace(state_.AppDir);
+  const std::optional<ScreenRect> place =
+      kept ? PlaceOnScreens(kept->normal, screens, minimumWidth(), minimumHeight()) : std::nullopt;
+  if (!place) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      move(screen->availableGeometry().center() - rect().center());
+    return;
+  }
+  setGeometry(place->x, place->y, place->width, place->height);
+  if (kept->maximised) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void MainForm::KeepWindowPlace() {
+  // A window never shown has no place of its own; a folder that takes no changes is only read.
+  if (!isVisible() || !state_.SettingsWritable) return;
+  const QRect normal = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+  const Status kept = SaveWindowPlace(
+      state_.AppDir, {{normal.x(), normal.y(), normal.width(), normal.height()}, isMaximized()});
+  if (!kept)
+    std::fprintf(stderr, "vortimundelbrasque: the window's place could not be kept: %s\n",
+                 kept.message().c_str());
+}
+
+void MainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  frame1->SetPreviewPixels(
+      GrownPreviewPixels(width() - minimumWidth(), height() - minimumHeight()));
 }
 
 void MainForm::BuildMenus() {
@@ -210,9 +246,10 @@ void MainForm::OpenStartArgument(const std::string& argument) {
     messages_.Tell(index.failure());
     return;
   }
-  const int row = *index / kBrowserColumns;
+  const int columns = state_.Browser.Grid.columns;
+  const int row = std::min(*index / columns, frame2->VScroll1->maximum());
   frame2->VScroll1->setValue(row);
-  ClickThumbnail(state_, *index - row * kBrowserColumns, *frame1, messages_);
+  ClickThumbnail(state_, *index - row * columns, *frame1, messages_);
 }
 
 void MainForm::HookWheel() {
@@ -264,9 +301,9 @@ void MainForm::ConnectBrowserAndPreview() {
   connect(frame2->Command1, &QPushButton::clicked, this, [this] { frame2->OpenNewPath(state_); });
   connect(frame2->VScroll1, &QScrollBar::valueChanged, this,
           [this](int row) { frame2->ShowPage(state_, row); });
-  for (int k = 0; k < kBrowserSlots; ++k)
-    connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::clicked, this,
-            [this, k] { ClickThumbnail(state_, k, *frame1, messages_); });
+  connect(frame2, &BrowserPanel::thumbnailClicked, this,
+          [this](int k) { ClickThumbnail(state_, k, *frame1, messages_); });
+  connect(frame2, &BrowserPanel::roomChanged, this, [this] { frame2->FitGrid(state_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
           [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
@@ -314,7 +351,7 @@ void MainForm::RedrawTimeline() {
 // A slot that had the focus and shows no entry any more (the strip scrolled past the show's end,
 // the last entry removed) hands it to the last slot that shows one, or to the scroll bar.
 void MainForm::KeepTimelineFocusOnAnEntry() {
-  for (int k = 0; k < kTimelineSlots; ++k) {
+  for (int k = 0; k < int(frame3->PicFile.size()); ++k) {
     if (!frame3->PicFile[std::size_t(k)]->hasFocus() || EntryInSlot(state_.Show, k) != 0) continue;
     int last = k;
     while (last >= 0 && EntryInSlot(state_.Show, last) == 0) --last;
@@ -330,12 +367,11 @@ void MainForm::ConnectTimeline() {
     state_.Show.TimelineValue = value;
     RedrawTimeline();
   });
-  for (int k = 0; k < kTimelineSlots; ++k)
-    connect(frame3->PicFile[std::size_t(k)], &DrawingBox::doubleClicked, this,
-            [this, k] { EditTimelineEntry(k); });
-  for (int k = 0; k < kBrowserSlots; ++k)
-    connect(frame2->PicIcon[std::size_t(k)], &DrawingBox::doubleClicked, this,
-            [this, k] { AddBrowserFile(k); });
+  connect(frame3, &TimelinePanel::slotDoubleClicked, this, &MainForm::EditTimelineEntry);
+  connect(frame3, &TimelinePanel::roomChanged, this, [this] {
+    if (frame3->FitSlots(state_.Show)) RedrawTimeline();
+  });
+  connect(frame2, &BrowserPanel::thumbnailDoubleClicked, this, &MainForm::AddBrowserFile);
   connect(frame3->CmdRemove, &QPushButton::clicked, this, [this] {
     if (RemoveLastShowItem(state_.Show)) RedrawTimeline();
   });
@@ -437,6 +473,7 @@ void MainForm::closeEvent(QCloseEvent* event) {
   }
   if (!shutDown_) {
     shutDown_ = true;
+    KeepWindowPlace();
     // Running loops see these at their next event pump and end without drawing again.
     state_.WindowClosed = true;
     state_.Preview.StopRequested = true;

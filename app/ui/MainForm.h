@@ -75,10 +75,15 @@ class MainForm : public QMainWindow, private StartupSteps {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void KeepChangedShow();
+  // Opens the window where it was when it last closed (window.dat), else centred at its least
+  // size; and keeps its place when it closes.
+  void PlaceWindow();
+  void KeepWindowPlace();
   void KeepTimelineFocusOnAnEntry();
   void BuildMenus();
   void AddShortcuts();

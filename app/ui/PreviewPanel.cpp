@@ -119,5 +119,8 @@ void PreviewPanel::StopTimer() {
 bool PreviewPanel::TimerActive() const {
   return Timer1->isActive();
 }
+void PreviewPanel::SetPreviewPixels(int pixels) {
+  picPreview->SetPixels(pixels);
+}
 
 }  // namespace vmb

@@ -30,6 +30,8 @@ class PreviewPanel : public QGroupBox, public PlaybackView {
   void StartTimer(int intervalMs) override;
   void StopTimer() override;
   bool TimerActive() const override;
+  // The preview box's side: 300 pixels at the window's least size, more as it grows.
+  void SetPreviewPixels(int pixels);
 
   DrawingBox* picPreview;
   QPushButton* CmdPlay;

@@ -36,6 +36,13 @@ void DrawingBox::Line(int x0, int y0, int x1, int y1, Rgb colour) {
   Repaint();
 }
 
+void DrawingBox::SetPixels(int pixels) {
+  if (pixels == canvas_.image().width()) return;
+  canvas_.Resize(pixels);
+  setFixedSize(pixels, pixels);
+  Repaint();
+}
+
 void DrawingBox::TakeKeyboardFocus() {
   setFocusPolicy(Qt::StrongFocus);
 }

@@ -18,6 +18,10 @@ class DrawingBox : public QWidget, public Canvas {
   void Clear(Rgb background) override;
   void Line(int x0, int y0, int x1, int y1, Rgb colour) override;
 
+  // Makes the box `pixels` square; what it shows is scaled to the new size until it is drawn
+  // again.
+  void SetPixels(int pixels);
+
   const QImage& image() const { return canvas_.image(); }
   int range() const { return canvas_.range(); }
 

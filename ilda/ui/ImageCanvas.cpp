@@ -17,6 +17,11 @@ PixelRows ImageCanvas::Rows() {
           std::ptrdiff_t(image_.bytesPerLine() / 4)};
 }
 
+void ImageCanvas::Resize(int pixels) {
+  image_ = image_.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               .convertToFormat(QImage::Format_RGB32);
+}
+
 void ImageCanvas::Clear(Rgb background) {
   image_.fill(ToQRgb(background));
 }

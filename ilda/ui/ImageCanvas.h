@@ -19,6 +19,9 @@ class ImageCanvas : public Canvas {
   // left out.
   void Line(int x0, int y0, int x1, int y1, Rgb colour) override;
 
+  // Scales the image to `pixels` square; later lines are drawn at the new size.
+  void Resize(int pixels);
+
   const QImage& image() const { return image_; }
   int range() const { return range_; }
 

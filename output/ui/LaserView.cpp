@@ -1,5 +1,6 @@
 #include "output/ui/LaserView.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -19,19 +20,17 @@ constexpr double kFallbackRefreshRate = 60;
 // A refresh after a long pause (a frame that took long to send) fades no more than this.
 constexpr double kLongestFade = 1.0;
 
-// The pixel of a DAC position: 0..255 across, y upwards.
-QPoint PixelOf(const LaserPoint& p) {
-  const auto scale = [](int v) { return (v * LaserView::kPixels + LaserView::kPixels / 2) / 256; };
-  const int last = LaserView::kPixels - 1;
+// The pixel of a DAC position, 0..255 across and y upwards, on a view `side` pixels square.
+QPoint PixelOf(const LaserPoint& p, int side) {
+  const auto scale = [side](int v) { return (v * side + side / 2) / 256; };
+  const int last = side - 1;
   return {std::min(scale(p.x), last), std::min(scale(255 - p.y), last)};
 }
 
-// The pixel of a file coordinate pair: -32,768..32,767 across, y upwards.
-QPoint PixelOf(const OutputPoint& p) {
-  const auto scale = [](int v) {
-    return int((std::int64_t(v) + 32768) * LaserView::kPixels / 65536);
-  };
-  return {scale(p.X), LaserView::kPixels - 1 - scale(p.Y)};
+// The pixel of a file coordinate pair, -32,768..32,767 across and y upwards.
+QPoint PixelOf(const OutputPoint& p, int side) {
+  const auto scale = [side](int v) { return int((std::int64_t(v) + 32768) * side / 65536); };
+  return {scale(p.X), side - 1 - scale(p.Y)};
 }
 
 // Light adds to what glows at a pixel already, up to full brightness.
@@ -58,8 +57,13 @@ void DrawBeam(QImage& image, QPoint& from, const std::vector<BeamStep>& steps) {
   }
 }
 
-BeamStep StepOf(const LaserPoint& p) {
-  return {PixelOf(p), p.lit, ToQRgb(GetTTLColor(p.colour))};
+BeamStep StepOf(const LaserPoint& p, int side) {
+  return {PixelOf(p, side), p.lit, ToQRgb(GetTTLColor(p.colour))};
+}
+
+// A pixel of a view `from` pixels square at the same place of one `to` pixels square.
+QPoint Rescaled(QPoint pixel, int from, int to) {
+  return {std::min(pixel.x() * to / from, to - 1), std::min(pixel.y() * to / from, to - 1)};
 }
 
 }  // namespace
@@ -86,8 +90,8 @@ void DrawLaserPath(QImage& image, LaserPoint& from, const std::vector<LaserPoint
   if (points.empty()) return;
   std::vector<BeamStep> steps;
   steps.reserve(points.size());
-  for (const LaserPoint& p : points) steps.push_back(StepOf(p));
-  QPoint beam = PixelOf(from);
+  for (const LaserPoint& p : points) steps.push_back(StepOf(p, image.width()));
+  QPoint beam = PixelOf(from, image.width());
   DrawBeam(image, beam, steps);
   from = points.back();
 }
@@ -98,7 +102,8 @@ LaserView::LaserView(VirtualDac& dac, QWidget* parent, MonotonicSeconds clock)
       clock_(std::move(clock)),
       image_(kPixels, kPixels, QImage::Format_RGB32) {
   setObjectName("LaserView");
-  setFixedSize(kPixels, kPixels);
+  setMinimumSize(kPixels, kPixels);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   image_.fill(Qt::black);
   refresh_.setObjectName("LaserViewTimer");
   connect(&refresh_, &QTimer::timeout, this, &LaserView::Refresh);
@@ -130,13 +135,13 @@ std::vector<BeamStep> LaserView::TakeSteps() {
   const std::vector<LaserPoint> points = dac_.TakePoints();
   std::vector<BeamStep> steps;
   steps.reserve(points.size());
-  for (const LaserPoint& p : points) steps.push_back(StepOf(p));
+  for (const LaserPoint& p : points) steps.push_back(StepOf(p, image_.width()));
   return steps;
 }
 
 void LaserView::Hand(std::span<const OutputPoint> points) {
   for (const OutputPoint& p : points)
-    handedSteps_.push_back({PixelOf(p), !p.Blanked, ToQRgb(p.Color)});
+    handedSteps_.push_back({PixelOf(p, image_.width()), !p.Blanked, ToQRgb(p.Color)});
   // Between refreshes only the newest points matter: the older ones have faded when it is shown.
   if (handedSteps_.size() > 2 * kMostDrawn) {
     const auto dropped = std::ptrdiff_t(handedSteps_.size() - kMostDrawn);
@@ -159,9 +164,30 @@ void LaserView::Restart() {
   lastRefresh_ = clock_();
 }
 
+QRect LaserView::Square() const {
+  const int side = image_.width();
+  return {(width() - side) / 2, (height() - side) / 2, side, side};
+}
+
 void LaserView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  painter.drawImage(Square().topLeft(), image_);
+}
+
+void LaserView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) emit doubleClicked();
+}
+
+void LaserView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int side = std::max(kPixels, std::min(width(), height()));
+  const int was = image_.width();
+  if (side == was) return;
+  // What glows goes on glowing at its place in the larger or smaller square.
+  image_ = image_.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+               .convertToFormat(QImage::Format_RGB32);
+  beam_ = Rescaled(beam_, was, side);
+  for (BeamStep& step : handedSteps_) step.pixel = Rescaled(step.pixel, was, side);
 }
 
 void LaserView::showEvent(QShowEvent* event) {

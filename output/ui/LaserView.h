@@ -16,7 +16,8 @@ namespace vmb {
 // Fades the whole image towards black as `seconds` of persistence pass; false once it is black.
 bool FadeLaserImage(QImage& image, double seconds);
 
-// Draws the beam's path through `points` onto `image`, scaled from the DAC's 0..255 (y up): a
+// Draws the beam's path through `points` onto the square `image`, scaled from the DAC's 0..255
+// (y up) to its width: a
 // move to a lit point is a line in that point's colour, added to what glows there already; a
 // move to a dark point leaves nothing. `from` is where the beam stood before the first point
 // and is left where it stands after the last.
@@ -32,11 +33,12 @@ struct BeamStep {
 // What the projector on the virtual DAC draws: the points the DAC decoded, taken at most at the
 // screen's rate while the view is shown, over what the last refreshes left, fading as it does
 // in the air. It draws nothing while output goes to a real port. For a laser that is not on the
-// parallel port it draws the points handed to that laser's output instead.
+// parallel port it draws the points handed to that laser's output instead. The drawing is the
+// largest square the view's room holds, 300 pixels at the least, in the room's middle.
 class LaserView : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kPixels = 300;
+  static constexpr int kPixels = 300;  // the least side
   // The most points drawn in one refresh; older ones have faded by the time it is shown.
   static constexpr std::size_t kMostDrawn = 8192;
 
@@ -55,11 +57,17 @@ class LaserView : public QWidget {
   void Hand(std::span<const OutputPoint> points);
 
   const QImage& image() const { return image_; }
+  QSize sizeHint() const override { return {kPixels, kPixels}; }
   // The points drawn since the view was made.
   std::size_t PointsTaken() const { return pointsTaken_; }
 
+ signals:
+  void doubleClicked();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
@@ -71,6 +79,8 @@ class LaserView : public QWidget {
   double lastRefresh_ = 0;
   // The steps to draw at the next refresh.
   std::vector<BeamStep> TakeSteps();
+  // Where the drawing lies in the view.
+  QRect Square() const;
 
   QPoint beam_{kPixels / 2, kPixels / 2};
   std::vector<BeamStep> handedSteps_;

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "base/Text.h"
@@ -78,6 +81,10 @@ OutProject::OutProject(const Session& session, QWidget* parent)
   connect(Slider1, &QSlider::valueChanged, this, &OutProject::ChangeSlider1);
   connect(CmdPlayStop, &QPushButton::clicked, this, &OutProject::ClickPlayStop);
   connect(CmdClose, &QPushButton::clicked, this, &OutProject::ClickClose);
+  connect(CmdFullScreen, &QPushButton::clicked, this, &OutProject::ClickFullScreen);
+  connect(PicLaser, &LaserView::doubleClicked, this, &OutProject::ToggleFullScreen);
+  auto* f11 = new QShortcut(QKeySequence(Qt::Key_F11), this);
+  connect(f11, &QShortcut::activated, this, &OutProject::ToggleFullScreen);
   Load();
 }
 
@@ -103,6 +110,10 @@ void OutProject::BuildLayout() {
   LblScanrate->hide();
   CmdClose = Button(tr("Close"), "CmdClose", this);
   CmdPlayStop = Button(tr("PLAY"), "CmdPlayStop", this);
+  CmdFullScreen = Button(tr("Full screen"), "CmdFullScreen", this);
+  CmdFullScreen->setToolTip(
+      tr("The laser view alone on a whole screen (F11 or a double-click "
+         "on the view); Esc leaves"));
   PicLaser = new LaserView(session_.port.virtualDac(), this);
   LblLaserView = Label("", "LblLaserView", this);
   LblLaserView->setWordWrap(true);
@@ -128,15 +139,68 @@ void OutProject::BuildLayout() {
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(CmdClose);
   buttons->addStretch(1);
+  buttons->addWidget(CmdFullScreen);
+  buttons->addStretch(1);
   buttons->addWidget(CmdPlayStop);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(rows);
   layout->addLayout(buttons);
-  layout->addWidget(PicLaser, 0, Qt::AlignHCenter);
+  // The window can be made larger; the laser view takes the room it gains.
+  layout->addWidget(PicLaser, 1);
   layout->addWidget(LblLaserView, 0, Qt::AlignHCenter);
   layout->addWidget(LstNotes, 0, Qt::AlignHCenter);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void OutProject::ClickFullScreen() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.size() <= 1) {
+    ToggleFullScreen();
+    return;
+  }
+  QMenu menu(this);
+  menu.setObjectName("ScreenMenu");
+  for (QScreen* screen : screens) {
+    const QRect area = screen->geometry();
+    QAction* item =
+        menu.addAction(tr("%1 (%2 x %3)").arg(screen->name()).arg(area.width()).arg(area.height()));
+    connect(item, &QAction::triggered, this, [this, screen] { ShowLaserFullScreen(*screen); });
+  }
+  menu.exec(CmdFullScreen->mapToGlobal(QPoint(0, CmdFullScreen->height())));
+}
+
+void OutProject::ToggleFullScreen() {
+  if (LaserFullScreen()) {
+    LeaveFullScreen();
+    return;
+  }
+  QScreen* own = screen();
+  QScreen* chosen = own;
+  for (QScreen* other : QGuiApplication::screens())
+    if (other != own) {
+      chosen = other;
+      break;
+    }
+  if (chosen != nullptr) ShowLaserFullScreen(*chosen);
+}
+
+void OutProject::ShowLaserFullScreen(QScreen& shown) {
+  if (laserScreen_ == nullptr) {
+    laserScreen_ = new LaserScreen(this);
+    connect(laserScreen_, &LaserScreen::left, this, &OutProject::LeaveFullScreen);
+  }
+  layout()->removeWidget(PicLaser);
+  laserScreen_->Show(*PicLaser, shown);
+}
+
+void OutProject::LeaveFullScreen() {
+  if (!LaserFullScreen()) return;
+  laserScreen_->hide();
+  // Back to its place under the buttons.
+  auto* rows = static_cast<QVBoxLayout*>(layout());
+  rows->insertWidget(rows->indexOf(LblLaserView), PicLaser, 1);
+  PicLaser->show();
+  activateWindow();
 }
 
 void OutProject::Load() {
@@ -255,6 +319,7 @@ void OutProject::ClickClose() {
 
 void OutProject::done(int result) {
   output_.OutputStop = -1;
+  LeaveFullScreen();
   QDialog::done(result);
 }
 

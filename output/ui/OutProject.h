@@ -16,6 +16,7 @@
 #include "output/OutputChoice.h"
 #include "output/OutputEngine.h"
 #include "output/helios/HeliosOutput.h"
+#include "output/ui/LaserScreen.h"
 #include "output/ui/LaserView.h"
 
 namespace vmb {
@@ -69,6 +70,8 @@ class OutProject : public QDialog, public OutputView {
   QPushButton* CmdClose;
   QPushButton* CmdPlayStop;
   LaserView* PicLaser;
+  // "Full screen": the laser view alone on a screen; with more than one, a menu of them.
+  QPushButton* CmdFullScreen;
   QLabel* LblLaserView;   // where the output goes, as the laser view sees it
   QListWidget* LstNotes;  // items that could not be played
 
@@ -83,6 +86,12 @@ class OutProject : public QDialog, public OutputView {
   // Every way of closing the window comes here: a running engine is asked to stop.
   void done(int result) override;
 
+  // Shows the laser view full screen on `screen`; LeaveFullScreen, Esc, F11 or a double-click
+  // brings it back into the window.
+  void ShowLaserFullScreen(QScreen& screen);
+  void LeaveFullScreen();
+  bool LaserFullScreen() const { return laserScreen_ != nullptr && laserScreen_->isVisible(); }
+
  private:
   void BuildLayout();
   void Load();
@@ -93,9 +102,14 @@ class OutProject : public QDialog, public OutputView {
   void ClickClose();
   void ShowOutputPort();
   bool ToParallelPort() const { return session_.choice.Kind == OutputKind::ParallelPort; }
+  void ClickFullScreen();
+  // F11 and a double-click: full screen on another screen than the window's, where there is
+  // one, as a laser operator's monitor; and back.
+  void ToggleFullScreen();
 
   Session session_;
   OutputState output_;
+  LaserScreen* laserScreen_ = nullptr;  // made when first used
 };
 
 // The PWM controller's packets a second at a slider value, as LblScanrate shows it.

@@ -16,32 +16,18 @@ namespace vmb {
 
 TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox(tr("Show TimeLine"), parent) {
   setObjectName("Frame3");
-  auto* grid = new QGridLayout;
-  for (int k = 0; k < kTimelineSlots; ++k) {
-    const QString index = QString::number(k);
-    LblFileNumber[k] = new ElidedLabel(this, Qt::ElideRight);
-    LblFileNumber[k]->setObjectName("LblFileNumber_" + index);
-    LblFileNumber[k]->setAlignment(Qt::AlignCenter);
-    LblFileNumber[k]->setFixedWidth(kTimelinePixels + 12);
-    PicFile[k] = new DrawingBox(kThumbnailRange, kTimelinePixels, this);
-    PicFile[k]->setObjectName("PicFile_" + index);
-    PicFile[k]->Clear(ButtonFace());
-    PicFile[k]->TakeKeyboardFocus();
-    LblName2[k] = new ElidedLabel(this);
-    LblName2[k]->setObjectName("LblName2_" + index);
-    LblName2[k]->setFixedWidth(kTimelinePixels + 12);
-    LblPlayProperty[k] = new WrappedLabel(kTimelinePixels + 12, 2, this);
-    LblPlayProperty[k]->setObjectName("LblPlayProperty_" + index);
-    grid->addWidget(LblFileNumber[k], 0, k);
-    grid->addWidget(PicFile[k], 1, k, Qt::AlignHCenter);
-    grid->addWidget(LblName2[k], 2, k);
-    grid->addWidget(LblPlayProperty[k], 3, k);
-  }
+  showBar = new ShowBar(this);
+  room_ = new CellRoom(this);
+  MakeSlots(kTimelineSlots);
+  room_->KeepLeastSize();
+  room_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  connect(room_, &CellRoom::resized, this, &TimelinePanel::roomChanged);
   HScroll1 = new QScrollBar(Qt::Horizontal, this);
   HScroll1->setObjectName("HScroll1");
   HScroll1->setRange(0, 1);
   HScroll1->setSingleStep(1);
   HScroll1->setPageStep(1);
+  connect(showBar, &ShowBar::pageChosen, HScroll1, &QScrollBar::setValue);
 
   CmdRemove = new QPushButton(this);
   CmdRemove->setObjectName("CmdRemove");
@@ -70,7 +56,8 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox(tr("Show TimeLine"), p
   LblShowTime->setToolTip(tr("The playing time of the whole show"));
 
   auto* strip = new QVBoxLayout;
-  strip->addLayout(grid);
+  strip->addWidget(showBar);
+  strip->addWidget(room_);
   strip->addWidget(HScroll1);
   auto* side = new QVBoxLayout;
   side->addWidget(timeCaption);
@@ -82,6 +69,60 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox(tr("Show TimeLine"), p
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(strip, 1);
   layout->addLayout(side);
+  // The panel grows sideways only: a taller window gives the room to the panels above.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void TimelinePanel::MakeSlot(int k) {
+  const QString index = QString::number(k);
+  auto* number = new ElidedLabel(room_, Qt::ElideRight);
+  number->setObjectName("LblFileNumber_" + index);
+  number->setAlignment(Qt::AlignCenter);
+  number->setFixedWidth(kTimelinePixels + 12);
+  auto* box = new DrawingBox(kThumbnailRange, kTimelinePixels, room_);
+  box->setObjectName("PicFile_" + index);
+  box->Clear(ButtonFace());
+  box->TakeKeyboardFocus();
+  connect(box, &DrawingBox::doubleClicked, this, [this, k] { emit slotDoubleClicked(k); });
+  auto* name = new ElidedLabel(room_);
+  name->setObjectName("LblName2_" + index);
+  name->setFixedWidth(kTimelinePixels + 12);
+  auto* property = new WrappedLabel(kTimelinePixels + 12, 2, room_);
+  property->setObjectName("LblPlayProperty_" + index);
+  QGridLayout* cells = room_->grid();
+  cells->addWidget(number, 0, k);
+  cells->addWidget(box, 1, k, Qt::AlignHCenter);
+  cells->addWidget(name, 2, k);
+  cells->addWidget(property, 3, k);
+  LblFileNumber.push_back(number);
+  PicFile.push_back(box);
+  LblName2.push_back(name);
+  LblPlayProperty.push_back(property);
+}
+
+void TimelinePanel::MakeSlots(int count) {
+  while (int(PicFile.size()) > count) {
+    delete LblFileNumber.back();
+    delete PicFile.back();
+    delete LblName2.back();
+    delete LblPlayProperty.back();
+    LblFileNumber.pop_back();
+    PicFile.pop_back();
+    LblName2.pop_back();
+    LblPlayProperty.pop_back();
+  }
+  while (int(PicFile.size()) < count) MakeSlot(int(PicFile.size()));
+}
+
+bool TimelinePanel::FitSlots(ShowState& show) {
+  const QSize least = room_->minimumSizeHint();
+  const int gap = room_->grid()->horizontalSpacing();
+  const int cell = (least.width() + gap) / kTimelineSlots - gap;
+  const int count = TimelineSlotsThatFit(room_->width(), cell, gap);
+  if (count == int(PicFile.size()) && count == show.TimelineSlots) return false;
+  MakeSlots(count);
+  SetTimelineSlots(show, count);
+  return true;
 }
 
 void TimelinePanel::SetFileNumberText(int slot, const std::string& text) {
@@ -104,14 +145,18 @@ void TimelinePanel::SetShowTimeText(const std::string& text) {
   LblShowTime->SetFullText(QString::fromStdString(text));
 }
 
+void TimelinePanel::SetShowOverview(const ShowOverview& overview) {
+  showBar->SetOverview(overview);
+}
+
 Rgb TimelinePanel::ButtonFace() const {
   return ToRgb(palette().color(QPalette::Button));
 }
 
 void TimelinePanel::keyPressEvent(QKeyEvent* event) {
-  std::array<QWidget*, kTimelineSlots> cells{};
-  std::copy(PicFile.begin(), PicFile.end(), cells.begin());
-  if (!MoveFocusByArrow({kTimelineSlots, Qt::Horizontal, kTimelineStep}, cells, *HScroll1,
+  const std::vector<QWidget*> cells(PicFile.begin(), PicFile.end());
+  const int count = int(cells.size());
+  if (!MoveFocusByArrow({count, Qt::Horizontal, TimelineStepFor(count)}, cells, *HScroll1,
                         event->key()))
     QGroupBox::keyPressEvent(event);
 }

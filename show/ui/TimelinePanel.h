@@ -4,18 +4,20 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
-#include <array>
+#include <vector>
 
+#include "base/ui/CellRoom.h"
 #include "base/ui/ElidedLabel.h"
 #include "base/ui/WrappedLabel.h"
 #include "ilda/ui/DrawingBox.h"
 #include "show/ShowList.h"
 #include "show/Timeline.h"
+#include "show/ui/ShowBar.h"
 
 namespace vmb {
 
-// The "Show TimeLine" panel: ten entry slots, the scroll bar, the page time and the remove
-// button.
+// The "Show TimeLine" panel: the bar of the whole show, the entry slots (ten, or as many as the
+// panel has room for), the scroll bar, the page time and the remove button.
 class TimelinePanel : public QGroupBox, public TimelineView {
   Q_OBJECT
  public:
@@ -27,23 +29,40 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   void SetPlayPropertyText(int slot, const std::string& text) override;
   void SetTotalTimeText(const std::string& text) override;
   void SetShowTimeText(const std::string& text) override;
+  void SetShowOverview(const ShowOverview& overview) override;
   Rgb ButtonFace() const override;
 
   // Sets HScroll1's range and position without running its change handling.
   void SetScroll(int max, int value);
+  // The panel's room changed (roomChanged): makes as many slots as fit now and gives the show
+  // their number, the first entry on view kept on view; true when the number changed, and the
+  // caller redraws the timeline.
+  bool FitSlots(ShowState& show);
 
-  std::array<ElidedLabel*, kTimelineSlots> LblFileNumber{};
-  std::array<DrawingBox*, kTimelineSlots> PicFile{};
-  std::array<ElidedLabel*, kTimelineSlots> LblName2{};
-  std::array<WrappedLabel*, kTimelineSlots> LblPlayProperty{};
+  std::vector<ElidedLabel*> LblFileNumber;
+  std::vector<DrawingBox*> PicFile;
+  std::vector<ElidedLabel*> LblName2;
+  std::vector<WrappedLabel*> LblPlayProperty;
+  ShowBar* showBar;
   QScrollBar* HScroll1;
   ElidedLabel* LblTotalTime;
   ElidedLabel* LblShowTime;  // the whole show's playing time
   QPushButton* CmdRemove;
 
+ signals:
+  void slotDoubleClicked(int slot);
+  void roomChanged();
+
  protected:
   // The arrow keys move the focus among the slots, scrolling at the strip's ends.
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  // Makes or drops slots until there are `count`, side by side.
+  void MakeSlots(int count);
+  void MakeSlot(int k);
+
+  CellRoom* room_;
 };
 
 }  // namespace vmb

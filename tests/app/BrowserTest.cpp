@@ -104,7 +104,7 @@ TEST(BrowserScrollMax, IsTheLastIndexOverSixWithHalvesToEven) {
   for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{4, 0}, Case{7, 1}, Case{8, 1}, Case{10, 2},
                         Case{16, 2}, Case{19, 3}, Case{22, 4}, Case{32768, 5461}}) {
     SCOPED_TRACE(c.files);
-    EXPECT_EQ(BrowserScrollMax(c.files - 1), c.max);
+    EXPECT_EQ(BrowserScrollMax(c.files - 1, BrowserGrid{}), c.max);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(RelistDirectory, KeepsThePageWhereTheNewListReachesIt) {
     EXPECT_EQ(RelistDirectory(browser, {"/data", names(c.filesAfter)}), c.rowAfter);
     EXPECT_EQ(browser.ScrollValue, c.rowAfter);
     EXPECT_EQ(browser.LastFileIndex, c.filesAfter - 1);
-    EXPECT_EQ(browser.ScrollMax, BrowserScrollMax(c.filesAfter - 1));
+    EXPECT_EQ(browser.ScrollMax, BrowserScrollMax(c.filesAfter - 1, BrowserGrid{}));
     EXPECT_EQ(browser.BrowserFiles.size(), std::size_t(c.filesAfter));
   }
 }
@@ -452,6 +452,50 @@ TEST(ListDirectory, ListsEveryFileOfAFolderOfFortyThousand) {
   EXPECT_EQ(view.properties[3], "Frames:  1  Format 3D");
   EXPECT_EQ(view.numbers[4], "");
   EXPECT_EQ(BrowserFileToAdd(state.Browser, 3, 6666), 39999);
+}
+
+TEST(BrowserGridThatFits, TakesAsManyColumnsAndRowsAsTheRoomHoldsAndNeverFewerThanTwelve) {
+  const CellPitch cell{106, 140, 8, 6};  // a room of 676 x 286 holds the least grid exactly
+  struct Case {
+    int width, height;
+    BrowserGrid grid;
+  };
+  for (const Case& c : {Case{676, 286, {6, 2}}, Case{300, 100, {6, 2}}, Case{789, 431, {6, 2}},
+                        Case{790, 432, {7, 3}}, Case{1702, 1000, {15, 6}},
+                        Case{100000, 100000, {kMostBrowserColumns, kMostBrowserRows}}}) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    EXPECT_EQ(BrowserGridThatFits(c.width, c.height, cell), c.grid);
+  }
+}
+
+TEST(BrowserScrollMax, AGrownGridDividesByItsColumnsAndStopsAsManyRowsSooner) {
+  struct Case {
+    int files;
+    BrowserGrid grid;
+    int max;
+  };
+  for (const Case& c : {Case{16, {6, 2}, 2}, Case{16, {8, 2}, 2}, Case{17, {8, 2}, 2},
+                        Case{100, {10, 4}, 8}, Case{100, {10, 20}, 0}, Case{0, {10, 4}, 0}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.files << " files, " << c.grid.columns << "x" << c.grid.rows);
+    EXPECT_EQ(BrowserScrollMax(c.files - 1, c.grid), c.max);
+  }
+}
+
+TEST(SetBrowserGrid, KeepsTheFileAtTheTopLeftOnView) {
+  BrowserState browser;
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) names.push_back("f" + std::to_string(100 + i) + ".ild");
+  ListDirectory(browser, {"/data", names});
+  browser.ScrollValue = 7;                         // file 42 at the top left
+  EXPECT_EQ(SetBrowserGrid(browser, {10, 4}), 4);  // file 40: its row
+  EXPECT_EQ(browser.ScrollValue, 4);
+  EXPECT_EQ(browser.ScrollMax, 8);
+  EXPECT_EQ(SetBrowserGrid(browser, {6, 2}), 6);  // file 36 on view, with 40 beside it
+  EXPECT_EQ(browser.ScrollMax, BrowserScrollMax(99, BrowserGrid{}));
+  // A grid that shows the whole list leaves no row to scroll.
+  EXPECT_EQ(SetBrowserGrid(browser, {20, 10}), 0);
+  EXPECT_EQ(browser.ScrollMax, 0);
 }
 
 }  // namespace

@@ -23,12 +23,14 @@ class RecordingTimeline : public TimelineView {
   }
   void SetTotalTimeText(const std::string& text) override { total = text; }
   void SetShowTimeText(const std::string& text) override { showTime = text; }
+  void SetShowOverview(const ShowOverview& shown) override { overview = shown; }
   Rgb ButtonFace() const override { return kButtonFace; }
 
   std::array<std::string, kTimelineSlots> numbers, names, properties;
   std::array<RecordingCanvas, kTimelineSlots> boxes;
   std::string total = "unset";
   std::string showTime = "unset";
+  ShowOverview overview;
 };
 
 // A comma as the decimal separator shows that the labels go through the given format.
@@ -157,6 +159,74 @@ TEST_F(TimelineTest, SlotsMapToEntriesByFivesAndNeverPastTheTable) {
   Refresh();
   EXPECT_EQ(view.numbers[9], "265");
   EXPECT_EQ(view.names[9], "");
+}
+
+TEST(TimelineSlotsThatFit, TakesAsManySlotsAsTheStripHoldsAndNeverFewerThanTen) {
+  struct Case {
+    int width, slots;
+  };
+  // Slots of 92 pixels, 6 apart: ten fill 974.
+  for (const Case& c : {Case{974, 10}, Case{200, 10}, Case{1071, 10}, Case{1072, 11},
+                        Case{1954, 20}, Case{1000000, kMostTimelineSlots}}) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(TimelineSlotsThatFit(c.width, 92, 6), c.slots);
+  }
+}
+
+TEST(SetTimelineSlots, KeepsTheFirstEntryOnViewAndStepsByHalfTheSlots) {
+  ShowState show;
+  for (int i = 0; i < 100; ++i) AddShowItem(show, Entry("/a.ild", 9, 1.0f));
+  show.TimelineValue = 9;  // entries 46 to 55
+  SetTimelineSlots(show, 20);
+  EXPECT_EQ(TimelineStep(show), 10);
+  EXPECT_EQ(show.TimelineValue, 4);  // entries 41 to 60: 46 stays on view
+  EXPECT_EQ(show.TimelineMax, 10);
+  EXPECT_EQ(EntryInSlot(show, 19), 60);
+  SetTimelineSlots(show, 10);
+  EXPECT_EQ(show.TimelineValue, 8);
+  EXPECT_EQ(show.TimelineMax, 20);
+  EXPECT_EQ(EntryInSlot(show, 0), 41);
+  EXPECT_EQ(EntryInSlot(show, 10), 0);
+}
+
+TEST(ShowOverview, SharesTheBarByPlayingTimeAndFindsThePageOfAClick) {
+  ShowState show;
+  for (const float duration :
+       {1.0f, 1.0f, 2.0f, 0.0f, 4.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+    AddShowItem(show, Entry("/a.ild", 9, duration));
+  show.TimelineValue = 1;
+  const ShowOverview overview = OverviewOf(show);
+  EXPECT_EQ(overview.durations.size(), 12u);
+  EXPECT_EQ(overview.firstOnView, 6);
+  EXPECT_EQ(overview.lastOnView, 12);
+  EXPECT_EQ(overview.max, 2);
+  struct Case {
+    int entry, left, right;
+  };
+  // 8 seconds on 80 pixels: ten pixels a second; an entry of no time still gets one.
+  for (const Case& c : {Case{1, 0, 10}, Case{2, 10, 20}, Case{3, 20, 40}, Case{4, 40, 41},
+                        Case{5, 40, 80}, Case{12, 79, 80}}) {
+    SCOPED_TRACE(c.entry);
+    const BarSpan span = OverviewSpan(overview, c.entry, 80);
+    EXPECT_EQ(span.left, c.left);
+    EXPECT_EQ(span.right, c.right);
+  }
+  EXPECT_EQ(OverviewEntryAt(overview, 0, 80), 1);
+  EXPECT_EQ(OverviewEntryAt(overview, 25, 80), 3);
+  EXPECT_EQ(OverviewEntryAt(overview, 79, 80), 5);
+  EXPECT_EQ(OverviewPositionAt(overview, 5, 80), 0);
+  EXPECT_EQ(OverviewPositionAt(overview, 60, 80), 0);  // entry 5 is on the first page
+}
+
+TEST(ShowOverview, AShowOfNoPlayingTimeSharesTheBarEqually) {
+  ShowState show;
+  for (int i = 0; i < 4; ++i) AddShowItem(show, Entry("/a.ild", 9, 0.0f));
+  show.ShowItems[2].Duration = -5.0f;  // as a damaged project may hold
+  const ShowOverview overview = OverviewOf(show);
+  EXPECT_EQ(OverviewSpan(overview, 3, 100).left, 50);
+  EXPECT_EQ(OverviewSpan(overview, 3, 100).right, 75);
+  EXPECT_EQ(OverviewEntryAt(overview, 99, 100), 4);
+  EXPECT_EQ(OverviewEntryAt(ShowOverview{}, 10, 100), 0);
 }
 
 }  // namespace

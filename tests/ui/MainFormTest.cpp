@@ -19,7 +19,7 @@ using MainFormTest = MainFormFixture;
 TEST_F(MainFormTest, HasItsCaptionPanelsAndMenusInOrder) {
   MainForm& window = StartForm();
   EXPECT_EQ(window.windowTitle(), "Vortimundelbrasque");
-  EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(window.frame1->title(), "Preview");
   EXPECT_EQ(window.frame2->title(), "Directory browser");

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -587,6 +588,43 @@ TEST_F(OutProjectTest, PlayRefusesASpeedFactorThatCannotPaceTheOutput) {
   EXPECT_TRUE(told.startsWith("The speed factor in dac.dat, inf, is not a finite number"))
       << told.toStdString();
   EXPECT_TRUE(recording->writes.empty());
+}
+
+// The laser view grows with the window, goes full screen on F11 or a double-click, where it
+// fills the screen's height, and comes back on Esc; closing the window brings it back too.
+TEST_F(OutProjectTest, TheLaserViewGrowsAndGoesFullScreenUntilEsc) {
+  StartWithShow(Dac0832);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    QApplication::processEvents();
+    EXPECT_EQ(w.PicLaser->image().size(), QSize(LaserView::kPixels, LaserView::kPixels));
+    w.resize(w.width() + 200, w.height() + 150);
+    QApplication::processEvents();
+    EXPECT_GT(w.PicLaser->image().width(), LaserView::kPixels);
+    EXPECT_EQ(w.PicLaser->image().width(), std::min(w.PicLaser->width(), w.PicLaser->height()));
+
+    QTest::keyClick(&w, Qt::Key_F11);
+    QApplication::processEvents();
+    ASSERT_TRUE(w.LaserFullScreen());
+    QWidget* screenWindow = w.PicLaser->window();
+    EXPECT_NE(screenWindow, &w);
+    EXPECT_TRUE(screenWindow->isFullScreen());
+    const QRect screen = screenWindow->screen()->geometry();
+    EXPECT_EQ(w.PicLaser->image().width(), std::min(screen.width(), screen.height()));
+
+    QTest::keyClick(screenWindow, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.LaserFullScreen());
+    EXPECT_EQ(w.PicLaser->window(), &w);
+    EXPECT_TRUE(w.PicLaser->isVisible());
+    EXPECT_TRUE(w.isVisible());  // Esc left the full screen, not the output window
+
+    QTest::mouseDClick(w.PicLaser, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.LaserFullScreen());
+    Click(w.CmdClose);
+    EXPECT_FALSE(w.LaserFullScreen());
+    EXPECT_EQ(w.PicLaser->window(), &w);
+  }));
 }
 
 // Where no real port serves the base address the virtual DAC takes the output, and the laser

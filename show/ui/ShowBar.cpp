@@ -1,0 +1,53 @@
+#include "show/ui/ShowBar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace vmb {
+
+ShowBar::ShowBar(QWidget* parent) : QWidget(parent) {
+  setObjectName("ShowBar");
+  setFixedHeight(fontMetrics().height());
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  setToolTip(
+      tr("The whole show: each entry as wide as its playing time, the entries on view "
+         "marked. A click shows that part of the show."));
+}
+
+void ShowBar::SetOverview(const ShowOverview& overview) {
+  overview_ = overview;
+  update();
+}
+
+void ShowBar::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QPalette& colours = palette();
+  painter.fillRect(rect(), colours.color(QPalette::Base));
+  const int entries = int(overview_.durations.size());
+  for (int n = 1; n <= entries; ++n) {
+    const BarSpan span = OverviewSpan(overview_, n, width());
+    const bool onView = n >= overview_.firstOnView && n <= overview_.lastOnView;
+    // Neighbouring blocks differ in shade, so that each entry can be told from the next.
+    const QColor fill = onView      ? colours.color(QPalette::Highlight)
+                        : n % 2 > 0 ? colours.color(QPalette::Mid)
+                                    : colours.color(QPalette::Dark);
+    painter.fillRect(QRect(span.left, 0, span.right - span.left, height()), fill);
+  }
+  painter.setPen(colours.color(QPalette::Shadow));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void ShowBar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) ChooseAt(event->position().toPoint().x());
+}
+
+void ShowBar::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) ChooseAt(event->position().toPoint().x());
+}
+
+void ShowBar::ChooseAt(int x) {
+  if (overview_.durations.empty()) return;
+  emit pageChosen(OverviewPositionAt(overview_, std::clamp(x, 0, width() - 1), width()));
+}
+
+}  // namespace vmb
