@@ -104,7 +104,6 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   // At its least size the window keeps the layout it has always had; it grows from there.
   setMinimumSize(sizeHint());
   resize(minimumSize());
-  PlaceWindow();
 }
 
 void MainForm::PlaceWindow() {
@@ -228,6 +227,7 @@ void MainForm::RunLoopDialog(QDialog& dialog) {
 }
 
 void MainForm::Start() {
+  PlaceWindow();
   RunStartup(state_, port_, *this);
 }
 

@@ -33,7 +33,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   // be under way on another thread while the window is built.
   void BrowseAtStart(std::future<FileList> listing) { startListing_ = std::move(listing); }
   bool HasStartListing() const { return startListing_.valid(); }
-  // The start-up sequence; call once, before showing the window.
+  // Places the window where it last closed, then runs the start-up sequence; call once, before
+  // showing the window.
   void Start();
   // What the program was started with: browses a folder, opens a project as File, Open does,
   // or browses an ILDA file's folder with the file shown in the preview.

@@ -31,7 +31,10 @@ void ShowBar::paintEvent(QPaintEvent*) {
     const QColor fill = onView      ? colours.color(QPalette::Highlight)
                         : n % 2 > 0 ? colours.color(QPalette::Mid)
                                     : colours.color(QPalette::Dark);
-    painter.fillRect(QRect(span.left, 0, span.right - span.left, height()), fill);
+    // A block wide enough keeps a pixel of the bar's ground at its right, so that blocks of
+    // the same shade can be told apart.
+    const int wide = span.right - span.left;
+    painter.fillRect(QRect(span.left, 0, wide > 2 ? wide - 1 : wide, height()), fill);
   }
   painter.setPen(colours.color(QPalette::Shadow));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));

@@ -161,6 +161,7 @@ TEST_F(WindowGrowsTest, TheWindowOpensWhereItLastClosed) {
   AppState again;
   again.AppDir = state.AppDir;
   MainForm reopened(again, port);
+  reopened.Start();
   const std::optional<ScreenRect> place =
       PlaceOnScreens(kept->normal, screens, reopened.minimumWidth(), reopened.minimumHeight());
   ASSERT_TRUE(place.has_value());
