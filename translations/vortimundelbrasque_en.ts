@@ -317,6 +317,13 @@
     </message>
 </context>
 <context>
+    <name>vmb::LaserScreen</name>
+    <message>
+        <source>Laser view</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>vmb::MainForm</name>
     <message>
         <source>&amp;File</source>
@@ -471,6 +478,18 @@
         <source>STOP</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Full screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The laser view alone on a whole screen (F11 or a double-click on the view); Esc leaves</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2 x %3)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::PlayProperties</name>
@@ -589,6 +608,13 @@
     </message>
     <message>
         <source>Saving, please wait...</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vmb::ShowBar</name>
+    <message>
+        <source>The whole show: each entry as wide as its playing time, the entries on view marked. A click shows that part of the show.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -318,6 +318,13 @@
     </message>
 </context>
 <context>
+    <name>vmb::LaserScreen</name>
+    <message>
+        <source>Laser view</source>
+        <translation>Лазерный вид</translation>
+    </message>
+</context>
+<context>
     <name>vmb::MainForm</name>
     <message>
         <source>&amp;File</source>
@@ -472,6 +479,18 @@
         <source>STOP</source>
         <translation>СТОП</translation>
     </message>
+    <message>
+        <source>Full screen</source>
+        <translation>Во весь экран</translation>
+    </message>
+    <message>
+        <source>The laser view alone on a whole screen (F11 or a double-click on the view); Esc leaves</source>
+        <translation>Лазерный вид один на весь экран (F11 или двойной щелчок по нему); Esc — выход</translation>
+    </message>
+    <message>
+        <source>%1 (%2 x %3)</source>
+        <translation>%1 (%2 x %3)</translation>
+    </message>
 </context>
 <context>
     <name>vmb::PlayProperties</name>
@@ -591,6 +610,13 @@
     <message>
         <source>Saving, please wait...</source>
         <translation>Сохранение, подождите...</translation>
+    </message>
+</context>
+<context>
+    <name>vmb::ShowBar</name>
+    <message>
+        <source>The whole show: each entry as wide as its playing time, the entries on view marked. A click shows that part of the show.</source>
+        <translation>Всё шоу: каждый элемент шириной по времени воспроизведения, видимые элементы выделены. Щелчок показывает эту часть шоу.</translation>
     </message>
 </context>
 <context>
