@@ -22,5 +22,7 @@ int RunSettings(const QStringList& arguments);
 int RunOutput(const QStringList& arguments);
 int RunCalibrate(const QStringList& arguments);
 int RunDacs(const QStringList& arguments);
+int RunTrack(const QStringList& arguments);
+int RunBeats(const QStringList& arguments);
 
 }  // namespace vmb::cli

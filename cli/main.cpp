@@ -50,6 +50,10 @@ const std::map<QString, Command>& CommandTable() {
        {vmb::cli::RunDacs, "dacs [--json] [--idn HOST[:PORT]]...   the lasers a show can play to"}},
       {"calibrate",
        {vmb::cli::RunCalibrate, "calibrate [--settings DIR] [--save]   calibrate the scan speed"}},
+      {"track",
+       {vmb::cli::RunTrack,
+        "track PROJECT.lsp [AUDIO [--offset MS]] [--none]   the show's music track"}},
+      {"beats", {vmb::cli::RunBeats, "beats [--json] AUDIO   the tempo and beat times of a track"}},
   };
   return table;
 }

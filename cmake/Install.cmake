@@ -94,7 +94,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${VMB_SITE_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# aubio is loaded by name when beats are asked for, so no library names it either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libaubio5")
 # qt6-translations-l10n: Qt's own buttons in the Russian translation.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
     "hicolor-icon-theme, shared-mime-info, desktop-file-utils, qt6-translations-l10n")

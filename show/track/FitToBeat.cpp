@@ -1,0 +1,46 @@
+#include "show/track/FitToBeat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vmb {
+namespace {
+
+double EndAt(const BeatFitRequest& request, int repeat) {
+  return request.start + double(float(repeat) * request.onePass);
+}
+
+double NearestBeat(std::span<const double> beats, double time) {
+  const auto after = std::lower_bound(beats.begin(), beats.end(), time);
+  if (after == beats.end()) return beats.back();
+  if (after == beats.begin()) return *after;
+  return time - *(after - 1) <= *after - time ? *(after - 1) : *after;
+}
+
+}  // namespace
+
+double EntryStart(const ShowState& show, int number) {
+  const int before = std::clamp(number - 1, 0, ShowEntries(show));
+  double start = 0;
+  for (int i = 1; i <= before; ++i) start += double(show.ShowItems[std::size_t(i)].Duration);
+  return start;
+}
+
+std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<const double> beats) {
+  if (beats.empty() || !(request.onePass > 0) || request.leastRepeat > request.mostRepeat)
+    return std::nullopt;
+  const double beat = NearestBeat(beats, EndAt(request, request.repeat));
+  // The repeat whose end lies nearest the beat is one of the two around the exact quotient;
+  // of two ends as near, the shorter entry.
+  const double exact = (beat - request.start) / double(request.onePass);
+  int best = request.leastRepeat;
+  for (const double candidate : {std::floor(exact), std::ceil(exact)}) {
+    const int repeat =
+        int(std::clamp(candidate, double(request.leastRepeat), double(request.mostRepeat)));
+    if (std::fabs(EndAt(request, repeat) - beat) < std::fabs(EndAt(request, best) - beat))
+      best = repeat;
+  }
+  return best;
+}
+
+}  // namespace vmb

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "show/ShowList.h"
+
+namespace vmb {
+
+// Where entry `number` (1 to ShowCount + 1, the latter for an addition) starts in the show, in
+// seconds: the sum of the playing times of the entries before it.
+double EntryStart(const ShowState& show, int number);
+
+// What "Fit to beat" asks for: an entry starting at `start` seconds of the track (the show's
+// start in the track, its offset, plus EntryStart), whose marked frames play for `onePass`
+// seconds at repeat 1, now repeated `repeat` times.
+struct BeatFitRequest {
+  double start = 0;
+  float onePass = 0;
+  int repeat = 1;
+  int leastRepeat = 1;
+  int mostRepeat = 100;
+};
+
+// The frame repeat, within the request's range, that makes the entry end as near as it can to
+// the beat nearest to where it ends now. An entry plays repeat × onePass seconds (the product
+// taken in single precision, as its playing time is stored). None when there is no beat to fit
+// to or the marked frames take no time.
+std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<const double> beats);
+
+}  // namespace vmb

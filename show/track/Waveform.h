@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/Result.h"
+#include "show/track/AudioSource.h"
+
+namespace vmb {
+
+// The lowest and the highest sample of a stretch of a track.
+struct Peak {
+  float low = 0;
+  float high = 0;
+  bool operator==(const Peak&) const = default;
+};
+
+// A track's waveform: one Peak per bucket of framesPerBucket frames from the start, the last
+// bucket holding what is left.
+struct Waveform {
+  int sampleRate = 0;
+  std::int64_t framesPerBucket = 0;
+  std::vector<Peak> peaks;
+};
+
+// A whole track decoded once: its samples mixed down to one channel (the mean of the channels)
+// and its waveform, from which the view draws and the beats are found.
+struct DecodedTrack {
+  AudioInfo info;
+  std::vector<float> samples;
+  Waveform waveform;
+};
+
+// The waveform has this many buckets a second: finer than any timeline shows a track.
+inline constexpr int kWaveformBucketsPerSecond = 200;
+
+inline constexpr const char* kDecodingStoppedMessage =
+    "The decoding of the music track was stopped.";
+
+// Decodes the source from its start, mixing down and finding the peaks as it goes, in one pass.
+// `progress` is asked after every stretch of frames; when it says to stop, the result is a
+// notice with kDecodingStoppedMessage. A decoding error is a failure with the decoder's reason.
+Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progress);
+
+}  // namespace vmb

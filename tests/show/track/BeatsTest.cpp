@@ -1,0 +1,63 @@
+#include "show/track/Beats.h"
+
+#include <gtest/gtest.h>
+
+namespace vmb {
+namespace {
+
+// Each beat of `placed` is within `tolerance` of the one of `expected` at its place.
+void ExpectBeats(const std::vector<double>& placed, const std::vector<double>& expected,
+                 double tolerance = 1e-9) {
+  ASSERT_EQ(placed.size(), expected.size()) << testing::PrintToString(placed);
+  for (std::size_t i = 0; i < placed.size(); ++i)
+    EXPECT_NEAR(placed[i], expected[i], tolerance) << "beat " << i;
+}
+
+TEST(BeatPlacement, MovesEachTrackedBeatOntoItsOnset) {
+  // Onsets every half second (120 BPM), with an off-beat note between two; the tracker lands
+  // up to 0.1 s off and at 122 BPM.
+  TrackedBeats tracked;
+  tracked.onsets = {0.5, 1.0, 1.5, 1.75, 2.0, 2.5, 3.0};
+  tracked.beats = {1.08, 1.42, 2.1, 2.45};
+  tracked.bpm = 122;
+  const BeatGrid grid = PlaceBeatsOnOnsets(tracked);
+  // The tracked ones on their onsets, and the onsets at the beat before and after them.
+  ExpectBeats(grid.beats, {0.5, 1.0, 1.5, 2.0, 2.5, 3.0});
+  EXPECT_NEAR(grid.tempo, 120, 1e-9);
+}
+
+TEST(BeatPlacement, PutsBackTheBeatsTheTrackerSkipped) {
+  TrackedBeats tracked;
+  // A kick every 0.6 s (100 BPM) from 0.3 s on, but none at 2.7 s (a break).
+  tracked.onsets = {0.3, 0.9, 1.5, 2.1, 3.3, 3.9};
+  tracked.beats = {0.31, 2.12, 3.9};  // two skipped, then three (one of them over the break)
+  tracked.bpm = 97;
+  const BeatGrid grid = PlaceBeatsOnOnsets(tracked);
+  ExpectBeats(grid.beats, {0.3, 0.9, 1.5, 2.1, 2.7, 3.3, 3.9});
+  EXPECT_NEAR(grid.tempo, 100, 1e-9);
+}
+
+TEST(BeatPlacement, KeepsABeatThatNoNoteIsNear) {
+  TrackedBeats tracked;
+  tracked.onsets = {1.0, 3.0};
+  tracked.beats = {1.02, 1.5, 2.0, 2.5, 2.97};
+  tracked.bpm = 120;
+  ExpectBeats(PlaceBeatsOnOnsets(tracked).beats, {1.0, 1.5, 2.0, 2.5, 3.0});
+  // Two tracked beats on one onset are one beat.
+  tracked.onsets = {1.0, 1.5};
+  tracked.beats = {1.4, 1.6};
+  ExpectBeats(PlaceBeatsOnOnsets(tracked).beats, {1.0, 1.5});
+}
+
+TEST(BeatPlacement, WithoutBeatsGivesTheTrackersTempoAndNothingElse) {
+  TrackedBeats tracked;
+  tracked.onsets = {0.5, 1.0};
+  tracked.bpm = 90;
+  const BeatGrid grid = PlaceBeatsOnOnsets(tracked);
+  EXPECT_TRUE(grid.beats.empty());
+  EXPECT_EQ(grid.tempo, 90);
+  EXPECT_TRUE(PlaceBeatsOnOnsets({}).beats.empty());
+}
+
+}  // namespace
+}  // namespace vmb
