@@ -1,5 +1,6 @@
-// The waveform of a five-minute track (decoded, mixed down and its peaks found in one pass),
-// against the bare decoding of the same file through libsndfile. Goal: within 2 times.
+// The waveform of a five-minute track (decoded, mixed down and its peaks found in one pass, as
+// the view needs it), against the bare decoding of the same file through libsndfile into one
+// reused buffer. Goal: within 2 times.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -60,9 +61,12 @@ void BM_WaveformOfAFiveMinuteTrack(benchmark::State& state) {
     const double seconds = SecondsOf([&] {
       auto source = decoder.Open(path);
       if (!source) return;
-      const vmb::Result<vmb::DecodedTrack> track = vmb::DecodeTrack(*source.value(), nullptr);
-      ok = track.ok() && track->waveform.peaks.size() == std::size_t(kSeconds) * 200;
-      benchmark::DoNotOptimize(track);
+      const vmb::Result<vmb::Waveform> waveform = vmb::ComputeWaveform(*source.value(), nullptr);
+      const std::int64_t frames = std::int64_t(kRate) * kSeconds;
+      ok = waveform.ok() &&
+           std::int64_t(waveform->peaks.size() - 1) * waveform->framesPerBucket < frames &&
+           std::int64_t(waveform->peaks.size()) * waveform->framesPerBucket >= frames;
+      benchmark::DoNotOptimize(waveform);
     });
     if (!ok) {
       state.SkipWithError("the waveform could not be made");

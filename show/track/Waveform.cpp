@@ -11,41 +11,69 @@ constexpr std::size_t kStretchFrames = 16384;
 
 // Appends the mean of each frame's channels to `samples`.
 void MixDown(std::span<const float> interleaved, int channels, std::vector<float>& samples) {
-  if (channels == 1) {
-    samples.insert(samples.end(), interleaved.begin(), interleaved.end());
-    return;
-  }
   const std::size_t frames = interleaved.size() / std::size_t(channels);
-  const float scale = 1.0f / float(channels);
-  for (std::size_t f = 0; f < frames; ++f) {
-    const float* frame = &interleaved[f * std::size_t(channels)];
-    float sum = 0;
-    for (int c = 0; c < channels; ++c) sum += frame[c];
-    samples.push_back(sum * scale);
+  const std::size_t at = samples.size();
+  samples.resize(at + frames);
+  float* out = samples.data() + at;
+  const float* in = interleaved.data();
+  if (channels == 1) {
+    std::copy_n(in, frames, out);
+  } else if (channels == 2) {
+    // The common case, in a loop the compiler turns into vector instructions.
+    for (std::size_t f = 0; f < frames; ++f) out[f] = (in[2 * f] + in[2 * f + 1]) * 0.5f;
+  } else {
+    const float scale = 1.0f / float(channels);
+    for (std::size_t f = 0; f < frames; ++f) {
+      float sum = 0;
+      for (int c = 0; c < channels; ++c) sum += in[f * std::size_t(channels) + std::size_t(c)];
+      out[f] = sum * scale;
+    }
   }
 }
 
-// Folds the mono samples from `from` on into the waveform's buckets; the last bucket may be
-// partly filled and is continued by the next call.
-void AddPeaks(std::span<const float> samples, std::size_t from, Waveform& waveform) {
-  const auto perBucket = std::size_t(waveform.framesPerBucket);
-  while (from < samples.size()) {
-    const std::size_t bucket = from / perBucket;
-    const std::size_t end = std::min(samples.size(), (bucket + 1) * perBucket);
-    if (bucket == waveform.peaks.size()) waveform.peaks.push_back({samples[from], samples[from]});
-    float low = waveform.peaks[bucket].low, high = waveform.peaks[bucket].high;
-    for (std::size_t i = from; i < end; ++i) {
-      low = samples[i] < low ? samples[i] : low;
-      high = samples[i] > high ? samples[i] : high;
+// The lowest and highest of `count` samples from `from`, starting from `peak`. Eight running
+// lanes, so that the compiler keeps them in vector registers.
+Peak PeakOf(const float* from, std::size_t count, Peak peak) {
+  constexpr std::size_t kLanes = 8;
+  float low[kLanes], high[kLanes];
+  std::fill_n(low, kLanes, peak.low);
+  std::fill_n(high, kLanes, peak.high);
+  std::size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    for (std::size_t l = 0; l < kLanes; ++l) {
+      low[l] = std::min(low[l], from[i + l]);
+      high[l] = std::max(high[l], from[i + l]);
     }
-    waveform.peaks[bucket] = {low, high};
-    from = end;
+  for (; i < count; ++i) {
+    low[0] = std::min(low[0], from[i]);
+    high[0] = std::max(high[0], from[i]);
+  }
+  return {*std::min_element(low, low + kLanes), *std::max_element(high, high + kLanes)};
+}
+
+// Folds `samples`, the track's from frame `first` on, into the waveform's buckets; the last
+// bucket may be partly filled and is continued by the next call.
+void AddPeaks(std::span<const float> samples, std::int64_t first, Waveform& waveform) {
+  const auto perBucket = std::size_t(waveform.framesPerBucket);
+  auto at = std::size_t(first);
+  const std::size_t end = at + samples.size();
+  while (at < end) {
+    const std::size_t bucket = at / perBucket;
+    const std::size_t stop = std::min(end, (bucket + 1) * perBucket);
+    const float* from = &samples[at - std::size_t(first)];
+    if (bucket == waveform.peaks.size()) waveform.peaks.push_back({*from, *from});
+    waveform.peaks[bucket] = PeakOf(from, stop - at, waveform.peaks[bucket]);
+    at = stop;
   }
 }
 
 }  // namespace
 
-Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progress) {
+namespace {
+
+// One pass over the source: each stretch is mixed down, added to the waveform and, when
+// `keepSamples`, kept; otherwise the stretch's mono samples are dropped once counted.
+Result<DecodedTrack> Decode(AudioSource& source, const AudioProgress& progress, bool keepSamples) {
   DecodedTrack track;
   track.info = source.Info();
   const int channels = track.info.channels;
@@ -54,19 +82,35 @@ Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progr
   track.waveform.sampleRate = track.info.sampleRate;
   track.waveform.framesPerBucket =
       std::max<std::int64_t>(1, track.info.sampleRate / kWaveformBucketsPerSecond);
-  if (track.info.frames > 0) track.samples.reserve(std::size_t(track.info.frames));
+  if (keepSamples && track.info.frames > 0) track.samples.reserve(std::size_t(track.info.frames));
   std::vector<float> stretch(kStretchFrames * std::size_t(channels));
+  std::int64_t decoded = 0;
   for (;;) {
     const Result<std::size_t> frames = source.Read(stretch);
     if (!frames) return frames.failure();
     if (*frames == 0) break;
+    if (!keepSamples) track.samples.clear();
     const std::size_t before = track.samples.size();
     MixDown(std::span(stretch).first(*frames * std::size_t(channels)), channels, track.samples);
-    AddPeaks(track.samples, before, track.waveform);
-    if (progress && !progress(std::int64_t(track.samples.size()), track.info.frames))
+    AddPeaks(std::span(track.samples).subspan(before), decoded, track.waveform);
+    decoded += std::int64_t(*frames);
+    if (progress && !progress(decoded, track.info.frames))
       return Failure::Notice(kDecodingStoppedMessage);
   }
+  if (!keepSamples) track.samples = {};
   return track;
+}
+
+}  // namespace
+
+Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progress) {
+  return Decode(source, progress, true);
+}
+
+Result<Waveform> ComputeWaveform(AudioSource& source, const AudioProgress& progress) {
+  Result<DecodedTrack> track = Decode(source, progress, false);
+  if (!track) return track.failure();
+  return std::move(track.value().waveform);
 }
 
 }  // namespace vmb

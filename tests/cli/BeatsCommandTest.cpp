@@ -14,14 +14,22 @@
 namespace vmb::test {
 namespace {
 
-TEST(VmbBeats, FindsTheBeatsAndTempoOfAKickTrack) {
+TEST(VmbBeats, FindsTheBeatsAndTempoOfAKickOrAClickTrack) {
   TempDir dir;
   const int rate = 44100;
   const double seconds = 30, first = 0.25;
-  for (const double bpm : {120.0, 97.0}) {
-    SCOPED_TRACE(bpm);
-    const std::string path = (dir / ("kick" + std::to_string(int(bpm)) + ".wav")).string();
-    WriteAudio(path, AudioFormat::Wav, rate, 1, KickTrack(bpm, seconds, rate, first));
+  struct Case {
+    const char* name;
+    std::vector<float> (*track)(double, double, int, double);
+    double bpm;
+  };
+  for (const Case& c :
+       {Case{"kick120.wav", KickTrack, 120}, Case{"kick97.wav", KickTrack, 97},
+        Case{"click97.wav", ClickTrack, 97}, Case{"click150.wav", ClickTrack, 150}}) {
+    SCOPED_TRACE(c.name);
+    const double bpm = c.bpm;
+    const std::string path = (dir / c.name).string();
+    WriteAudio(path, AudioFormat::Wav, rate, 1, c.track(bpm, seconds, rate, first));
     const CliResult r = RunVmb({"beats", "--json", path});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const QJsonObject o = ParseJsonLine(r.out);

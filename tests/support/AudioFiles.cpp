@@ -40,19 +40,40 @@ void WriteAudio(const std::filesystem::path& path, AudioFormat format, int sampl
   EXPECT_EQ(sf_close(file), 0);
 }
 
-std::vector<float> KickTrack(double bpm, double seconds, int sampleRate, double first) {
+namespace {
+
+// `sound` struck at `bpm` beats a minute from `first` seconds on, in a track of `seconds`.
+std::vector<float> Struck(const std::vector<float>& sound, double bpm, double seconds,
+                          int sampleRate, double first) {
   std::vector<float> samples(std::size_t(seconds * sampleRate));
-  const auto length = std::size_t(0.15 * sampleRate);
   for (double at = first; at < seconds; at += 60.0 / bpm) {
     const auto start = std::size_t(std::lround(at * sampleRate));
-    double phase = 0;
-    for (std::size_t i = 0; i < length && start + i < samples.size(); ++i) {
-      const double t = double(i) / sampleRate;
-      phase += 2 * std::numbers::pi * (50 + 100 * std::exp(-30 * t)) / sampleRate;
-      samples[start + i] += float(0.9 * std::sin(phase) * std::exp(-25 * t));
-    }
+    for (std::size_t i = 0; i < sound.size() && start + i < samples.size(); ++i)
+      samples[start + i] += sound[i];
   }
   return samples;
+}
+
+}  // namespace
+
+std::vector<float> KickTrack(double bpm, double seconds, int sampleRate, double first) {
+  std::vector<float> kick(std::size_t(0.15 * sampleRate));
+  double phase = 0;
+  for (std::size_t i = 0; i < kick.size(); ++i) {
+    const double t = double(i) / sampleRate;
+    phase += 2 * std::numbers::pi * (50 + 100 * std::exp(-30 * t)) / sampleRate;
+    kick[i] = float(0.9 * std::sin(phase) * std::exp(-25 * t));
+  }
+  return Struck(kick, bpm, seconds, sampleRate, first);
+}
+
+std::vector<float> ClickTrack(double bpm, double seconds, int sampleRate, double first) {
+  std::vector<float> click(std::size_t(0.04 * sampleRate));
+  for (std::size_t i = 0; i < click.size(); ++i) {
+    const double t = double(i) / sampleRate;
+    click[i] = float(0.8 * std::sin(2 * std::numbers::pi * 2000 * t) * std::exp(-100 * t));
+  }
+  return Struck(click, bpm, seconds, sampleRate, first);
 }
 
 }  // namespace vmb::test

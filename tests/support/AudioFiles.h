@@ -17,5 +17,7 @@ void WriteAudio(const std::filesystem::path& path, AudioFormat format, int sampl
 // A kick drum, a falling tone of 150 to 50 Hz dying away within 0.15 s, struck at `bpm` beats
 // a minute from `first` seconds on, in a mono track of `seconds`.
 std::vector<float> KickTrack(double bpm, double seconds, int sampleRate, double first);
+// A metronome's click, a 2 kHz tone dying away within 40 ms, struck in the same way.
+std::vector<float> ClickTrack(double bpm, double seconds, int sampleRate, double first);
 
 }  // namespace vmb::test
