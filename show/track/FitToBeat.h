@@ -14,7 +14,8 @@ double EntryStart(const ShowState& show, int number);
 
 // What "Fit to beat" asks for: an entry starting at `start` seconds of the track (the show's
 // start in the track, its offset, plus EntryStart), whose marked frames play for `onePass`
-// seconds at repeat 1, now repeated `repeat` times.
+// seconds at repeat 1 (their point counts over the speed, summed as GetFileDuration sums them,
+// which is what it gives for repeat 1), now repeated `repeat` times.
 struct BeatFitRequest {
   double start = 0;
   float onePass = 0;
@@ -27,6 +28,7 @@ struct BeatFitRequest {
 // the beat nearest to where it ends now. An entry plays repeat × onePass seconds (the product
 // taken in single precision, as its playing time is stored). None when there is no beat to fit
 // to or the marked frames take no time.
+// `beats` rise, as BeatGrid gives them.
 std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<const double> beats);
 
 }  // namespace vmb

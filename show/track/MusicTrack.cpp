@@ -77,6 +77,8 @@ Result<MusicTrack> DecodeTrackFile(const std::string& bytes) {
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::size_t number = i + 1;
     const std::string& line = lines[i];
+    // A carriage return ends a line or is no part of one, as the writer keeps none in a path.
+    if (line.find('\r') != std::string::npos) return OnLine(number, "holds a carriage return");
     const std::size_t equals = line.find('=');
     const std::string key = line.substr(0, equals);
     const std::string value = equals == std::string::npos ? "" : line.substr(equals + 1);

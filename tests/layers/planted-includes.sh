@@ -22,6 +22,9 @@ base/Text.cpp|<ieee1284.h>
 show/EditList.cpp|<sys/socket.h>
 ilda/Palette.cpp|<QString>
 output/DacSettings.cpp|<libusb.h>
+show/track/Waveform.cpp|<sndfile.h>
+show/track/sndfile/SndfileDecoder.cpp|<aubio/aubio.h>
+output/OutputChoice.cpp|<sndfile.h>
 base/Text.h|"ilda/IldaRecords.h"
 app/Browser.cpp|"app/ui/MainForm.h"
 CASES

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "show/track/aubio/AubioBeats.h"
+#include "support/AudioFiles.h"
+
 namespace vmb {
 namespace {
 
@@ -57,6 +62,30 @@ TEST(BeatPlacement, WithoutBeatsGivesTheTrackersTempoAndNothingElse) {
   EXPECT_TRUE(grid.beats.empty());
   EXPECT_EQ(grid.tempo, 90);
   EXPECT_TRUE(PlaceBeatsOnOnsets({}).beats.empty());
+}
+
+TEST(BeatDetection, RunsOverSamplesInMemoryReportingHowFarItIsAndStopsWhenAsked) {
+  const int rate = 22050;
+  const std::vector<float> kick = test::KickTrack(120, 10, rate, 0.5);
+  std::vector<std::int64_t> reported;
+  const Result<BeatGrid> grid = DetectBeats(kick, rate, [&](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, std::int64_t(2 * kick.size()));
+    EXPECT_LE(done, total);
+    reported.push_back(done);
+    return true;
+  });
+  ASSERT_TRUE(grid) << grid.message();
+  EXPECT_NEAR(grid->tempo, 120, 1);
+  EXPECT_GE(grid->beats.size(), 15u);
+  ASSERT_GE(reported.size(), 2u);
+  EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+
+  const Result<BeatGrid> stopped =
+      DetectBeats(kick, rate, [](std::int64_t, std::int64_t) { return false; });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.failure().kind, Failure::Kind::Notice);
+  EXPECT_EQ(stopped.message(), kBeatDetectionStoppedMessage);
+  EXPECT_FALSE(DetectBeats(kick, 0, nullptr));
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST(TrackFile, ADamagedFileIsRefusedWithWhatIsWrongAndWhere) {
            Case{head + "audio=a.wav\naudio=b.wav\noffset-ms=0\n", "line 3 gives audio a second"},
            Case{head + "audio=a.wav\ngain=3\noffset-ms=0\n", "line 3 is neither"},
            Case{head + "audio=a.wav\n\noffset-ms=0\n", "line 3 is neither"},
+           Case{head + "audio=a\rb.wav\noffset-ms=0\n", "line 2 holds a carriage return"},
        }) {
     SCOPED_TRACE(c.text);
     const Result<MusicTrack> track = DecodeTrackFile(c.text);
