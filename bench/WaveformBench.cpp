@@ -54,7 +54,7 @@ void BM_WaveformOfAFiveMinuteTrack(benchmark::State& state) {
       (dir / (format == AudioFormat::Wav ? "five-minutes.wav" : "five-minutes.flac")).string();
   if (!std::filesystem::exists(path)) vmb::test::WriteAudio(path, format, kRate, 2, FiveMinutes());
   BareDecoding(path);  // once, so that both find the file in the page cache
-  double waveformSeconds = 0, bareSeconds = 0;
+  double waveformSeconds = 0, bareSeconds = 0, keptSeconds = 0;
   for (auto _ : state) {
     vmb::SndfileDecoder decoder;
     bool ok = false;
@@ -78,12 +78,19 @@ void BM_WaveformOfAFiveMinuteTrack(benchmark::State& state) {
       state.SkipWithError("the bare decoding failed");
       break;
     }
+    // For reference: the decoding that also keeps the mono samples, as the beat detection
+    // needs them, which adds the filling of their memory.
+    keptSeconds += SecondsOf([&] {
+      auto source = decoder.Open(path);
+      if (source) benchmark::DoNotOptimize(vmb::DecodeTrack(*source.value(), nullptr));
+    });
     waveformSeconds += seconds;
     state.SetIterationTime(seconds);
   }
   const double n = double(state.iterations());
   state.counters["bare_decoding_s"] = bareSeconds / n;
   state.counters["waveform_to_decoding_ratio"] = waveformSeconds / bareSeconds;
+  state.counters["samples_kept_to_decoding_ratio"] = keptSeconds / bareSeconds;
 }
 BENCHMARK(BM_WaveformOfAFiveMinuteTrack)
     ->Arg(int(AudioFormat::Wav))
