@@ -116,6 +116,11 @@ std::string AudioPathOnDisk(const std::string& projectPath, const MusicTrack& tr
   return (fs::path(projectPath).parent_path() / audio).string();
 }
 
+MusicTrack TrackForProject(const MusicTrack& track, const std::string& fromProject,
+                           const std::string& toProject) {
+  return {AudioPathForProject(toProject, AudioPathOnDisk(fromProject, track)), track.offsetMs};
+}
+
 TrackReading ReadTrackFile(const std::string& projectPath) {
   const std::string path = TrackFilePath(projectPath);
   std::error_code error;

@@ -46,6 +46,11 @@ std::string AudioPathForProject(const std::string& projectPath, const std::strin
 // The stored path as the file system finds it: joined to the project's folder when relative.
 std::string AudioPathOnDisk(const std::string& projectPath, const MusicTrack& track);
 
+// The track as a project saved under another name keeps it: the same audio file, named
+// relative to the new project's folder.
+MusicTrack TrackForProject(const MusicTrack& track, const std::string& fromProject,
+                           const std::string& toProject);
+
 // What reading a project's track file found.
 struct TrackReading {
   std::optional<MusicTrack> track;  // none: no track file, or one that could not be used

@@ -100,6 +100,11 @@ TEST(TrackFile, StoresTheAudioRelativeToTheProjectsFolder) {
     EXPECT_EQ(std::filesystem::path(AudioPathOnDisk(c.project, {c.stored, 0})).lexically_normal(),
               std::filesystem::path(c.audio).lexically_normal());
   }
+  // A project saved under another name keeps the same audio file.
+  EXPECT_EQ(TrackForProject({"music/x.wav", 250}, "/shows/a/show.lsp", "/backup/show.lsp"),
+            (MusicTrack{"../shows/a/music/x.wav", 250}));
+  EXPECT_EQ(TrackForProject({"/srv/x.wav", 0}, "/shows/a/show.lsp", "/srv/b/show.lsp"),
+            (MusicTrack{"../x.wav", 0}));
   // Paths given relative to the current folder.
   const auto here = std::filesystem::current_path();
   EXPECT_EQ(AudioPathForProject("shows/show.lsp", "music/x.wav"), "../music/x.wav");
