@@ -14,6 +14,7 @@
 #include "app/Browser.h"
 #include "app/ui/BrowserPanel.h"
 #include "bench/BenchSupport.h"
+#include "bench/OffscreenApp.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/ui/ImageCanvas.h"
 #include "support/IldaBuilder.h"
@@ -24,16 +25,6 @@ using vmb::bench::SecondsOf;
 constexpr int kFiles = 12;
 constexpr int kPoints = 32767;
 constexpr int kFramesPerFile = 20;  // about 5 MB a file
-
-QApplication& App() {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "vmb_bench";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: a QApplication must not end among the static objects at exit.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
 
 // Frames of points scattered over the whole field in a few colours, none blanked.
 std::vector<vmb::test::TestPoint> Scattered(std::uint32_t seed) {
@@ -97,7 +88,7 @@ void BareLines(QImage& image, const LineRecorder& recorded) {
 }
 
 void BM_BrowserPageOfLargeFiles(benchmark::State& state) {
-  App();
+  vmb::bench::OffscreenApp();
   const std::string dir = Folder().path().string();
   vmb::AppState app;
   for (int i = 0; i < 256; ++i) app.Colors.PreviewPalette[i] = vmb::MakeRgb(200, i, 255 - i);

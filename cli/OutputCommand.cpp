@@ -32,7 +32,10 @@ constexpr char kOutputDescription[] =
     "Plays the show of a project on the laser as Show, Output's PLAY does, to the output chosen "
     "in DIR (vmb settings output=...) or given with --dac. On the parallel port: with the "
     "engine of the configured DAC type, to the port at the configured base address, or to the "
-    "virtual DAC when no port serves it. On a network laser (idn:HOST[:PORT][/SERVICE]; the "
+    "virtual DAC when no port serves it; the Norm DAC 08 and the DAC0832 play only once the scan "
+    "speed is calibrated (vmb calibrate --save), held to each entry's speed by the clock, and "
+    "each entry ends with the point rate it reached beside the rate it asked. On a network laser "
+    "(idn:HOST[:PORT][/SERVICE]; the "
     "first laser the unit lists when no SERVICE is given): each frame in the file's own "
     "coordinates with the preview's colours, paced by the clock, the channel closed at the "
     "end; a laser that cannot be reached or goes silent is told and the output ends as a stop "
@@ -108,6 +111,7 @@ class CommandLineOutputView : public OutputView {
 
   void SetItem(int pass, int item, int count) override {
     passesStarted_ = pass;
+    count_ = count;
     ++itemsStarted_;
     QTextStream(stdout) << "Item"
                         << QString::fromStdString(SignedText(item) + "/" + SignedText(count))
@@ -127,6 +131,15 @@ class CommandLineOutputView : public OutputView {
   // What is played all the same counts as played.
   void Warn(const std::string& text) override { PrintError("output", text); }
 
+  // At the end of each item that was paced by the clock; a rate out of reach is also told on
+  // standard error.
+  void ShowItemRate(int item, const ItemRate& rate) override {
+    QTextStream(stdout) << "Item"
+                        << QString::fromStdString(SignedText(item) + "/" + SignedText(count_))
+                        << ": " << QString::fromStdString(ItemRateText(rate)) << "\n";
+    if (rate.outOfReach) PrintError("output", OutOfReachNote(item, rate));
+  }
+
   bool PlayedAny() const { return itemsStarted_ > itemsNoted_; }
 
   std::uint8_t scanRate = 5;
@@ -135,6 +148,7 @@ class CommandLineOutputView : public OutputView {
   const ShowState& show_;
   int passes_;
   int passesStarted_ = 0;
+  int count_ = 0;
   std::int64_t itemsStarted_ = 0;
   std::int64_t itemsNoted_ = 0;
 };
@@ -279,9 +293,13 @@ int RunOutput(const QStringList& arguments) {
   DacSettings dac;
   TtlSettings ttl;
   if (!LoadSettings("output", folder, dac, ttl)) return kExitFailed;
-  if (const Status paced = network ? Status{} : CheckSpeedFactor(dac); !paced) {
-    PrintError("output", paced.message());
-    return kExitFailed;
+  // A trace reaches no port: it writes the formula's counts, whatever they are.
+  for (const Status& paced : {network ? Status{} : CheckSpeedFactor(dac),
+                              network || traced ? Status{} : CheckCalibrated(dac)}) {
+    if (!paced) {
+      PrintError("output", paced.message());
+      return kExitFailed;
+    }
   }
   ShowState show;
   if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;

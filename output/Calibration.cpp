@@ -1,5 +1,6 @@
 #include "output/Calibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 
@@ -60,24 +61,44 @@ void WarmUp(double seconds) {
   while (SteadySeconds() < until) BusyWait(counter, kWarmUpCounts);
 }
 
-// The 100 passes; gives the points a pass sent and the seconds they took. The label and the
-// window events of each pass are not part of that time: they run once per pass, not once per
-// point as the delay they would otherwise be counted into.
-Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) {
-  const double start = s.clock();
-  double aside = 0;  // the seconds spent on the labels and the window events
+// What the passes sent and how long they took at each of the two waits.
+struct PassTimes {
+  std::int64_t points = 0;  // sent at each wait
+  double at1000 = 0, at2000 = 0;
+  double Span() const { return at2000 - at1000; }
+};
+
+// The repetitions of the pattern in each of the `passesLeft` passes still to come, so that the
+// span of the counts (what the waits of 2,000 take beyond those of 1,000) reaches
+// kCalibrationSpanSeconds; a pass takes at most ten times its share of that span, so that a
+// point's fixed cost far above its counts' does not make the run last without end.
+int RepeatsForTheRest(const PassTimes& t, std::int64_t repetitions, int passesLeft) {
+  const double left = kCalibrationSpanSeconds - t.Span();
+  if (passesLeft < 1 || left <= 0 || !(t.at2000 > 0)) return 1;
+  // A span lost in the noise of a first, short pass is guessed from the time at 2,000 counts.
+  const double spanOfOne = std::max(t.Span(), t.at2000 / 10) / double(repetitions);
+  const double passOfOne = (t.at1000 + t.at2000) / double(repetitions);
+  const double wanted = std::ceil(left / passesLeft / spanOfOne);
+  const double most = std::floor(10 * kCalibrationSpanSeconds / kCalibrationPasses / passOfOne);
+  return int(std::clamp(std::min(wanted, most), 1.0, double(kMostCalibrationRepeats)));
+}
+
+// The 100 passes: each reads the pattern and sends it, as often as the span needs, once at a
+// wait of 1,000 counts and once at 2,000, and times each of the two. The labels, the window
+// events and the reading of the pattern are not part of those times.
+Result<PassTimes> SendPasses(const CalibrationSession& s) {
   IldaReader reader;
   if (Status opened = reader.Open((s.appDir / kCalibrationFileName).string()); !opened)
     return NotCalibrated(opened.message());
-  std::int32_t points = 0;
+  PassTimes times;
+  std::int64_t repetitions = 0;
+  int repeats = 1;
   for (int pass = 1; pass <= kCalibrationPasses; ++pass) {
-    const double eventsStart = s.clock();
     s.setLabel(SignedText(pass) + "/" + std::to_string(kCalibrationPasses));
     s.pump.DoEvents();
-    aside += s.clock() - eventsStart;
     if (s.stop) return NotCalibrated("it was stopped.");
-    // The pattern is read again in every pass, as part of the timed work. Its records are
-    // always taken as 3D points, whatever the header's format says.
+    // The pattern is read again in every pass. Its records are always taken as 3D points,
+    // whatever the header's format says.
     SectionCursor section(reader, 1);
     const std::uint16_t n = section.Points();
     if (n < 1 || n >= kFirstTooManyPoints)
@@ -89,18 +110,28 @@ Result<std::pair<std::int32_t, double>> SendPasses(const CalibrationSession& s) 
                            std::to_string(section.NextPosition() - 1) + " bytes with its " +
                            "header, but the file holds " + std::to_string(section.Size()) +
                            " bytes.");
-    points = n;
     const auto records = reader.ReadBlock(section.PointsPosition(), std::size_t(n) * kPoint3DSize);
-    SendPattern(s, records, n);
+    // The two waits take turns at going first, so that a processor whose speed drifts during
+    // the run slows both alike.
+    const bool thousandFirst = pass % 2 == 1;
+    for (const std::int32_t counts : {thousandFirst ? 1000 : 2000, thousandFirst ? 2000 : 1000}) {
+      s.dac.PointDelay = counts;
+      const double start = s.clock();
+      for (int r = 0; r < repeats; ++r) SendPattern(s, records, n);
+      (counts == 1000 ? times.at1000 : times.at2000) += s.clock() - start;
+    }
+    times.points += std::int64_t(n) * repeats;
+    repetitions += repeats;
+    repeats = RepeatsForTheRest(times, repetitions, kCalibrationPasses - pass);
   }
-  return std::pair{points, s.clock() - start - aside};
+  return times;
 }
 
 }  // namespace
 
-Calibration CalibrationOf(std::int32_t points, double elapsed) {
+Calibration CalibrationOf(std::int64_t points, double at1000, double at2000) {
   Calibration c;
-  c.CalibrationRate = std::int32_t(std::trunc(double(points) * kCalibrationPasses / elapsed));
+  c.CalibrationRate = std::int32_t(std::trunc(double(points) / (at2000 - at1000)));
   c.SpeedFactor = float(double(c.CalibrationRate) / 30000.0);
   c.PointDelay = std::int32_t(std::nearbyint(double(c.SpeedFactor) * 1000.0));
   return c;
@@ -121,17 +152,16 @@ Result<Calibration> RunCalibration(const CalibrationSession& s, Messages& messag
   const std::int32_t previousDelay = s.dac.PointDelay;
   s.dac.PointDelay = 1000;
   WarmUp(kCalibrationWarmUpSeconds);
-  const Result<std::pair<std::int32_t, double>> run = SendPasses(s);
+  const Result<PassTimes> run = SendPasses(s);
   const auto keepSettings = [&](const Failure& failure) {
     s.dac.PointDelay = previousDelay;
     return failure;
   };
   if (!run) return keepSettings(run.failure());
-  const auto [points, elapsed] = *run;
   // A rate of more than 2^31 points a second is no measurement.
-  if (!(elapsed > 0) || double(points) * kCalibrationPasses / elapsed > 2147483647.0)
+  if (!(run->Span() > 0) || double(run->points) / run->Span() > 2147483647.0)
     return keepSettings(NotCalibrated("the passes took too short a time to be measured."));
-  const Calibration calibration = CalibrationOf(points, elapsed);
+  const Calibration calibration = CalibrationOf(run->points, run->at1000, run->at2000);
   s.dac.SpeedFactor = calibration.SpeedFactor;
   s.dac.PointDelay = calibration.PointDelay;
   messages.Show(CalibrationMessage(calibration, format), kProgramName, MessageIcon::None);

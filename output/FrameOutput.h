@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "base/Result.h"
 #include "ilda/Canvas.h"
+#include "output/PointPacing.h"
 
 namespace vmb {
 
@@ -50,6 +52,9 @@ class FrameOutput {
   virtual Status Begin() = 0;
   // A show item starts, its frames at `pointRate`: called before its first frame.
   virtual void BeginItem(std::int32_t pointRate) { (void)pointRate; }
+  // The show item has ended, played out or stopped: the rate its points reached beside the
+  // rate asked, from an output that holds its points to the rate by the clock.
+  virtual std::optional<ItemRate> EndItem() { return std::nullopt; }
   // Shows `frame`: its points at its rate, Repeat times over, paced as this kind of output
   // needs. A notice (Failure::Notice) says that the frame cannot be played here: the item is
   // noted and the show goes on with the next. Any other failure (a laser that went away) says

@@ -172,23 +172,19 @@ std::int32_t PointRateOf(std::uint8_t speed) {
   return std::int32_t(std::max<int>(speed, 1)) * 1000;
 }
 
-// Plays the marked frames of show item `i`; false once the show is to end.
-bool PlayItem(Walk& w, int i) {
+// A speed factor as the shortest text that reads back as it.
+std::string FactorText(float factor) {
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size(), factor);
+  return std::string(text.data(), written.ptr);
+}
+
+// Plays the marked frames of show item `i` from `reader`; false once the show is to end.
+bool PlayFrames(Walk& w, int i, IldaReader& reader) {
   const ShowItem& item = w.s.show.ShowItems[std::size_t(i)];
   OutputView& view = w.s.view;
-  IldaReader reader;
-  const Status opened = reader.Open(item.Path());
-  const std::optional<std::string> problem =
-      opened ? MarkedFramesProblem(reader, item) : opened.message();
-  if (problem) {
-    view.Note(ItemNote(i, *problem));
-    w.pump.Run();
-    return true;
-  }
   const std::int64_t frames = MarkedFrames(item);
   const bool pumps = w.output.PumpsBetweenFrames();
-  w.output.BeginItem(PointRateOf(item.Speed));
-  w.held.BeginItem();
   SectionCursor section(reader, item.FirstFrameOffset);
   for (std::int64_t f = 1; f <= frames; ++f, section.Next()) {
     if (StopAsked(w.s.output)) return false;
@@ -229,6 +225,26 @@ bool PlayItem(Walk& w, int i) {
   return true;
 }
 
+// Plays show item `i`, and gives the rate it reached; false once the show is to end.
+bool PlayItem(Walk& w, int i) {
+  const ShowItem& item = w.s.show.ShowItems[std::size_t(i)];
+  OutputView& view = w.s.view;
+  IldaReader reader;
+  const Status opened = reader.Open(item.Path());
+  const std::optional<std::string> problem =
+      opened ? MarkedFramesProblem(reader, item) : opened.message();
+  if (problem) {
+    view.Note(ItemNote(i, *problem));
+    w.pump.Run();
+    return true;
+  }
+  w.output.BeginItem(PointRateOf(item.Speed));
+  w.held.BeginItem();
+  const bool going = PlayFrames(w, i, reader);
+  if (const std::optional<ItemRate> rate = w.output.EndItem()) view.ShowItemRate(i, *rate);
+  return going;
+}
+
 // One pass over the show; false once the show is to end.
 bool PlayPass(Walk& w, int pass) {
   const int count = ShowEntries(w.s.show);
@@ -259,12 +275,19 @@ Status CheckSpeedFactor(const DacSettings& dac) {
     why = "would make every point wait longer than a second at speed 1";
   else
     return {};
-  std::array<char, 32> text{};
-  const auto written = std::to_chars(text.data(), text.data() + text.size(), factor);
   return Failure{"The speed factor in " + std::string(kDacSettingsFileName) + ", " +
-                 std::string(text.data(), written.ptr) + ", " + why +
+                 FactorText(factor) + ", " + why +
                  ". Output does not start until the scan speed is calibrated again (Calibrate "
                  "in System, DAC, or vmb calibrate --save)."};
+}
+
+Status CheckCalibrated(const DacSettings& dac) {
+  if (!HasCalibration(dac.DacType) || !(dac.SpeedFactor <= 0)) return {};
+  return Failure{"The scan speed is not calibrated: the speed factor in " +
+                 std::string(kDacSettingsFileName) + " is " + FactorText(dac.SpeedFactor) +
+                 ", with which output would drive the scanners as fast as the port goes. Output "
+                 "does not start until it is: press Calibrate in System, DAC and then OK, or run "
+                 "vmb calibrate --save."};
 }
 
 Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {

@@ -58,6 +58,11 @@ class OutputView {
   // beam that stands still too long, a file cut short while it plays); noted as Note notes by
   // default.
   virtual void Warn(const std::string& text) { Note(text); }
+  // Item `item` has ended: the point rate it reached beside the rate it asked for.
+  virtual void ShowItemRate(int item, const ItemRate& rate) {
+    (void)item;
+    (void)rate;
+  }
 };
 
 // Everything an engine works with, owned elsewhere.
@@ -85,6 +90,12 @@ inline constexpr std::int32_t kMostPointDelay = 1'000'000'000;
 // point delay above kMostPointDelay, is refused with a message that asks for a new
 // calibration; output does not start with it.
 Status CheckSpeedFactor(const DacSettings& dac);
+
+// Whether a calibration is stored for output to play by. For the DAC types paced by the
+// busy-wait a SpeedFactor of 0 (none stored yet) or below would send the points as fast as the
+// port goes and drive a laser's scanners beyond their speed: it is refused with a message that
+// asks for a calibration. Output whose rate the DAC or the clock sets needs none.
+Status CheckCalibrated(const DacSettings& dac);
 
 // What a walk of the show works with, owned elsewhere.
 struct ShowWalk {

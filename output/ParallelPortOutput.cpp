@@ -1,15 +1,17 @@
 #include "output/ParallelPortOutput.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "output/DacPoint.h"
+#include "output/PointPacing.h"
 #include "output/Registers.h"
 
 namespace vmb {
 namespace {
 
 // Each engine turns a frame's points into what it sends once per frame read (Prepare), so that
-// every repeat of the frame only sends them (Send).
+// every repeat of the frame only sends them (Send), each with the wait count it is given.
 
 // A Norm DAC 08 point: the two channels and the control byte.
 struct ControlPoint {
@@ -31,8 +33,8 @@ class NormDac08Engine {
   Point Prepare(const DacPoint& p) const {
     return {p.x, p.y, p.blanked ? kControlBlank : kControlLit};
   }
-  void Send(const Point& p, OutputPacing&) {
-    session_.drivers.SendPointNormDac08(p.x, p.y, p.control, session_.dac.PointDelay);
+  void Send(const Point& p, std::int32_t delay, OutputPacing&) {
+    session_.drivers.SendPointNormDac08(p.x, p.y, p.control, delay);
   }
   void Rest() {
     session_.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, session_.dac.PointDelay);
@@ -53,8 +55,8 @@ class Dac0832Engine {
   Point Prepare(const DacPoint& p) const {
     return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
   }
-  void Send(const Point& p, OutputPacing&) {
-    session_.drivers.SendPointDac0832(p.x, p.y, p.z, session_.dac.PointDelay);
+  void Send(const Point& p, std::int32_t delay, OutputPacing&) {
+    session_.drivers.SendPointDac0832(p.x, p.y, p.z, delay);
   }
   void Rest() {
     session_.drivers.SendPointDac0832(kCentre, kCentre, kZDark, session_.dac.PointDelay);
@@ -83,8 +85,8 @@ class PwmEngine {
   }
 
   // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
-  // the controller's ready bit.
-  void Send(const Point& p, OutputPacing& pacing) {
+  // the controller's ready bit, which paces it.
+  void Send(const Point& p, std::int32_t, OutputPacing& pacing) {
     OutputState& output = session_.output;
     if (output.PacketCount >= kPwmBlockPackets - 1) {
       WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
@@ -127,7 +129,9 @@ class PwmEngine {
 };
 
 // An engine as a frame-level output: each frame's points are prepared once into a buffer that
-// serves the whole run, and every repeat of the frame only sends them.
+// serves the whole run, and every repeat of the frame only sends them. The boards that wait by
+// counts are held to the item's rate by the clock while they spin; in a trace every point
+// waits the formula's count.
 template <typename Engine>
 class EngineOutput : public FrameOutput {
  public:
@@ -148,14 +152,28 @@ class EngineOutput : public FrameOutput {
   void BeginItem(std::int32_t pointRate) override {
     session_.dac.PointDelay =
         ItemPointDelay(std::uint8_t(pointRate / 1000), session_.dac.SpeedFactor);
+    const bool paced = !Engine::kPwm && session_.drivers.Spins();
+    pacing_.BeginItem(pointRate, session_.dac.PointDelay,
+                      paced ? CountSecondsOf(session_.dac.SpeedFactor) : 0);
+  }
+  std::optional<ItemRate> EndItem() override {
+    if (!pacing_.Measured()) return std::nullopt;
+    return pacing_.EndItem();
   }
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
     const Axes axes = AxesOf(session_.dac, frame.FormatCode, Engine::kPwm);
     points_.resize(frame.Points.size());
     for (std::size_t k = 0; k < points_.size(); ++k)
       points_[k] = engine_.Prepare(ToDacPoint(frame.Points[k], axes));
+    pacing_.BeginFrame(std::int64_t(points_.size()) * frame.Repeat);
+    const auto block = std::size_t(pacing_.BlockPoints());
     for (int repeat = 0; repeat < frame.Repeat; ++repeat)
-      for (const auto& point : points_) engine_.Send(point, pacing);
+      for (std::size_t from = 0; from < points_.size(); from += block) {
+        const std::size_t to = std::min(points_.size(), from + block);
+        const std::int32_t delay = pacing_.Delay(std::int64_t(to - from));
+        for (std::size_t k = from; k < to; ++k) engine_.Send(points_[k], delay, pacing);
+      }
+    pacing_.EndFrame();
     return {};
   }
   // The PWM controller takes its points at its scan rate, the boards at the item's.
@@ -170,6 +188,7 @@ class EngineOutput : public FrameOutput {
  private:
   const OutputSession& session_;
   Engine engine_;
+  PointPacing pacing_;
   std::vector<typename Engine::Point> points_;
 };
 

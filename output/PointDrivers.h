@@ -67,6 +67,8 @@ class PointDrivers {
   // Hands every point's delay to `wait` instead of spinning it, for a trace of what the drivers
   // do; the program's drivers spin.
   void ReplaceWait(std::function<void(std::int32_t)> wait) { replacedWait_ = std::move(wait); }
+  // Whether every point's wait is spun, so that the points take time: not in a trace.
+  bool Spins() const { return !replacedWait_; }
 
   // Where each driver's busy-wait counter stands: the count its last point reached.
   std::int32_t NormDac08Counter() const { return normDac08Counter_; }

@@ -214,16 +214,23 @@ void MainForm::OpenOutput() {
   OutProject output(
       {state_.Show, state_.Dac, state_.Ttl, port_, drivers_, state_.Output, state_.Colors,
        HeliosLink{OpenHeliosUsb}, pump_, messages_, label(&PreviewPanel::SetFramesText),
-       label(&PreviewPanel::SetPointsText), state_.SignalStop},
+       label(&PreviewPanel::SetPointsText), state_.SignalStop, [this] { OpenDac(); }},
       this);
   RunLoopDialog(output);
 }
 
+// A dialog opened from another (the DAC settings from the output window) closes that one too when
+// the main window closes meanwhile; the outermost then runs the shut-down.
 void MainForm::RunLoopDialog(QDialog& dialog) {
+  QDialog* const outer = loopDialog_;
   loopDialog_ = &dialog;
   dialog.exec();
-  loopDialog_ = nullptr;
-  if (state_.WindowClosed) RunShutdown(state_.Dac, port_);
+  loopDialog_ = outer;
+  if (!state_.WindowClosed) return;
+  if (outer != nullptr)
+    outer->close();
+  else
+    RunShutdown(state_.Dac, port_);
 }
 
 void MainForm::Start() {

@@ -99,6 +99,7 @@ class ViewedOutput : public FrameOutput {
   std::string Name() const override { return output_.Name(); }
   Status Begin() override { return output_.Begin(); }
   void BeginItem(std::int32_t pointRate) override { output_.BeginItem(pointRate); }
+  std::optional<ItemRate> EndItem() override { return output_.EndItem(); }
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
     view_.Hand(frame.Points);
     return output_.Play(frame, pacing);

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "base/Text.h"
 #include "base/ui/QtServices.h"
@@ -108,6 +110,7 @@ void OutProject::BuildLayout() {
   LblScanrate = Label("", "LblScanrate", this);
   Label4->hide();
   LblScanrate->hide();
+  LblRate = Label("", "LblRate", this);
   CmdClose = Button(tr("Close"), "CmdClose", this);
   CmdPlayStop = Button(tr("PLAY"), "CmdPlayStop", this);
   CmdFullScreen = Button(tr("Full screen"), "CmdFullScreen", this);
@@ -134,6 +137,7 @@ void OutProject::BuildLayout() {
   rows->addWidget(LblFileNumber, 3, 0, 1, 2);
   rows->addWidget(Label4, 4, 0);
   rows->addWidget(LblScanrate, 4, 1);
+  rows->addWidget(LblRate, 5, 0, 1, 2);
   rows->setColumnStretch(1, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -219,6 +223,7 @@ void OutProject::Load() {
     LblScanrate->show();
   }
   LblFileNumber->setText("");
+  LblRate->setText("");
   ChangeSlider1();
   ShowOutputPort();
 }
@@ -270,6 +275,10 @@ void OutProject::PlayToParallelPort() {
     session_.messages.Tell(paced.failure());
     return;
   }
+  if (const Status calibrated = CheckCalibrated(session_.dac); !calibrated) {
+    OfferCalibration(calibrated.failure());
+    return;
+  }
   CmdPlayStop->setText(tr("STOP"));
   OutputRunning = true;
   output_.OutputStop = 0;
@@ -280,6 +289,16 @@ void OutProject::PlayToParallelPort() {
               *this, session_.pump});
   PicLaser->Refresh();
   OutputRunning = false;
+}
+
+// Says why output does not start, and opens the DAC settings when the user wants to calibrate.
+void OutProject::OfferCalibration(const Failure& notCalibrated) {
+  const std::string question =
+      notCalibrated.text + "\n\n" + tr("Open the DAC settings to calibrate now?").toStdString();
+  if (session_.messages.Show(question, kProgramName, MessageIcon::Question,
+                             MessageButtons::YesNo) == MessageAnswer::Yes &&
+      session_.openDacSettings)
+    session_.openDacSettings();
 }
 
 // The laser is reached first (a network laser is asked for its service, a connection opened);
@@ -340,6 +359,12 @@ bool OutProject::LoopTicked() const {
 }
 std::uint8_t OutProject::ScanRateSlider() const {
   return std::uint8_t(Slider1->value());
+}
+void OutProject::ShowItemRate(int item, const ItemRate& rate) {
+  LblRate->setText(tr("Point rate: %1 a second reached, %2 asked")
+                       .arg(QLocale().toString(std::int64_t(std::nearbyint(rate.reached))),
+                            QLocale().toString(rate.asked)));
+  if (rate.outOfReach) Note(OutOfReachNote(item, rate));
 }
 void OutProject::Note(const std::string& text) {
   LstNotes->addItem(CoreText(FromBytes(text)));

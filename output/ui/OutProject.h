@@ -50,6 +50,8 @@ class OutProject : public QDialog, public OutputView {
     std::function<void(const std::string&)> setPoints;
     // A stop asked for by a signal that ends the program, if the program takes signals so.
     const std::atomic<int>* signalStop = nullptr;
+    // Opens the DAC settings, where the scan speed is calibrated.
+    std::function<void()> openDacSettings;
   };
 
   OutProject(const Session& session, QWidget* parent = nullptr);
@@ -67,6 +69,7 @@ class OutProject : public QDialog, public OutputView {
   QLabel* LblFileNumber;
   QLabel* Label4;
   QLabel* LblScanrate;
+  QLabel* LblRate;  // the point rate the last item reached, beside the rate it asked
   QPushButton* CmdClose;
   QPushButton* CmdPlayStop;
   LaserView* PicLaser;
@@ -82,6 +85,7 @@ class OutProject : public QDialog, public OutputView {
   bool LoopTicked() const override;
   std::uint8_t ScanRateSlider() const override;
   void Note(const std::string& text) override;
+  void ShowItemRate(int item, const ItemRate& rate) override;
 
   // Every way of closing the window comes here: a running engine is asked to stop.
   void done(int result) override;
@@ -98,6 +102,7 @@ class OutProject : public QDialog, public OutputView {
   void ChangeSlider1();
   void ClickPlayStop();
   void PlayToParallelPort();
+  void OfferCalibration(const Failure& notCalibrated);
   void PlayToLaser();
   void ClickClose();
   void ShowOutputPort();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,49 @@ TEST_F(VmbOutput, RefusesASpeedFactorThatCannotPaceTheOutput) {
   EXPECT_EQ(pwm.err, "");
   Settings(Dac0832, 0.5f);
   EXPECT_EQ(RunVmb({"settings", "--settings", dir.path().string()}).err, "");
+}
+
+// Before a calibration the boards that wait by counts would be driven as fast as the port
+// goes: output refuses, and says how to calibrate. A trace reaches no port and still runs, with
+// the formula's counts; the PWM controller paces itself and plays.
+TEST_F(VmbOutput, RefusesToPlayBeforeTheScanSpeedIsCalibrated) {
+  for (const auto& [type, factor] : {std::pair<std::int16_t, float>{NormDac08, 0.0f},
+                                     std::pair<std::int16_t, float>{Dac0832, -0.5f}}) {
+    SCOPED_TRACE(type);
+    Settings(type, factor);
+    const CliResult refused = Output({});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.rfind("vmb output: The scan speed is not calibrated: the speed factor "
+                                "in dac.dat is " +
+                                    std::string(factor == 0 ? "0" : "-0.5"),
+                                0),
+              0u)
+        << refused.err;
+    EXPECT_NE(refused.err.find("Calibrate in System, DAC"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("vmb calibrate --save"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+  }
+  Settings(NormDac08, 0);
+  const CliResult traced = Output({"--trace", trace});
+  EXPECT_EQ(traced.exitCode, 0) << traced.err;
+  EXPECT_EQ(Lines(TextOf(trace))[5], "WAIT 0");
+  Settings(LaserControllerPwm, 0);
+  const CliResult pwm = Output({});
+  EXPECT_EQ(pwm.exitCode, 0) << pwm.err;
+  EXPECT_EQ(pwm.err, "");
+}
+
+// Each item of a calibrated output ends with the point rate it reached, beside the rate its
+// speed asks; a trace, which does not spin, has none to tell.
+TEST_F(VmbOutput, TellsTheRateEachItemReachedBesideTheRateAsked) {
+  Settings(NormDac08, 0.01f);
+  const CliResult r = Output({"--passes", "2"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 4u) << r.out;
+  const std::regex rate(R"(Item 1/ 1: [0-9]+ points a second reached, 30000 asked)");
+  for (const std::size_t k : {1u, 3u}) EXPECT_TRUE(std::regex_match(lines[k], rate)) << lines[k];
+  EXPECT_EQ(lines[2], "Item 1/ 1: " + (dir / "a.ild").string());
 }
 
 TEST_F(VmbOutput, RefusesToCalibrateWithAPatternCutShort) {

@@ -110,8 +110,11 @@ TEST_F(CalibrateTest, CalibratesWithTheStoredSettingsAndShowsTheResult) {
   EXPECT_EQ(state.Dac.PointDelay, std::lround(state.Dac.SpeedFactor * 1000.0));
   EXPECT_EQ(state.Dac.DacType, NormDac08);
 
-  // 100 passes and the park, all as the stored Norm DAC 08 sends them: no DAC0832 strobe.
-  EXPECT_EQ(PointsSent(), std::size_t(100 * kPatternPoints + 1));
+  // 100 passes, each the pattern at both waits as often as the span needs, and the park, all as
+  // the stored Norm DAC 08 sends them: no DAC0832 strobe.
+  const std::size_t pair = 2 * kPatternPoints;
+  EXPECT_GE(PointsSent(), 100 * pair + 1);
+  EXPECT_EQ((PointsSent() - 1) % pair, 0u) << PointsSent();
   for (const std::uint8_t control : recording->WritesTo(kControl))
     EXPECT_NE(control, kDac0832TakeX);
 }
@@ -149,9 +152,10 @@ TEST_F(CalibrateTest, ClosingTheDialogDuringACalibrationStopsItAndKeepsTheSettin
     shown.clear();
     Start(kStored);
     int passAtClose = 0;
-    std::size_t pointsAtClose = 0;
+    std::size_t pointsAtClose = 0, pointsOfPassOne = 0;
     WithDialog([&](DAC& dac) {
       EachPass pass([&] {
+        if (dac.LblCalibration->text() == " 2/100") pointsOfPassOne = PointsSent();
         if (dac.LblCalibration->text() != " 3/100") return false;
         passAtClose = 3;
         pointsAtClose = PointsSent();
@@ -163,7 +167,12 @@ TEST_F(CalibrateTest, ClosingTheDialogDuringACalibrationStopsItAndKeepsTheSettin
       EXPECT_FALSE(dac.Calibrating());
     });
     ASSERT_EQ(passAtClose, 3);
-    EXPECT_EQ(pointsAtClose, std::size_t(2 * kPatternPoints));
+    // The first pass sends the pattern once at each of the two waits, the second as often as
+    // the span needs.
+    const std::size_t pair = 2 * kPatternPoints;
+    EXPECT_EQ(pointsOfPassOne, pair);
+    EXPECT_GE(pointsAtClose, 2 * pair);
+    EXPECT_EQ(pointsAtClose % pair, 0u) << pointsAtClose;
     EXPECT_EQ(PointsSent(), pointsAtClose);  // nothing after, not even the park
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(state.Dac, kStored);
@@ -217,7 +226,7 @@ TEST_F(CalibrateTest, ClosingTheMainWindowDuringACalibrationStopsItFirst) {
   });
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(state.Dac, kStored);
-  EXPECT_EQ(PointsSent(), std::size_t(kPatternPoints));
+  EXPECT_EQ(PointsSent(), std::size_t(2 * kPatternPoints));  // the first pass, at both waits
   ASSERT_FALSE(recording->writes.empty());
   EXPECT_EQ(recording->writes.back(), (RecordingPort::Write{kControl, kControlParked}));
   EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released

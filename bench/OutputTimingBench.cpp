@@ -1,0 +1,264 @@
+// How well output keeps to the rate and the time a show asks for, on the virtual DAC: the point
+// rate after a calibration, in the process that calibrated and in a later one, and the time a
+// show takes from the output window's PLAY and from vmb output, against its computed
+// duration. Each runs at least 10 rounds and reports the median, the least and the most of the
+// ratio (1 is exact) and whether every round lay within 2 % of it.
+#include <benchmark/benchmark.h>
+
+#include <QLabel>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/ui/QtServices.h"
+#include "bench/BenchSupport.h"
+#include "bench/OffscreenApp.h"
+#include "ilda/Palette.h"
+#include "output/Calibration.h"
+#include "output/OutputEngine.h"
+#include "output/ui/OutProject.h"
+#include "show/FrameIndex.h"
+#include "show/ProjectFile.h"
+#include "support/Fakes.h"
+#include "support/IldaBuilder.h"
+#include "support/OutputFakes.h"
+#include "support/RunCli.h"
+
+namespace {
+
+using vmb::bench::SecondsOf;
+namespace fs = std::filesystem;
+
+constexpr int kRounds = 10;
+
+// Reports `ratios` (measured against asked, 1 exact).
+void Report(benchmark::State& state, std::vector<double> ratios) {
+  std::sort(ratios.begin(), ratios.end());
+  const std::size_t n = ratios.size();
+  state.counters["rounds"] = double(n);
+  state.counters["median_ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+  state.counters["least_ratio"] = ratios.front();
+  state.counters["most_ratio"] = ratios.back();
+  state.counters["all_within_2pc"] =
+      std::all_of(ratios.begin(), ratios.end(), [](double r) { return std::abs(r - 1) <= 0.02; });
+}
+
+// A settings folder with the program's test pattern and a Norm DAC 08 on LPT1, uncalibrated.
+struct Folder {
+  Folder() {
+    fs::copy_file(fs::path(VMB_DATA_DIR) / "calibrate.dat", dir / "calibrate.dat");
+    vmb::DacSettings dac;
+    dac.BaseAddress = 888;
+    (void)vmb::SaveDacSettings(dir.path(), dac);
+  }
+  vmb::test::TempDir dir;
+};
+
+// A show of one item: a frame of 500 points 20 times at 10K, 1 s.
+vmb::ShowState OneSecondShow(const fs::path& dir) {
+  const std::string file = vmb::test::IldaBuilder().FrameOf(0, 500).End().WriteTo(dir / "a.ild");
+  vmb::ShowState show;
+  vmb::AddShowItem(show, vmb::IndexFile(file, 10, 20).Values());
+  return show;
+}
+
+// A show of two items of 1.5 s each at different speeds, frames of 600 and of 250 points.
+vmb::ShowState ThreeSecondShow(const fs::path& dir) {
+  vmb::test::IldaBuilder a, b;
+  for (int f = 0; f < 10; ++f) a.FrameOf(0, 600);
+  for (int f = 0; f < 30; ++f) b.FrameOf(0, 250);
+  vmb::ShowState show;
+  vmb::AddShowItem(show, vmb::IndexFile(a.End().WriteTo(dir / "a.ild"), 12, 3).Values());
+  vmb::AddShowItem(show, vmb::IndexFile(b.End().WriteTo(dir / "b.ild"), 25, 5).Values());
+  return show;
+}
+
+double DurationOf(const vmb::ShowState& show) {
+  double seconds = 0;
+  for (int i = 1; i <= show.ShowCount; ++i) seconds += show.ShowItems[std::size_t(i)].Duration;
+  return seconds;
+}
+
+// The port, the drivers and a calibration as the program has them, on the virtual DAC.
+struct Rig {
+  Rig() {
+    dac.BaseAddress = 888;
+    port.InitializeWinIo();
+    port.virtualDac().Follow(dac);
+  }
+  vmb::Result<vmb::Calibration> Calibrate(const fs::path& folder) {
+    vmb::NullEventPump pump;
+    vmb::test::RecordingMessages messages;
+    const bool neverStopped = false;
+    return vmb::RunCalibration(
+        {folder, dac, ttl, drivers, pump, [](const std::string&) {}, neverStopped}, messages,
+        vmb::PlainDecimalFormat());
+  }
+  vmb::DacSettings dac;
+  vmb::TtlSettings ttl;
+  vmb::PortAccess port;  // no real port at 888 here: the virtual DAC
+  vmb::PointDrivers drivers{port, dac};
+};
+
+// Each round calibrates, then plays an item of 10K points a second in the same process, as
+// vmb output does; the rate the points went out at against the rate asked.
+void BM_RateAfterACalibrationInTheSameProcess(benchmark::State& state) {
+  Folder folder;
+  const vmb::ShowState show = OneSecondShow(folder.dir.path());
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      Rig rig;
+      if (const auto calibrated = rig.Calibrate(folder.dir.path()); !calibrated) {
+        state.SkipWithError(calibrated.message().c_str());
+        return;
+      }
+      vmb::OutputState output;
+      vmb::test::QuietOutputView view;
+      vmb::NullEventPump pump;
+      (void)rig.port.virtualDac().TakePoints();
+      const double seconds = SecondsOf([&] {
+        vmb::OutputShowNormDac08(
+            {show, rig.dac, rig.ttl, rig.port, rig.drivers, output, view, pump});
+      });
+      // The rest point after the item's 10,000.
+      const double points = double(rig.port.virtualDac().TakePoints().size()) - 1;
+      ratios.push_back(points / seconds / 10000.0);
+      state.SetIterationTime(seconds);
+    }
+  }
+  Report(state, ratios);
+}
+BENCHMARK(BM_RateAfterACalibrationInTheSameProcess)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The seconds `vmb output` takes to play `project` (of `items` items) with the settings of
+// `folder`: from the moment it names the first item to the line of the rate the last reached.
+double VmbOutputSeconds(const fs::path& folder, const fs::path& project, int items) {
+  vmb::test::VmbProcess vmb(VMB_CLI, {"output", "--settings", folder.string(), project.string()},
+                            {});
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> first, last;
+  while (!vmb.Finished() && !last) {
+    const std::string out = vmb.OutSoFar();
+    const auto lines = std::count(out.begin(), out.end(), '\n');
+    if (!first && lines >= 1) first = Clock::now();
+    if (lines >= 2 * items) last = Clock::now();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  if (vmb.Wait().exitCode != 0 || !first || !last) return 0;
+  return std::chrono::duration<double>(*last - *first).count();
+}
+
+// `vmb calibrate --save` in one process, then `vmb output` in another; each round both.
+void BM_RateAfterACalibrationInALaterProcess(benchmark::State& state) {
+  Folder folder;
+  const vmb::ShowState show = OneSecondShow(folder.dir.path());
+  const fs::path project = folder.dir / "show.lsp";
+  (void)vmb::SaveProjectFile(show, project.string());
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      const vmb::test::CliResult calibrated = vmb::test::RunProgram(
+          VMB_CLI, {"calibrate", "--settings", folder.dir.path().string(), "--save"});
+      const double seconds = VmbOutputSeconds(folder.dir.path(), project, 1);
+      if (calibrated.exitCode != 0 || seconds <= 0) {
+        state.SkipWithError("vmb calibrate or vmb output failed");
+        return;
+      }
+      ratios.push_back(DurationOf(show) / seconds);
+      state.SetIterationTime(seconds);
+    }
+  }
+  Report(state, ratios);
+}
+BENCHMARK(BM_RateAfterACalibrationInALaterProcess)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// A show of 3 s played by vmb output after one vmb calibrate --save; its time against its
+// computed duration.
+void BM_ShowTimeFromVmbOutput(benchmark::State& state) {
+  Folder folder;
+  const vmb::ShowState show = ThreeSecondShow(folder.dir.path());
+  const fs::path project = folder.dir / "show.lsp";
+  (void)vmb::SaveProjectFile(show, project.string());
+  if (vmb::test::RunProgram(VMB_CLI,
+                            {"calibrate", "--settings", folder.dir.path().string(), "--save"})
+          .exitCode != 0) {
+    state.SkipWithError("vmb calibrate failed");
+    return;
+  }
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      const double seconds = VmbOutputSeconds(folder.dir.path(), project, show.ShowCount);
+      if (seconds <= 0) {
+        state.SkipWithError("vmb output failed");
+        return;
+      }
+      ratios.push_back(seconds / DurationOf(show));
+      state.SetIterationTime(seconds);
+    }
+  }
+  state.counters["computed_s"] = DurationOf(show);
+  Report(state, ratios);
+}
+BENCHMARK(BM_ShowTimeFromVmbOutput)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same show from the output window's PLAY, the window shown with its laser view drawing and
+// its events let run as in the program, after a calibration in the same process.
+void BM_ShowTimeFromTheOutputWindow(benchmark::State& state) {
+  vmb::bench::OffscreenApp();
+  Folder folder;
+  const vmb::ShowState show = ThreeSecondShow(folder.dir.path());
+  Rig rig;
+  if (const auto calibrated = rig.Calibrate(folder.dir.path()); !calibrated) {
+    state.SkipWithError(calibrated.message().c_str());
+    return;
+  }
+  const vmb::OutputChoice choice;
+  const vmb::Palette colors;
+  vmb::QtEventPump pump;
+  QLabel frames, points;  // the main window's labels
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    for (int round = 0; round < kRounds; ++round) {
+      vmb::QtMessages messages(nullptr);
+      vmb::OutProject window({show,
+                              rig.dac,
+                              rig.ttl,
+                              rig.port,
+                              rig.drivers,
+                              choice,
+                              colors,
+                              vmb::HeliosLink{},
+                              pump,
+                              messages,
+                              [&frames](const std::string& t) { frames.setText(t.c_str()); },
+                              [&points](const std::string& t) { points.setText(t.c_str()); },
+                              nullptr,
+                              {}});
+      window.show();
+      QApplication::processEvents();
+      const double seconds = SecondsOf([&] { window.CmdPlayStop->click(); });
+      ratios.push_back(seconds / DurationOf(show));
+      state.SetIterationTime(seconds);
+    }
+  }
+  state.counters["computed_s"] = DurationOf(show);
+  Report(state, ratios);
+}
+BENCHMARK(BM_ShowTimeFromTheOutputWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
