@@ -131,13 +131,11 @@ class CommandLineOutputView : public OutputView {
   // What is played all the same counts as played.
   void Warn(const std::string& text) override { PrintError("output", text); }
 
-  // At the end of each item that was paced by the clock; a rate out of reach is also told on
-  // standard error.
+  // At the end of each item that was paced by the clock.
   void ShowItemRate(int item, const ItemRate& rate) override {
     QTextStream(stdout) << "Item"
                         << QString::fromStdString(SignedText(item) + "/" + SignedText(count_))
                         << ": " << QString::fromStdString(ItemRateText(rate)) << "\n";
-    if (rate.outOfReach) PrintError("output", OutOfReachNote(item, rate));
   }
 
   bool PlayedAny() const { return itemsStarted_ > itemsNoted_; }

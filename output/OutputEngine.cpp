@@ -241,7 +241,10 @@ bool PlayItem(Walk& w, int i) {
   w.output.BeginItem(PointRateOf(item.Speed));
   w.held.BeginItem();
   const bool going = PlayFrames(w, i, reader);
-  if (const std::optional<ItemRate> rate = w.output.EndItem()) view.ShowItemRate(i, *rate);
+  if (const std::optional<ItemRate> rate = w.output.EndItem()) {
+    view.ShowItemRate(i, *rate);
+    if (rate->outOfReach) view.Warn(OutOfReachNote(i, *rate));
+  }
   return going;
 }
 

@@ -490,6 +490,14 @@
         <source>%1 (%2 x %3)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Open the DAC settings to calibrate now?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Point rate: %1 a second reached, %2 asked</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::PlayProperties</name>

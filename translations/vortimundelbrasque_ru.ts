@@ -491,6 +491,14 @@
         <source>%1 (%2 x %3)</source>
         <translation>%1 (%2 x %3)</translation>
     </message>
+    <message>
+        <source>Open the DAC settings to calibrate now?</source>
+        <translation>Открыть настройки ЦАП, чтобы выполнить калибровку?</translation>
+    </message>
+    <message>
+        <source>Point rate: %1 a second reached, %2 asked</source>
+        <translation>Скорость точек: достигнуто %1 в секунду, задано %2</translation>
+    </message>
 </context>
 <context>
     <name>vmb::PlayProperties</name>

@@ -360,11 +360,10 @@ bool OutProject::LoopTicked() const {
 std::uint8_t OutProject::ScanRateSlider() const {
   return std::uint8_t(Slider1->value());
 }
-void OutProject::ShowItemRate(int item, const ItemRate& rate) {
+void OutProject::ShowItemRate(int, const ItemRate& rate) {
   LblRate->setText(tr("Point rate: %1 a second reached, %2 asked")
                        .arg(QLocale().toString(std::int64_t(std::nearbyint(rate.reached))),
                             QLocale().toString(rate.asked)));
-  if (rate.outOfReach) Note(OutOfReachNote(item, rate));
 }
 void OutProject::Note(const std::string& text) {
   LstNotes->addItem(CoreText(FromBytes(text)));
