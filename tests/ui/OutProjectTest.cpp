@@ -638,123 +638,124 @@ TEST_F(OutProjectTest, TheLaserViewGrowsAndGoesFullScreenUntilEsc) {
     EXPECT_FALSE(w.LaserFullScreen());
     EXPECT_EQ(w.PicLaser->window(), &w);
   }));
+}
 
-  // Before a calibration PLAY does not start the boards that wait by counts, which would drive the
-  // scanners as fast as the port goes: it says why and offers the DAC settings, where Calibrate
-  // is. The PWM controller paces itself and plays.
-  TEST_F(OutProjectTest, PlayRefusesBeforeTheScanSpeedIsCalibratedAndOffersTheDacSettings) {
-    for (const bool open : {false, true}) {
-      SCOPED_TRACE(open);
-      form.reset();
-      state.Show = ShowState{};
-      StartWithShow(Dac0832);
-      state.Dac.SpeedFactor = 0;
-      QString told;
-      bool settingsOpened = false;
-      ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
-        QTimer::singleShot(0, [&] {
-          auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-          if (box == nullptr) return;
-          told = box->text();
-          QTimer::singleShot(0, [&] {
-            if (auto* dac = qobject_cast<DAC*>(QApplication::activeModalWidget())) {
-              settingsOpened = true;
-              Click(dac->CmdCancel);
-            }
-          });
-          box->button(open ? QMessageBox::Yes : QMessageBox::No)->click();
-        });
-        Click(w.CmdPlayStop);
-        EXPECT_FALSE(w.OutputRunning);
-        EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
-      }));
-      EXPECT_TRUE(
-          told.startsWith("The scan speed is not calibrated: the speed factor in dac.dat "
-                          "is 0"))
-          << told.toStdString();
-      EXPECT_TRUE(told.contains("press Calibrate in System, DAC")) << told.toStdString();
-      EXPECT_EQ(settingsOpened, open);
-      EXPECT_TRUE(recording->writes.empty());
-    }
+// Before a calibration PLAY does not start the boards that wait by counts, which would drive the
+// scanners as fast as the port goes: it says why and offers the DAC settings, where Calibrate
+// is. The PWM controller paces itself and plays.
+TEST_F(OutProjectTest, PlayRefusesBeforeTheScanSpeedIsCalibratedAndOffersTheDacSettings) {
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open);
     form.reset();
     state.Show = ShowState{};
-    StartWithShow(LaserControllerPwm);
+    StartWithShow(Dac0832);
     state.Dac.SpeedFactor = 0;
-    ASSERT_TRUE(WithOutputWindow([](OutProject& w) { Click(w.CmdPlayStop); }));
-    EXPECT_FALSE(recording->WritesTo(kEpp).empty());
-  }
-
-  // The DAC settings opened from the output window's refusal close, with the output window, when
-  // the main window closes meanwhile; the shut-down then runs once, after both.
-  TEST_F(OutProjectTest, ClosingTheMainWindowFromTheOfferedDacSettingsClosesBothThenShutsDown) {
-    StartWithShow(NormDac08);
-    state.Dac.SpeedFactor = 0;
-    bool closed = false, outputWindowLeftOpen = true;
+    QString told;
+    bool settingsOpened = false;
     ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
       QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
+        told = box->text();
         QTimer::singleShot(0, [&] {
-          if (qobject_cast<DAC*>(QApplication::activeModalWidget()) == nullptr) return;
-          // The show was never saved: the question whether to save it is answered Discard.
-          QTimer::singleShot(0, [] {
-            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-              question->button(QMessageBox::Discard)->click();
-          });
-          closed = form->close();
+          if (auto* dac = qobject_cast<DAC*>(QApplication::activeModalWidget())) {
+            settingsOpened = true;
+            Click(dac->CmdCancel);
+          }
         });
-        box->button(QMessageBox::Yes)->click();
+        box->button(open ? QMessageBox::Yes : QMessageBox::No)->click();
       });
       Click(w.CmdPlayStop);
-      outputWindowLeftOpen = w.isVisible();
+      EXPECT_FALSE(w.OutputRunning);
+      EXPECT_EQ(w.CmdPlayStop->text(), "PLAY");
     }));
-    ASSERT_TRUE(closed);
-    EXPECT_FALSE(outputWindowLeftOpen);
-    EXPECT_EQ(recording->writes, (Writes{{kControl, kControlParked}}));
-    EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
-  }
-
-  // Where no real port serves the base address the virtual DAC takes the output, and the laser
-  // view draws every point it decoded in the lasers' colours.
-  TEST_F(OutProjectTest, TheLaserViewDrawsWhatTheVirtualDacDecoded) {
-    StartWithShow(Dac0832);
-    recording->onlyBase = 632;  // the real port is LPT2; output to LPT1 goes to the virtual DAC
-    ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
-      EXPECT_TRUE(w.PicLaser->Showing());
-      EXPECT_TRUE(w.LblLaserView->text().contains("virtual DAC"));
-      Click(w.CmdPlayStop);
-      // a.ild: 3 frames x 5 points x 2, b.ild: 2 frames x 4 points, and the rest point.
-      EXPECT_EQ(w.PicLaser->PointsTaken(), std::size_t(30 + 8 + 1));
-      const QImage& image = w.PicLaser->image();
-      // Red and cyan light add up to colours whose green and blue are equal, where they cross.
-      int red = 0, cyan = 0, neither = 0;
-      for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-          const QRgb c = image.pixel(x, y);
-          if (qGreen(c) != qBlue(c)) ++neither;
-          if (qRed(c) > 0 && qGreen(c) == 0) ++red;
-          if (qRed(c) == 0 && qGreen(c) > 0) ++cyan;
-        }
-      EXPECT_GT(red, 0);   // colour 1 of a.ild
-      EXPECT_GT(cyan, 0);  // colour 2 of b.ild
-      EXPECT_EQ(neither, 0);
-    }));
+    EXPECT_TRUE(
+        told.startsWith("The scan speed is not calibrated: the speed factor in dac.dat "
+                        "is 0"))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("press Calibrate in System, DAC")) << told.toStdString();
+    EXPECT_EQ(settingsOpened, open);
     EXPECT_TRUE(recording->writes.empty());
   }
+  form.reset();
+  state.Show = ShowState{};
+  StartWithShow(LaserControllerPwm);
+  state.Dac.SpeedFactor = 0;
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) { Click(w.CmdPlayStop); }));
+  EXPECT_FALSE(recording->WritesTo(kEpp).empty());
+}
 
-  TEST_F(OutProjectTest, TheLaserViewStaysDarkWhileARealPortTakesTheOutput) {
-    StartWithShow(Dac0832);
-    ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
-      Click(w.CmdPlayStop);
-      EXPECT_FALSE(w.PicLaser->Showing());
-      EXPECT_TRUE(w.LblLaserView->text().contains("parallel port"));
-      EXPECT_EQ(w.PicLaser->PointsTaken(), 0u);
-      const QImage& image = w.PicLaser->image();
-      for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0u);
-    }));
-    EXPECT_FALSE(recording->writes.empty());
-  }
+// The DAC settings opened from the output window's refusal close, with the output window, when
+// the main window closes meanwhile; the shut-down then runs once, after both.
+TEST_F(OutProjectTest, ClosingTheMainWindowFromTheOfferedDacSettingsClosesBothThenShutsDown) {
+  StartWithShow(NormDac08);
+  state.Dac.SpeedFactor = 0;
+  bool closed = false, outputWindowLeftOpen = true;
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) {
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      QTimer::singleShot(0, [&] {
+        if (qobject_cast<DAC*>(QApplication::activeModalWidget()) == nullptr) return;
+        // The show was never saved: the question whether to save it is answered Discard.
+        QTimer::singleShot(0, [] {
+          if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            question->button(QMessageBox::Discard)->click();
+        });
+        closed = form->close();
+      });
+      box->button(QMessageBox::Yes)->click();
+    });
+    Click(w.CmdPlayStop);
+    outputWindowLeftOpen = w.isVisible();
+  }));
+  ASSERT_TRUE(closed);
+  EXPECT_FALSE(outputWindowLeftOpen);
+  EXPECT_EQ(recording->writes, (Writes{{kControl, kControlParked}}));
+  EXPECT_FALSE(port.SetPortVal(kBase, 0, 1));  // released
+}
+
+// Where no real port serves the base address the virtual DAC takes the output, and the laser
+// view draws every point it decoded in the lasers' colours.
+TEST_F(OutProjectTest, TheLaserViewDrawsWhatTheVirtualDacDecoded) {
+  StartWithShow(Dac0832);
+  recording->onlyBase = 632;  // the real port is LPT2; output to LPT1 goes to the virtual DAC
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    EXPECT_TRUE(w.PicLaser->Showing());
+    EXPECT_TRUE(w.LblLaserView->text().contains("virtual DAC"));
+    Click(w.CmdPlayStop);
+    // a.ild: 3 frames x 5 points x 2, b.ild: 2 frames x 4 points, and the rest point.
+    EXPECT_EQ(w.PicLaser->PointsTaken(), std::size_t(30 + 8 + 1));
+    const QImage& image = w.PicLaser->image();
+    // Red and cyan light add up to colours whose green and blue are equal, where they cross.
+    int red = 0, cyan = 0, neither = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        if (qGreen(c) != qBlue(c)) ++neither;
+        if (qRed(c) > 0 && qGreen(c) == 0) ++red;
+        if (qRed(c) == 0 && qGreen(c) > 0) ++cyan;
+      }
+    EXPECT_GT(red, 0);   // colour 1 of a.ild
+    EXPECT_GT(cyan, 0);  // colour 2 of b.ild
+    EXPECT_EQ(neither, 0);
+  }));
+  EXPECT_TRUE(recording->writes.empty());
+}
+
+TEST_F(OutProjectTest, TheLaserViewStaysDarkWhileARealPortTakesTheOutput) {
+  StartWithShow(Dac0832);
+  ASSERT_TRUE(WithOutputWindow([](OutProject& w) {
+    Click(w.CmdPlayStop);
+    EXPECT_FALSE(w.PicLaser->Showing());
+    EXPECT_TRUE(w.LblLaserView->text().contains("parallel port"));
+    EXPECT_EQ(w.PicLaser->PointsTaken(), 0u);
+    const QImage& image = w.PicLaser->image();
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, 0u);
+  }));
+  EXPECT_FALSE(recording->writes.empty());
+}
 
 }  // namespace
 TEST_F(OutProjectTest, PlayPlaysTheShowToAnIdnLaserAndNamesIt) {
