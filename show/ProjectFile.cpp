@@ -51,18 +51,32 @@ ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> in) {
   return item;
 }
 
-std::vector<std::uint8_t> EncodeProject(const ShowState& show) {
-  const int count = ShowEntries(show);
-  std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * std::size_t(count));
+namespace {
+
+// The signature, `count` as stored, and one record for each of `items`.
+std::vector<std::uint8_t> EncodeProject(std::int16_t count, std::span<const ShowItem> items) {
+  std::vector<std::uint8_t> bytes(kProjectHeaderSize + kProjectRecordSize * items.size());
   for (std::size_t i = 0; i < kProjectSignatureSize; ++i)
     bytes[i] = std::uint8_t(kProjectSignature[i]);
-  PutLittleEndian16(&bytes[kProjectSignatureSize], std::uint16_t(show.ShowCount));
-  for (int i = 1; i <= count; ++i) {
-    const std::size_t at = kProjectHeaderSize + kProjectRecordSize * std::size_t(i - 1);
-    EncodeShowItem(show.ShowItems[std::size_t(i)],
+  PutLittleEndian16(&bytes[kProjectSignatureSize], std::uint16_t(count));
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const std::size_t at = kProjectHeaderSize + kProjectRecordSize * i;
+    EncodeShowItem(items[i],
                    std::span<std::uint8_t, kProjectRecordSize>(&bytes[at], kProjectRecordSize));
   }
   return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeProject(const ShowState& show) {
+  return EncodeProject(show.ShowCount, std::span<const ShowItem>(&show.ShowItems[1],
+                                                                 std::size_t(ShowEntries(show))));
+}
+
+std::vector<std::uint8_t> EncodeProject(std::span<const ShowItem> items) {
+  return EncodeProject(std::int16_t(std::min<std::size_t>(items.size(), kMaxShowCount)),
+                       items.first(std::min<std::size_t>(items.size(), kMaxShowCount)));
 }
 
 ProjectContents DecodeProject(std::span<const std::uint8_t> bytes) {

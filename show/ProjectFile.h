@@ -26,6 +26,8 @@ ShowItem DecodeShowItem(std::span<const std::uint8_t, kProjectRecordSize> bytes)
 
 // The whole file for entries 1 to ShowCount (none when ShowCount is 0 or less).
 std::vector<std::uint8_t> EncodeProject(const ShowState& show);
+// A project of `items` (at most the first 255): also the form in which entries are copied.
+std::vector<std::uint8_t> EncodeProject(std::span<const ShowItem> items);
 
 // A project file read and checked whole; nothing of the show is touched while reading.
 struct ProjectContents {

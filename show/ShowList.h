@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vmb {
 
@@ -48,7 +49,15 @@ struct ShowItemValues {
   std::string file;
 };
 
-// The show list, the item dialog's working values and the timeline's scroll state.
+// The entries selected in the timeline, by number in show order (ascending), and the entry a
+// Shift+click selects the run from.
+struct EntrySelection {
+  std::vector<int> entries;
+  int anchor = 0;
+  bool operator==(const EntrySelection&) const = default;
+};
+
+// The show list, the item dialog's working values and the timeline's scroll and selection.
 struct ShowState {
   std::array<ShowItem, kShowSlots> ShowItems{};
   std::int16_t ShowCount = 0;
@@ -73,6 +82,9 @@ struct ShowState {
   int TimelineValue = 0;
   float PageTime = 0;
   int TimelineSlots = kTimelineSlots;  // the slots the panel has room for
+  EntrySelection Selection;
+  // The project the show was last opened from or saved to; empty for a new show.
+  std::string ProjectName;
 };
 
 // The entries each step of HScroll1 moves a strip of `count` slots on by: half of them, five of
