@@ -6,6 +6,7 @@
 
 #include "base/CellFit.h"
 #include "ilda/FrameDrawing.h"
+#include "show/ShowEdits.h"
 
 namespace vmb {
 
@@ -115,6 +116,7 @@ void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette
     view.SetFileNumberText(
         k, std::to_string(TimelineEntryNumber(k, show.TimelineValue, TimelineStep(show))));
     const int n = EntryInSlot(show, k);
+    view.SetSlotSelected(k, n != 0 && IsSelected(show.Selection, n));
     Canvas& box = view.PicFileBox(k);
     if (n == 0) {
       box.Clear(view.ButtonFace());

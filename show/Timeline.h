@@ -34,7 +34,9 @@ class TimelineView {
   virtual Canvas& PicFileBox(int slot) = 0;                                 // PicFile(k)
   virtual void SetNameText(int slot, const std::string& text) = 0;          // LblName2(k)
   virtual void SetPlayPropertyText(int slot, const std::string& text) = 0;  // LblPlayProperty(k)
-  virtual void SetTotalTimeText(const std::string& text) = 0;               // LblTotalTime
+  // Marks the slot whose entry is selected for the edits (delete, move, copy).
+  virtual void SetSlotSelected(int slot, bool selected) = 0;
+  virtual void SetTotalTimeText(const std::string& text) = 0;  // LblTotalTime
   // The whole show's playing time beside the page's: LblShowTime.
   virtual void SetShowTimeText(const std::string& text) = 0;
   // The bar of the whole show above the slots.
@@ -78,7 +80,8 @@ std::vector<std::string> PathsOnView(const ShowState& show);
 // The playing time of the whole show: the durations of all its entries.
 double ShowPlayingTime(const ShowState& show);
 
-// Redraws the slots, the bar of the whole show, the page time for the show's scroll position
+// Redraws the slots with their selection marks, the bar of the whole show, the page time for
+// the show's scroll position
 // (TimelineValue) and the whole show's time.
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format);

@@ -26,8 +26,12 @@
 #include "show/ItemEditing.h"
 #include "show/Preview.h"
 #include "show/ProjectFile.h"
+#include "show/ShowEdits.h"
 #include "show/ui/PlayProperties.h"
+#include "show/ui/RecentShowsMenu.h"
+#include "show/ui/ShowEditing.h"
 #include "show/ui/ShowFileCommands.h"
+#include "show/ui/ShowHistory.h"
 
 namespace vmb {
 namespace {
@@ -82,6 +86,14 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   StatusBar = statusBar();
   StatusBar->setObjectName("StatusBar");
   StatusBar->setSizeGripEnabled(false);
+  history_ = new ShowHistory(
+      state_.Show,
+      [this](const std::vector<int>& touched, bool bringOnView) {
+        ShowHistoryStep(touched, bringOnView);
+      },
+      this);
+  editing_ = new ShowEditing(
+      state_.Show, *history_, *frame3, messages_, [this] { RedrawTimeline(); }, this);
   BuildMenus();
   // A file on view that is deleted, made again or rewritten shows so at once.
   timelineWatch_ = new PathWatch(
@@ -91,11 +103,13 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
       this);
   ConnectBrowserAndPreview();
   ConnectTimeline();
-  showFiles_ = new ShowFileCommands(this, state_.Show, state_.WindowClosed, messages_, pump_,
-                                    [this] { RedrawTimeline(); });
+  showFiles_ = new ShowFileCommands(this, state_.Show, *history_, state_.WindowClosed, messages_,
+                                    pump_, [this] { RedrawTimeline(); });
   connect(mnuNew, &QAction::triggered, showFiles_, &ShowFileCommands::NewProject);
   connect(mnuOpen, &QAction::triggered, showFiles_, &ShowFileCommands::OpenProject);
   connect(mnuSave, &QAction::triggered, showFiles_, &ShowFileCommands::SaveProject);
+  connect(mnuSaveAs, &QAction::triggered, showFiles_, &ShowFileCommands::SaveProjectAs);
+  connect(showFiles_, &ShowFileCommands::projectNamed, mnuOpenRecent, &RecentShowsMenu::Remember);
   connect(mnuEditList, &QAction::triggered, showFiles_, &ShowFileCommands::WriteEditList);
   connect(mnuExport, &QAction::triggered, showFiles_, &ShowFileCommands::ExportIlda);
   convertMenu_ = new ConvertMenu(*frame2, state_, messages_, this);
@@ -147,8 +161,14 @@ void MainForm::BuildMenus() {
   mnuFile->setObjectName("mnuFile");
   mnuNew = MenuItem(mnuFile, tr("&New"), "mnuNew");
   mnuOpen = MenuItem(mnuFile, tr("&Open"), "mnuOpen");
+  mnuOpenRecent = new RecentShowsMenu(
+      state_.AppDir, state_.SettingsWritable, messages_,
+      [this](const std::string& path) { showFiles_->OpenProjectAt(path); }, mnuFile);
+  mnuFile->addMenu(mnuOpenRecent);
   mnuSave = MenuItem(mnuFile, tr("&Save"), "mnuSave");
+  mnuSaveAs = MenuItem(mnuFile, tr("Save &As"), "mnuSaveAs");
   mnuEditList = MenuItem(mnuFile, tr("&Edit list"), "mnuEditList");
+  BuildEditMenu();
   mnuShow = menuBar()->addMenu(tr("&Show"));
   mnuShow->setObjectName("mnuShow");
   mnuPreview = MenuItem(mnuShow, tr("&Preview"), "mnuPreview");
@@ -171,10 +191,21 @@ void MainForm::BuildMenus() {
   connect(mnuOutputShow, &QAction::triggered, this, &MainForm::OpenOutput);
 }
 
+void MainForm::BuildEditMenu() {
+  mnuEdit = menuBar()->addMenu(tr("&Edit"));
+  mnuEdit->setObjectName("mnuEdit");
+  mnuEdit->addActions({editing_->Undo, editing_->Redo});
+  mnuEdit->addSeparator();
+  mnuEdit->addActions({editing_->Copy, editing_->Paste, editing_->Delete});
+  mnuEdit->addSeparator();
+  mnuEdit->addActions({editing_->MoveEarlier, editing_->MoveLater, editing_->SelectAll});
+}
+
 void MainForm::AddShortcuts() {
   mnuNew->setShortcut(QKeySequence::New);
   mnuOpen->setShortcut(QKeySequence::Open);
   mnuSave->setShortcut(QKeySequence::Save);
+  mnuSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
   // Ctrl+Q closes the window as its close box does, asking first about a changed show.
   auto* quit = new QAction(this);
   quit->setObjectName("mnuQuit");
@@ -350,6 +381,7 @@ void MainForm::RedrawTimeline() {
   show.TimelineValue = frame3->HScroll1->value();
   vmb::RefreshTimeline(show, *frame3, state_.Colors, decimalFormat_);
   KeepTimelineFocusOnAnEntry();
+  editing_->UpdateActions();
   QStringList watched;
   for (const std::string& path : PathsOnView(show)) watched.append(FromBytes(path));
   timelineWatch_->Watch(watched);
@@ -380,8 +412,16 @@ void MainForm::ConnectTimeline() {
   });
   connect(frame2, &BrowserPanel::thumbnailDoubleClicked, this, &MainForm::AddBrowserFile);
   connect(frame3->CmdRemove, &QPushButton::clicked, this, [this] {
-    if (RemoveLastShowItem(state_.Show)) RedrawTimeline();
+    if (state_.Show.ShowCount > 0)
+      history_->Take(tr("Remove last entry"), {ShowEntries(state_.Show)});
   });
+}
+
+void MainForm::ShowHistoryStep(const std::vector<int>& touched, bool bringOnView) {
+  ShowState& show = state_.Show;
+  if (bringOnView && !touched.empty())
+    show.TimelineValue = ScrollPositionShowing(show, touched.front());
+  RedrawTimeline();
 }
 
 PlayProperties::Session MainForm::ItemSession() {
@@ -393,9 +433,12 @@ void MainForm::EditTimelineEntry(int slot) {
   state_.Preview.StopRequested = true;
   pump_.DoEvents();
   if (state_.WindowClosed) return;
-  if (BeginEdit(state_.Show, slot) == 0) return;
+  const int entry = BeginEdit(state_.Show, slot);
+  if (entry == 0) return;
+  const ShowItem before = state_.Show.ShowItems[std::size_t(entry)];
   PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
   dialog.Open();
+  history_->Replaced(entry, before);
   RedrawTimeline();
   EndEdit(state_.Show);
 }
@@ -414,9 +457,15 @@ void MainForm::AddBrowserFile(int slot) {
     TellShowFull();
     return;
   }
+  const std::optional<int> at = editing_->AskWhereToAdd();
+  if (!at) return;
+  const int count = state_.Show.ShowCount;
   PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
   dialog.Open();
-  if (state_.Show.ItemAdded) RedrawTimeline();
+  if (state_.Show.ShowCount == count + 1)
+    editing_->RecordAddition(*at);
+  else if (state_.Show.ItemAdded)
+    RedrawTimeline();
 }
 
 void MainForm::TellShowFull() {

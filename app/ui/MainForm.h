@@ -20,7 +20,10 @@ namespace vmb {
 
 class ConvertMenu;
 class PortAccess;
+class RecentShowsMenu;
+class ShowEditing;
 class ShowFileCommands;
+class ShowHistory;
 
 // The program's one top-level window: the menu bar and the preview, browser and timeline
 // panels. It runs start-up before it is first shown and shut-down when it closes.
@@ -52,6 +55,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   Messages& messages() { return messages_; }
   EventPump& pump() { return pump_; }
   ShowFileCommands& fileCommands() { return *showFiles_; }
+  ShowHistory& history() { return *history_; }
+  ShowEditing& editing() { return *editing_; }
   const DecimalFormat& decimalFormat() const { return decimalFormat_; }
 
   PreviewPanel* frame1;
@@ -61,8 +66,11 @@ class MainForm : public QMainWindow, private StartupSteps {
   QMenu* mnuFile;
   QAction* mnuNew;
   QAction* mnuOpen;
+  RecentShowsMenu* mnuOpenRecent;
   QAction* mnuSave;
+  QAction* mnuSaveAs;
   QAction* mnuEditList;
+  QMenu* mnuEdit;
   QMenu* mnuShow;
   QAction* mnuPreview;
   QAction* mnuOutputShow;
@@ -87,6 +95,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   void KeepWindowPlace();
   void KeepTimelineFocusOnAnEntry();
   void BuildMenus();
+  void BuildEditMenu();
+  // After a step of the show's history: the timeline shows the entries it touched when asked.
+  void ShowHistoryStep(const std::vector<int>& touched, bool bringOnView);
   void AddShortcuts();
   void ShowAbout();
   void OpenDac();
@@ -130,6 +141,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool showFullTold_ = false;
   bool askBeforeClosing_ = true;           // whether closing asks about a changed show
   QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
+  ShowHistory* history_ = nullptr;         // the show's changes, for undo and redo
+  ShowEditing* editing_ = nullptr;         // selecting, deleting, moving, copying entries
   ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
   ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
   PathWatch* timelineWatch_ = nullptr;     // the files the timeline shows, and their folders

@@ -9,6 +9,7 @@
 #include "base/ui/QtServices.h"
 #include "base/ui/Translations.h"
 #include "show/ProjectFile.h"
+#include "show/ShowEdits.h"
 #include "show/ShowExport.h"
 #include "show/ui/SaveShow.h"
 
@@ -40,12 +41,13 @@ QString WithSuffix(const QString& name, const QString& suffix) {
 
 }  // namespace
 
-ShowFileCommands::ShowFileCommands(QWidget* window, ShowState& show, const bool& windowClosed,
-                                   Messages& messages, EventPump& pump,
+ShowFileCommands::ShowFileCommands(QWidget* window, ShowState& show, ShowHistory& history,
+                                   const bool& windowClosed, Messages& messages, EventPump& pump,
                                    std::function<void()> redrawTimeline, LocalClock clock)
     : QObject(window),
       window_(window),
       show_(show),
+      history_(history),
       windowClosed_(windowClosed),
       messages_(messages),
       pump_(pump),
@@ -92,8 +94,11 @@ void ShowFileCommands::NewProject() {
       messages_.Show(tr("Создать новый проект?").toStdString(), tr("Новый проект").toStdString(),
                      MessageIcon::None, MessageButtons::YesNo) != MessageAnswer::Yes)
     return;
+  const std::vector<ShowItem> before = EntriesOf(show_);
+  const std::string beforeName = show_.ProjectName;
   ClearShow(show_);
-  projectName_.clear();
+  show_.ProjectName.clear();
+  history_.ShowReplaced(tr("New"), before, beforeName);
   redrawTimeline_();
 }
 
@@ -103,13 +108,8 @@ bool ShowFileCommands::MayReplaceShow() {
                          MessageButtons::SaveDiscardCancel)) {
     case MessageAnswer::Discard:
       return true;
-    case MessageAnswer::Save: {
-      const std::string path =
-          projectName_.empty()
-              ? ChooseFile(QFileDialog::AcceptSave, CoreText(kProjectFilter), kProjectSuffix)
-              : projectName_;
-      return !path.empty() && SaveAs(path);
-    }
+    case MessageAnswer::Save:
+      return show_.ProjectName.empty() ? SaveThroughDialog() : SaveTo(show_.ProjectName);
     default:
       return false;
   }
@@ -130,26 +130,37 @@ void ShowFileCommands::OpenProjectAt(const std::string& path) {
 }
 
 bool ShowFileCommands::Open(const std::string& path) {
+  const std::vector<ShowItem> before = EntriesOf(show_);
+  const std::string beforeName = show_.ProjectName;
   const ProjectContents opened = OpenProjectFile(show_, path);
   // Whatever kept the project from opening, the window tells it as damage.
   if (!opened.ok()) {
     messages_.Error(kProjectDamagedMessage);
     return false;
   }
-  projectName_ = path;
+  show_.ProjectName = path;
+  history_.ShowReplaced(tr("Open %1").arg(FromBytes(FileNamePart(path))), before, beforeName);
   redrawTimeline_();
+  emit projectNamed(path);
   return true;
 }
 
 void ShowFileCommands::SaveProject() {
   if (show_.ShowCount <= 0) return;
-  const std::string path =
-      ChooseFile(QFileDialog::AcceptSave, CoreText(kProjectFilter), kProjectSuffix);
-  if (path.empty()) return;
-  SaveAs(path);
+  SaveThroughDialog();
 }
 
-bool ShowFileCommands::SaveAs(const std::string& path) {
+void ShowFileCommands::SaveProjectAs() {
+  SaveThroughDialog();
+}
+
+bool ShowFileCommands::SaveThroughDialog() {
+  const std::string path =
+      ChooseFile(QFileDialog::AcceptSave, CoreText(kProjectFilter), kProjectSuffix);
+  return !path.empty() && SaveTo(path);
+}
+
+bool ShowFileCommands::SaveTo(const std::string& path) {
   // The lock vmb add holds while it reads and replaces a project: a save never lands between
   // its read and its write, where the addition would undo it.
   const FileChangeLock lock(path);
@@ -157,8 +168,9 @@ bool ShowFileCommands::SaveAs(const std::string& path) {
     messages_.Tell(saved.failure());
     return false;
   }
-  show_.Changed = false;
-  projectName_ = path;
+  history_.Saved();
+  show_.ProjectName = path;
+  emit projectNamed(path);
   return true;
 }
 

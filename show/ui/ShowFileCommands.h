@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "show/EditList.h"
 #include "show/ShowList.h"
+#include "show/ui/ShowHistory.h"
 
 namespace vmb {
 
@@ -18,15 +19,16 @@ namespace vmb {
 inline constexpr const char* kSaveChangesQuestion =
     VMB_TEXT("The show has changed since it was last saved. Save the changes?");
 
-// The File menu's New, Open, Save and Edit list and the Show menu's Export ILDA. The project
-// commands and the edit list share one file dialog, so each offers the name last chosen in
-// any of them; the export has a dialog of its own.
+// The File menu's New, Open, Save, Save As and Edit list and the Show menu's Export ILDA. The
+// project commands and the edit list share one file dialog, so each offers the name last chosen
+// in any of them; the export has a dialog of its own. New and Open are steps of the window's
+// history, and Save marks where the history has no change.
 class ShowFileCommands : public QObject {
   Q_OBJECT
  public:
   // `windowClosed` is set when the main window closes; a running export then ends.
-  ShowFileCommands(QWidget* window, ShowState& show, const bool& windowClosed, Messages& messages,
-                   EventPump& pump, std::function<void()> redrawTimeline,
+  ShowFileCommands(QWidget* window, ShowState& show, ShowHistory& history, const bool& windowClosed,
+                   Messages& messages, EventPump& pump, std::function<void()> redrawTimeline,
                    LocalClock clock = CurrentLocalDateTime);
 
   void NewProject();
@@ -35,6 +37,8 @@ class ShowFileCommands : public QObject {
   // offer its name.
   void OpenProjectAt(const std::string& path);
   void SaveProject();
+  // Saves the show under a name chosen in the dialog, also an empty show.
+  void SaveProjectAs();
   void WriteEditList();
   // Before the show goes (Open, closing the window): a changed show asks Save, Discard or
   // Cancel. Save saves it under the name it was opened or saved with, through the save dialog
@@ -50,11 +54,17 @@ class ShowFileCommands : public QObject {
   // In the export's dialog: the standard form of the file instead of the program's own.
   QCheckBox* ChkStandardExport = nullptr;
 
+ signals:
+  // A project was opened from or saved to `path` (as the file system gives its bytes).
+  void projectNamed(const std::string& path);
+
  private:
   // Opens the project at `path` and shows it, or says why it cannot; whether it opened.
   bool Open(const std::string& path);
   // Saves the show at `path`, or says why it cannot; whether it was saved.
-  bool SaveAs(const std::string& path);
+  bool SaveTo(const std::string& path);
+  // Saves under a name chosen in the shared dialog; whether it was saved.
+  bool SaveThroughDialog();
   // Runs the shared dialog for files of the filter's extension `suffix`; the empty string on
   // Cancel.
   std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
@@ -62,13 +72,13 @@ class ShowFileCommands : public QObject {
 
   QWidget* window_;
   ShowState& show_;
+  ShowHistory& history_;
   const bool& windowClosed_;
   Messages& messages_;
   EventPump& pump_;
   std::function<void()> redrawTimeline_;
   LocalClock clock_;
   QString lastName_;
-  std::string projectName_;  // the project the show was last opened from or saved to
   QFileDialog* commonDialog1_ = nullptr;
   QFileDialog* commonDialog2_ = nullptr;
   bool exporting_ = false;

@@ -1,8 +1,11 @@
 #include "show/ui/TimelinePanel.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -83,6 +86,7 @@ void TimelinePanel::MakeSlot(int k) {
   box->setObjectName("PicFile_" + index);
   box->Clear(ButtonFace());
   box->TakeKeyboardFocus();
+  box->installEventFilter(this);
   connect(box, &DrawingBox::doubleClicked, this, [this, k] { emit slotDoubleClicked(k); });
   auto* name = new ElidedLabel(room_);
   name->setObjectName("LblName2_" + index);
@@ -157,8 +161,96 @@ void TimelinePanel::keyPressEvent(QKeyEvent* event) {
   const std::vector<QWidget*> cells(PicFile.begin(), PicFile.end());
   const int count = int(cells.size());
   if (!MoveFocusByArrow({count, Qt::Horizontal, TimelineStepFor(count)}, cells, *HScroll1,
-                        event->key()))
+                        event->key())) {
     QGroupBox::keyPressEvent(event);
+    return;
+  }
+  if (event->modifiers() & Qt::ShiftModifier) {
+    const int slot = SlotOf(focusWidget());
+    if (slot >= 0) emit slotPressed(slot, Qt::ShiftModifier);
+  }
+}
+
+void TimelinePanel::SetSlotSelected(int slot, bool selected) {
+  // The slot's number shows the selection in the system's colours for it.
+  ElidedLabel* number = LblFileNumber[std::size_t(slot)];
+  number->setAutoFillBackground(selected);
+  number->setBackgroundRole(selected ? QPalette::Highlight : QPalette::Window);
+  number->setForegroundRole(selected ? QPalette::HighlightedText : QPalette::WindowText);
+}
+
+int TimelinePanel::SlotOf(const QObject* box) const {
+  for (std::size_t k = 0; k < PicFile.size(); ++k)
+    if (PicFile[k] == box) return int(k);
+  return -1;
+}
+
+int TimelinePanel::DropSlotAt(const QPoint& position) const {
+  for (std::size_t k = 0; k < PicFile.size(); ++k) {
+    const QWidget* box = PicFile[k];
+    if (position.x() < box->mapTo(this, box->rect().center()).x()) return int(k);
+  }
+  return int(PicFile.size());
+}
+
+bool TimelinePanel::eventFilter(QObject* watched, QEvent* event) {
+  const int slot = SlotOf(watched);
+  if (slot < 0) return QGroupBox::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+      return SlotMouseEvent(slot, *static_cast<QMouseEvent*>(event));
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Space) return false;
+      emit slotPressed(slot, key->modifiers());
+      emit slotReleased(slot, key->modifiers());
+      return true;
+    }
+    case QEvent::ContextMenu:
+      emit slotMenuRequested(slot, static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The box itself still gets the press (its click) and the double-click; the moves and the
+// release of a held left button are the drag's.
+bool TimelinePanel::SlotMouseEvent(int slot, QMouseEvent& event) {
+  QWidget* box = PicFile[std::size_t(slot)];
+  switch (event.type()) {
+    case QEvent::MouseButtonPress:
+      if (event.button() != Qt::LeftButton) return false;
+      pressedSlot_ = slot;
+      pressedAt_ = event.position().toPoint();
+      dragging_ = false;
+      emit slotPressed(slot, event.modifiers());
+      return false;
+    case QEvent::MouseMove:
+      if (pressedSlot_ != slot || !(event.buttons() & Qt::LeftButton)) return false;
+      if (!dragging_ && (event.position().toPoint() - pressedAt_).manhattanLength() >=
+                            QApplication::startDragDistance()) {
+        dragging_ = true;
+        box->setCursor(Qt::ClosedHandCursor);
+      }
+      return true;
+    case QEvent::MouseButtonRelease: {
+      if (pressedSlot_ != slot || event.button() != Qt::LeftButton) return false;
+      pressedSlot_ = -1;
+      if (!dragging_) {
+        emit slotReleased(slot, event.modifiers());
+        return true;
+      }
+      dragging_ = false;
+      box->unsetCursor();
+      emit slotDropped(DropSlotAt(box->mapTo(this, event.position().toPoint())));
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TimelinePanel::SetScroll(int max, int value) {

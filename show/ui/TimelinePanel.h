@@ -27,6 +27,7 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   Canvas& PicFileBox(int slot) override { return *PicFile[std::size_t(slot)]; }
   void SetNameText(int slot, const std::string& text) override;
   void SetPlayPropertyText(int slot, const std::string& text) override;
+  void SetSlotSelected(int slot, bool selected) override;
   void SetTotalTimeText(const std::string& text) override;
   void SetShowTimeText(const std::string& text) override;
   void SetShowOverview(const ShowOverview& overview) override;
@@ -52,16 +53,35 @@ class TimelinePanel : public QGroupBox, public TimelineView {
  signals:
   void slotDoubleClicked(int slot);
   void roomChanged();
+  // The left button or Space pressed on a slot, with the keys held.
+  void slotPressed(int slot, Qt::KeyboardModifiers modifiers);
+  // The left button released on the slot it was pressed on without a drag, or Space.
+  void slotReleased(int slot, Qt::KeyboardModifiers modifiers);
+  // A slot dragged with the left button and dropped in front of slot `before`; one past the
+  // last slot drops after it.
+  void slotDropped(int before);
+  void slotMenuRequested(int slot, const QPoint& globalPosition);
 
  protected:
-  // The arrow keys move the focus among the slots, scrolling at the strip's ends.
+  // The arrow keys move the focus among the slots, scrolling at the strip's ends; with Shift
+  // the slot reached is pressed as with Shift+click.
   void keyPressEvent(QKeyEvent* event) override;
+  // The slots' presses, drags, Space and context menu requests.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Makes or drops slots until there are `count`, side by side.
   void MakeSlots(int count);
   void MakeSlot(int k);
+  int SlotOf(const QObject* box) const;
+  // The slot a drop at `position` (in this panel) lands in front of: the first whose middle
+  // lies right of it.
+  int DropSlotAt(const QPoint& position) const;
+  bool SlotMouseEvent(int slot, QMouseEvent& event);
 
+  int pressedSlot_ = -1;  // where the left button went down, while it is held
+  QPoint pressedAt_;
+  bool dragging_ = false;
   CellRoom* room_;
 };
 

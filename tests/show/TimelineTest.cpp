@@ -21,6 +21,7 @@ class RecordingTimeline : public TimelineView {
   void SetPlayPropertyText(int slot, const std::string& text) override {
     properties.at(slot) = text;
   }
+  void SetSlotSelected(int slot, bool on) override { selected.at(slot) = on; }
   void SetTotalTimeText(const std::string& text) override { total = text; }
   void SetShowTimeText(const std::string& text) override { showTime = text; }
   void SetShowOverview(const ShowOverview& shown) override { overview = shown; }
@@ -28,6 +29,7 @@ class RecordingTimeline : public TimelineView {
 
   std::array<std::string, kTimelineSlots> numbers, names, properties;
   std::array<RecordingCanvas, kTimelineSlots> boxes;
+  std::array<bool, kTimelineSlots> selected{};
   std::string total = "unset";
   std::string showTime = "unset";
   ShowOverview overview;
@@ -104,6 +106,17 @@ TEST_F(TimelineTest, TwelveEntriesAtPositionOneShowSixToFifteen) {
   }
   EXPECT_EQ(show.PageTime, expected);  // entries 6 to 12 only
   EXPECT_EQ(view.total, "15,75");
+}
+
+TEST_F(TimelineTest, SelectedEntriesOnViewAreMarkedAndOthersNot) {
+  for (int i = 1; i <= 12; ++i) AddShowItem(show, Entry(file, 9, 0.5f));
+  show.Selection.entries = {2, 7, 12, 13};  // 13 lies past the show
+  show.TimelineValue = 1;
+  Refresh();
+  for (int k = 0; k < kTimelineSlots; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(view.selected[k], k == 1 || k == 6);  // entries 7 and 12
+  }
 }
 
 TEST_F(TimelineTest, TheThumbnailIsTheSectionAtTheFirstFrameOffset) {

@@ -95,8 +95,10 @@ class ShowFileCommandsTest : public testing::Test {
   RecordingMessages messages;
   ScriptedEventPump pump;
   int redraws = 0;
+  ShowHistory history{state.Show, [](const std::vector<int>&, bool) {}};
   ShowFileCommands commands{&window,
                             state.Show,
+                            history,
                             state.WindowClosed,
                             messages,
                             pump,
@@ -382,7 +384,7 @@ TEST_F(ShowFileCommandsTest, OpenAsksBeforeAChangedShowGoes) {
     AddEntries(3);
     messages.shown.clear();
     messages.answers = {c.answer};
-    ShowFileCommands fresh{&window, state.Show, state.WindowClosed, messages, pump, [] {}};
+    ShowFileCommands fresh{&window, state.Show, history, state.WindowClosed, messages, pump, [] {}};
     FileDialogAnswers answers(dir.path(), c.names);
     fresh.OpenProject();
     EXPECT_EQ(answers.modes, c.dialogs);

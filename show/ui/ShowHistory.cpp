@@ -1,0 +1,175 @@
+#include "show/ui/ShowHistory.h"
+
+#include <QUndoCommand>
+
+namespace vmb {
+
+// A change of the show that can be undone; each step tells the history what it touched.
+class ShowHistory::Command : public QUndoCommand {
+ public:
+  Command(ShowHistory& history, const QString& text) : history_(history) { setText(text); }
+
+ protected:
+  ShowState& show() { return history_.show_; }
+  void Stepped(const std::vector<int>& touched, bool always = false) {
+    history_.Stepped(touched, always);
+  }
+
+ private:
+  ShowHistory& history_;
+};
+
+class ShowHistory::PutCommand : public Command {
+ public:
+  PutCommand(ShowHistory& history, const QString& text, std::vector<NumberedEntry> entries)
+      : Command(history, text), entries_(std::move(entries)) {}
+  void redo() override {
+    if (PutEntries(show(), entries_)) Stepped(NumbersOf(entries_));
+  }
+  void undo() override {
+    TakeEntries(show(), NumbersOf(entries_));
+    Stepped({});
+  }
+
+ private:
+  std::vector<NumberedEntry> entries_;
+};
+
+class ShowHistory::TakeCommand : public Command {
+ public:
+  TakeCommand(ShowHistory& history, const QString& text, std::vector<int> numbers)
+      : Command(history, text), numbers_(std::move(numbers)) {}
+  void redo() override {
+    taken_ = TakeEntries(show(), numbers_);
+    Stepped({});
+  }
+  void undo() override {
+    if (PutEntries(show(), taken_)) Stepped(numbers_);
+  }
+
+ private:
+  std::vector<int> numbers_;
+  std::vector<NumberedEntry> taken_;
+};
+
+class ShowHistory::MoveCommand : public Command {
+ public:
+  MoveCommand(ShowHistory& history, const QString& text, std::vector<int> from, std::vector<int> to)
+      : Command(history, text), from_(std::move(from)), to_(std::move(to)) {}
+  void redo() override {
+    if (MoveEntries(show(), from_, to_)) Stepped(to_, true);
+  }
+  void undo() override {
+    if (MoveEntries(show(), to_, from_)) Stepped(from_, true);
+  }
+
+ private:
+  std::vector<int> from_, to_;
+};
+
+class ShowHistory::ReplaceCommand : public Command {
+ public:
+  ReplaceCommand(ShowHistory& history, const QString& text, int number, ShowItem before,
+                 ShowItem after)
+      : Command(history, text),
+        number_(number),
+        before_(std::move(before)),
+        after_(std::move(after)) {}
+  void redo() override { Set(after_); }
+  void undo() override { Set(before_); }
+
+ private:
+  void Set(const ShowItem& item) {
+    show().ShowItems[std::size_t(number_)] = item;
+    Stepped({number_});
+  }
+  int number_;
+  ShowItem before_, after_;
+};
+
+// New and Open: the whole show and the name of its project.
+class ShowHistory::ShowCommand : public Command {
+ public:
+  ShowCommand(ShowHistory& history, const QString& text, std::vector<ShowItem> before,
+              std::string beforeName, std::vector<ShowItem> after, std::string afterName)
+      : Command(history, text),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        beforeName_(std::move(beforeName)),
+        afterName_(std::move(afterName)) {}
+  void redo() override { Set(after_, afterName_); }
+  void undo() override { Set(before_, beforeName_); }
+
+ private:
+  void Set(const std::vector<ShowItem>& entries, const std::string& name) {
+    SetEntries(show(), entries);
+    // Saving under the project's name then writes the show that came from it.
+    show().ProjectName = name;
+    Stepped({});
+  }
+  std::vector<ShowItem> before_, after_;
+  std::string beforeName_, afterName_;
+};
+
+ShowHistory::ShowHistory(ShowState& show, Changed changed, QObject* parent)
+    : QObject(parent), show_(show), changed_(std::move(changed)) {
+  setObjectName("ShowHistory");
+  stack_.setObjectName("ShowHistoryStack");
+  // Every step and every new point of no change settle whether the show has changed.
+  connect(&stack_, &QUndoStack::indexChanged, this, [this] { show_.Changed = !stack_.isClean(); });
+  connect(&stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { show_.Changed = !clean; });
+}
+
+void ShowHistory::Push(Command* command) {
+  pushing_ = true;
+  stack_.push(command);
+  pushing_ = false;
+}
+
+void ShowHistory::Stepped(const std::vector<int>& touched, bool always) {
+  SelectEntries(show_.Selection, pushing_ && selectOnPush_ ? *selectOnPush_ : touched);
+  KeepSelectionWithin(show_.Selection, ShowEntries(show_));
+  changed_(touched, always || !pushing_);
+}
+
+Status ShowHistory::Put(const QString& text, std::vector<NumberedEntry> entries,
+                        std::optional<std::vector<int>> selectAfter) {
+  if (Status room = CheckRoomFor(show_, entries.size()); !room) return room;
+  selectOnPush_ = std::move(selectAfter);
+  Push(new PutCommand(*this, text, std::move(entries)));
+  selectOnPush_.reset();
+  return {};
+}
+
+void ShowHistory::Take(const QString& text, std::vector<int> numbers) {
+  if (numbers.empty()) return;
+  Push(new TakeCommand(*this, text, std::move(numbers)));
+}
+
+void ShowHistory::Move(const QString& text, std::vector<int> from, std::vector<int> to) {
+  if (from.empty() || from == to) return;
+  Push(new MoveCommand(*this, text, std::move(from), std::move(to)));
+}
+
+void ShowHistory::Replaced(int number, ShowItem before) {
+  const ShowItem after = show_.ShowItems[std::size_t(number)];
+  if (after == before) return;
+  Push(
+      new ReplaceCommand(*this, tr("Edit entry %1").arg(number), number, std::move(before), after));
+}
+
+void ShowHistory::ShowReplaced(const QString& text, std::vector<ShowItem> before,
+                               std::string beforeName) {
+  std::vector<ShowItem> after = EntriesOf(show_);
+  if (after != before || beforeName != show_.ProjectName)
+    Push(new ShowCommand(*this, text, std::move(before), std::move(beforeName), std::move(after),
+                         show_.ProjectName));
+  Saved();
+}
+
+void ShowHistory::Saved() {
+  stack_.setClean();
+  show_.Changed = false;
+}
+
+}  // namespace vmb
