@@ -7,18 +7,17 @@
 
 namespace vmb {
 
-RecentShowsMenu::RecentShowsMenu(std::filesystem::path folder, const Status& folderWritable,
+RecentShowsMenu::RecentShowsMenu(const std::filesystem::path& folder, const Status& folderWritable,
                                  Messages& messages, std::function<void(const std::string&)> open,
                                  QWidget* parent)
     : QMenu(tr("Open &Recent"), parent),
-      folder_(std::move(folder)),
+      folder_(folder),
       folderWritable_(folderWritable),
       messages_(messages),
       open_(std::move(open)) {
   setObjectName("mnuOpenRecent");
-  // Another program of the same settings folder may have changed the list since.
+  // The list is read as the menu opens: the settings folder is chosen after the window is made.
   connect(this, &QMenu::aboutToShow, this, &RecentShowsMenu::Fill);
-  Fill();
 }
 
 void RecentShowsMenu::Fill() {

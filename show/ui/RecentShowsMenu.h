@@ -17,8 +17,10 @@ namespace vmb {
 class RecentShowsMenu : public QMenu {
   Q_OBJECT
  public:
-  RecentShowsMenu(std::filesystem::path folder, const Status& folderWritable, Messages& messages,
-                  std::function<void(const std::string&)> open, QWidget* parent = nullptr);
+  // `folder` and `folderWritable` are read at each use.
+  RecentShowsMenu(const std::filesystem::path& folder, const Status& folderWritable,
+                  Messages& messages, std::function<void(const std::string&)> open,
+                  QWidget* parent = nullptr);
 
   // Puts the show at `path` at the top of the list.
   void Remember(const std::string& path);
@@ -30,7 +32,7 @@ class RecentShowsMenu : public QMenu {
   // Writes a change of the list, or tells why it could not be written.
   void Change(const Status& written);
 
-  std::filesystem::path folder_;
+  const std::filesystem::path& folder_;
   const Status& folderWritable_;
   Messages& messages_;
   std::function<void(const std::string&)> open_;

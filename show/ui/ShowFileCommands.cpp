@@ -168,8 +168,8 @@ bool ShowFileCommands::SaveTo(const std::string& path) {
     messages_.Tell(saved.failure());
     return false;
   }
-  history_.Saved();
   show_.ProjectName = path;
+  history_.Saved();
   emit projectNamed(path);
   return true;
 }

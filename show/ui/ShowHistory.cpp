@@ -1,6 +1,7 @@
 #include "show/ui/ShowHistory.h"
 
 #include <QUndoCommand>
+#include <algorithm>
 
 namespace vmb {
 
@@ -115,12 +116,20 @@ ShowHistory::ShowHistory(ShowState& show, Changed changed, QObject* parent)
     : QObject(parent), show_(show), changed_(std::move(changed)) {
   setObjectName("ShowHistory");
   stack_.setObjectName("ShowHistoryStack");
-  // Every step and every new point of no change settle whether the show has changed.
-  connect(&stack_, &QUndoStack::indexChanged, this, [this] { show_.Changed = !stack_.isClean(); });
-  connect(&stack_, &QUndoStack::cleanChanged, this, [this](bool clean) { show_.Changed = !clean; });
+  // Every step settles whether the show has changed.
+  connect(&stack_, &QUndoStack::indexChanged, this, &ShowHistory::Settle);
+}
+
+void ShowHistory::Settle() {
+  show_.Changed =
+      std::none_of(cleanPoints_.begin(), cleanPoints_.end(), [this](const CleanPoint& p) {
+        return p.index == stack_.index() && p.name == show_.ProjectName;
+      });
 }
 
 void ShowHistory::Push(Command* command) {
+  // The steps after the current one go with the push, and so do their points.
+  std::erase_if(cleanPoints_, [this](const CleanPoint& p) { return p.index > stack_.index(); });
   pushing_ = true;
   stack_.push(command);
   pushing_ = false;
@@ -168,8 +177,12 @@ void ShowHistory::ShowReplaced(const QString& text, std::vector<ShowItem> before
 }
 
 void ShowHistory::Saved() {
-  stack_.setClean();
-  show_.Changed = false;
+  // The file now holds this point's show, and no longer what it held at the earlier points.
+  const std::string& name = show_.ProjectName;
+  if (!name.empty())
+    std::erase_if(cleanPoints_, [&](const CleanPoint& p) { return p.name == name; });
+  cleanPoints_.push_back({stack_.index(), name});
+  Settle();
 }
 
 }  // namespace vmb

@@ -14,8 +14,9 @@
 namespace vmb {
 
 // The window's history of changes to the show, for undo and redo: each change is a command
-// on Qt's undo stack. The show counts as changed exactly while the history stands away from
-// the point where it was last opened, saved or started afresh.
+// on Qt's undo stack. The show counts as changed except at the points of the history where it
+// is what its project file holds: where it was last saved under its name or opened from it, or
+// started afresh without a name.
 class ShowHistory : public QObject {
   Q_OBJECT
  public:
@@ -52,14 +53,22 @@ class ShowHistory : public QObject {
   class ShowCommand;
 
   void Push(Command* command);
+  // The show is unchanged at a point where it was saved or opened under its current name.
+  void Settle();
   // A step of a command is over: selects `touched` and follows the history's change state.
   void Stepped(const std::vector<int>& touched, bool always);
 
   ShowState& show_;
   Changed changed_;
-  QUndoStack stack_;
+  struct CleanPoint {
+    int index;         // on the stack
+    std::string name;  // the project's
+  };
+  std::vector<CleanPoint> cleanPoints_{{0, ""}};  // the empty show of the start
   bool pushing_ = false;
   std::optional<std::vector<int>> selectOnPush_;  // what a change selects as it is first made
+  // Last, so that it goes first: it tells of its index while it empties.
+  QUndoStack stack_;
 };
 
 }  // namespace vmb

@@ -28,13 +28,16 @@ TEST_F(MainFormTest, HasItsCaptionPanelsAndMenusInOrder) {
   QStringList menus;
   // The captions without the ampersands that mark their access keys.
   for (QAction* a : window.menuBar()->actions()) menus << QString(a->text()).remove('&');
-  EXPECT_EQ(menus, (QStringList{"File", "Show", "System", "About"}));
+  EXPECT_EQ(menus, (QStringList{"File", "Edit", "Show", "System", "About"}));
   auto items = [](QMenu* m) {
     QStringList texts;
     for (QAction* a : m->actions()) texts << QString(a->text()).remove('&');
     return texts;
   };
-  EXPECT_EQ(items(window.mnuFile), (QStringList{"New", "Open", "Save", "Edit list"}));
+  EXPECT_EQ(items(window.mnuFile),
+            (QStringList{"New", "Open", "Open Recent", "Save", "Save As", "Edit list"}));
+  EXPECT_EQ(items(window.mnuEdit), (QStringList{"Undo", "Redo", "", "Copy", "Paste", "Delete", "",
+                                                "Move earlier", "Move later", "Select all"}));
   EXPECT_EQ(items(window.mnuShow), (QStringList{"Preview", "Output", "Export ILDA"}));
   EXPECT_EQ(items(window.mnuSystem), (QStringList{"DAC", "Color remap", "Options"}));
   EXPECT_EQ(window.mnuAbout->menu(), nullptr);

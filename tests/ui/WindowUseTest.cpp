@@ -98,19 +98,22 @@ TEST_F(WindowUseTest, MenusOpenByAccessKeyAndByF10) {
   MainForm& window = Shown();
   const std::vector<std::pair<QAction*, QString>> menus = {
       {window.mnuFile->menuAction(), "&File"},
+      {window.mnuEdit->menuAction(), "&Edit"},
       {window.mnuShow->menuAction(), "&Show"},
       {window.mnuSystem->menuAction(), "S&ystem"},
       {window.mnuAbout, "&About"}};
   for (const auto& [action, caption] : menus) EXPECT_EQ(action->text(), caption);
   // Within each menu no two items share an access key.
-  for (QMenu* menu : {window.mnuFile, window.mnuShow, window.mnuSystem}) {
+  for (QMenu* menu : {window.mnuFile, window.mnuEdit, window.mnuShow, window.mnuSystem}) {
     QSet<QChar> keys;
     for (QAction* item : menu->actions()) {
+      if (item->isSeparator()) continue;
       const qsizetype at = item->text().indexOf('&');
       ASSERT_GE(at, 0) << item->text().toStdString();
       keys.insert(item->text().at(at + 1).toLower());
     }
-    EXPECT_EQ(keys.size(), menu->actions().size());
+    EXPECT_EQ(keys.size(), std::count_if(menu->actions().begin(), menu->actions().end(),
+                                         [](QAction* item) { return !item->isSeparator(); }));
   }
 
   QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
