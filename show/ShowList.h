@@ -74,7 +74,8 @@ struct ShowState {
   bool ItemAdded = false;
 
   // The show differs from what was last opened, saved or started afresh: every change of the
-  // list sets it; New, Open and a successful Save clear it.
+  // list sets it; New, Open and a successful Save clear it, and the window's history settles it
+  // after each undo and redo.
   bool Changed = false;
 
   // HScroll1: Max 1 and position 0 at start.

@@ -116,8 +116,15 @@ ShowHistory::ShowHistory(ShowState& show, Changed changed, QObject* parent)
     : QObject(parent), show_(show), changed_(std::move(changed)) {
   setObjectName("ShowHistory");
   stack_.setObjectName("ShowHistoryStack");
+  // The show as the history finds it is what its file holds, unless it has changed.
+  if (!show_.Changed) cleanPoints_.push_back({0, show_.ProjectName});
   // Every step settles whether the show has changed.
   connect(&stack_, &QUndoStack::indexChanged, this, &ShowHistory::Settle);
+}
+
+ShowHistory::~ShowHistory() {
+  // The stack tells of its index as it empties.
+  disconnect(&stack_, nullptr, this, nullptr);
 }
 
 void ShowHistory::Settle() {

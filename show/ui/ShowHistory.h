@@ -25,6 +25,8 @@ class ShowHistory : public QObject {
   // a change as it is first made leaves the timeline's page where it is.
   using Changed = std::function<void(const std::vector<int>& touched, bool bringOnView)>;
   ShowHistory(ShowState& show, Changed changed, QObject* parent = nullptr);
+  // The show outlives the window's history, and keeps its change state as it is.
+  ~ShowHistory() override;
 
   QUndoStack& stack() { return stack_; }
 
@@ -64,10 +66,9 @@ class ShowHistory : public QObject {
     int index;         // on the stack
     std::string name;  // the project's
   };
-  std::vector<CleanPoint> cleanPoints_{{0, ""}};  // the empty show of the start
+  std::vector<CleanPoint> cleanPoints_;
   bool pushing_ = false;
   std::optional<std::vector<int>> selectOnPush_;  // what a change selects as it is first made
-  // Last, so that it goes first: it tells of its index while it empties.
   QUndoStack stack_;
 };
 

@@ -106,14 +106,15 @@ TEST_F(WindowUseTest, MenusOpenByAccessKeyAndByF10) {
   // Within each menu no two items share an access key.
   for (QMenu* menu : {window.mnuFile, window.mnuEdit, window.mnuShow, window.mnuSystem}) {
     QSet<QChar> keys;
+    qsizetype items = 0;
     for (QAction* item : menu->actions()) {
       if (item->isSeparator()) continue;
       const qsizetype at = item->text().indexOf('&');
       ASSERT_GE(at, 0) << item->text().toStdString();
       keys.insert(item->text().at(at + 1).toLower());
+      ++items;
     }
-    EXPECT_EQ(keys.size(), std::count_if(menu->actions().begin(), menu->actions().end(),
-                                         [](QAction* item) { return !item->isSeparator(); }));
+    EXPECT_EQ(keys.size(), items);
   }
 
   QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
