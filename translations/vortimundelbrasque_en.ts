@@ -381,6 +381,18 @@
         <source>&amp;About</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save &amp;As</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove last entry</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::NewPath</name>
@@ -582,6 +594,21 @@
     </message>
 </context>
 <context>
+    <name>vmb::RecentShowsMenu</name>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No recent shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The show %1 is gone; it has been taken off the list of recent shows.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>vmb::Remap</name>
     <message>
         <source>Remap Colors</source>
@@ -627,6 +654,69 @@
     </message>
 </context>
 <context>
+    <name>vmb::ShowEditing</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move &amp;earlier</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move &amp;later</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select &amp;all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entry %1 is selected in the timeline. Add the new entry at the end of the show, or insert it in front of entry %1?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Append</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Insert before %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>vmb::ShowFileCommands</name>
     <message>
         <source>Standard ILDA form (frames numbered from 0, an end section after the last)</source>
@@ -646,6 +736,21 @@
     </message>
     <message>
         <source>Export</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vmb::ShowHistory</name>
+    <message>
+        <source>Edit entry %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -382,6 +382,18 @@
         <source>&amp;About</source>
         <translation>&amp;О программе</translation>
     </message>
+    <message>
+        <source>Save &amp;As</source>
+        <translation>Сохранить &amp;как</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>Remove last entry</source>
+        <translation>Удалить последний элемент</translation>
+    </message>
 </context>
 <context>
     <name>vmb::NewPath</name>
@@ -583,6 +595,21 @@
     </message>
 </context>
 <context>
+    <name>vmb::RecentShowsMenu</name>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>Последние &amp;шоу</translation>
+    </message>
+    <message>
+        <source>No recent shows</source>
+        <translation>Последних шоу нет</translation>
+    </message>
+    <message>
+        <source>The show %1 is gone; it has been taken off the list of recent shows.</source>
+        <translation>Шоу %1 больше нет; оно убрано из списка последних шоу.</translation>
+    </message>
+</context>
+<context>
     <name>vmb::Remap</name>
     <message>
         <source>Remap Colors</source>
@@ -628,6 +655,69 @@
     </message>
 </context>
 <context>
+    <name>vmb::ShowEditing</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Отменить</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Повторить</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копировать</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>&amp;Вставить</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Удалить</translation>
+    </message>
+    <message>
+        <source>Move &amp;earlier</source>
+        <translation>Сдвинуть &amp;раньше</translation>
+    </message>
+    <message>
+        <source>Move &amp;later</source>
+        <translation>Сдвинуть по&amp;зже</translation>
+    </message>
+    <message>
+        <source>Select &amp;all</source>
+        <translation>Выделить в&amp;сё</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>Перемещение</translation>
+    </message>
+    <message>
+        <source>Paste</source>
+        <translation>Вставка</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Удаление</translation>
+    </message>
+    <message>
+        <source>Entry %1 is selected in the timeline. Add the new entry at the end of the show, or insert it in front of entry %1?</source>
+        <translation>Элемент %1 выделен на шкале времени. Добавить новый элемент в конец шоу или вставить его перед элементом %1?</translation>
+    </message>
+    <message>
+        <source>&amp;Append</source>
+        <translation>&amp;В конец</translation>
+    </message>
+    <message>
+        <source>&amp;Insert before %1</source>
+        <translation>В&amp;ставить перед %1</translation>
+    </message>
+    <message>
+        <source>Add %1</source>
+        <translation>Добавление %1</translation>
+    </message>
+</context>
+<context>
     <name>vmb::ShowFileCommands</name>
     <message>
         <source>Standard ILDA form (frames numbered from 0, an end section after the last)</source>
@@ -648,6 +738,21 @@
     <message>
         <source>Export</source>
         <translation>Экспорт</translation>
+    </message>
+    <message>
+        <source>New</source>
+        <translation>Новый проект</translation>
+    </message>
+    <message>
+        <source>Open %1</source>
+        <translation>Открытие %1</translation>
+    </message>
+</context>
+<context>
+    <name>vmb::ShowHistory</name>
+    <message>
+        <source>Edit entry %1</source>
+        <translation>Изменение элемента %1</translation>
     </message>
 </context>
 <context>
