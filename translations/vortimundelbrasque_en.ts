@@ -607,6 +607,10 @@
         <source>The show %1 is gone; it has been taken off the list of recent shows.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The show %1 is gone.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::Remap</name>

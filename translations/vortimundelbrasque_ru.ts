@@ -608,6 +608,10 @@
         <source>The show %1 is gone; it has been taken off the list of recent shows.</source>
         <translation>Шоу %1 больше нет; оно убрано из списка последних шоу.</translation>
     </message>
+    <message>
+        <source>The show %1 is gone.</source>
+        <translation>Шоу %1 больше нет.</translation>
+    </message>
 </context>
 <context>
     <name>vmb::Remap</name>

@@ -52,12 +52,12 @@ void RecentShowsMenu::Choose(const std::string& path) {
     open_(path);
     return;
   }
+  // A settings folder that takes no changes keeps the show on its list.
+  const QString note =
+      folderWritable_ ? tr("The show %1 is gone; it has been taken off the list of recent shows.")
+                      : tr("The show %1 is gone.");
+  messages_.Show(note.arg(FromBytes(path)).toStdString(), kProgramName, MessageIcon::Information);
   if (folderWritable_) Change(ForgetRecentShow(folder_, path));
-  messages_.Show(tr("The show %1 is gone; it has been taken off the list of recent shows.")
-                     .arg(FromBytes(path))
-                     .toStdString(),
-                 kProgramName, MessageIcon::Information);
-  Fill();
 }
 
 void RecentShowsMenu::Change(const Status& written) {
