@@ -1,5 +1,7 @@
 #include "app/ui/SingleInstance.h"
 
+#include <QPointer>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,7 +69,7 @@ InstanceServer::InstanceServer(const std::filesystem::path& folder, Open open, Q
 void InstanceServer::TakeConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket = QPointer(socket)] {
       if (!socket->canReadLine()) {
         if (socket->bytesAvailable() > kMostRequestBytes) socket->abort();
         return;
@@ -75,6 +77,9 @@ void InstanceServer::TakeConnection() {
       const QByteArray line = socket->readLine();
       const std::string target = line.left(line.size() - 1).toStdString();
       const std::string answer = open_(target.empty() ? std::nullopt : std::optional(target));
+      // Opening can show a message box, in whose event loop a caller that gave up waiting has
+      // gone and its socket with it.
+      if (socket == nullptr) return;
       socket->write(QByteArray::fromStdString(answer) + '\n');
       socket->disconnectFromServer();
     });

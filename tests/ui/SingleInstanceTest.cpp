@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocalSocket>
+#include <QTest>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -57,6 +58,32 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentToTheRunningProgramAndEnds) {
   const CliResult ended = first.Wait();
   EXPECT_EQ(ended.signal, SIGTERM) << ended.err;
   EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the program";
+}
+
+// A caller that gives up while the program is still opening (a message box of the opening runs
+// its own event loop) takes its socket with it; the answer then goes to no one.
+TEST(SingleInstance, ACallerThatLeavesWhileItsTargetOpensIsNotAnswered) {
+  TempDir settings, runtime;
+  std::filesystem::permissions(runtime.path(), std::filesystem::perms::owner_all);
+  ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1), 0);
+  QLocalSocket caller;
+  int opened = 0;
+  InstanceServer server(
+      settings.path(),
+      [&](const std::optional<std::string>& target) {
+        ++opened;
+        EXPECT_EQ(target, std::optional<std::string>("show.lsp"));
+        caller.abort();
+        QTest::qWait(300);  // as a message box's loop would, while the caller's socket goes
+        return std::string("the running program opened show.lsp");
+      },
+      nullptr);
+  caller.connectToServer(InstanceName(settings.path()));
+  ASSERT_TRUE(caller.waitForConnected(1000));
+  caller.write("show.lsp\n");
+  caller.flush();
+  for (int k = 0; k < 50 && opened == 0; ++k) QTest::qWait(20);
+  EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
