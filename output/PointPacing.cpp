@@ -34,8 +34,31 @@ double CountSecondsOf(float speedFactor) {
   return 1.0 / (double(speedFactor) * kCountsASecondAtFactorOne);
 }
 
+void ItemRateMeter::BeginItem(std::int32_t pointRate) {
+  asked_ = std::max<std::int32_t>(pointRate, 1);
+  started_ = false;
+  points_ = 0;
+}
+
+void ItemRateMeter::Start(double now) {
+  if (started_) return;
+  started_ = true;
+  start_ = now;
+}
+
+void ItemRateMeter::CountHeld(double points, double sent, double due, double end) {
+  Count(end >= due || due <= sent ? points : points * std::max(0.0, end - sent) / (due - sent));
+}
+
+std::optional<ItemRate> ItemRateMeter::End(double now) const {
+  if (!started_) return std::nullopt;
+  const double seconds = now - start_;
+  return ItemRate{asked_, seconds > 0 ? std::max(0.0, points_) / seconds : 0, false};
+}
+
 void PointPacing::BeginItem(std::int32_t pointRate, std::int32_t formulaDelay,
                             double countSeconds) {
+  rate_.BeginItem(pointRate);
   asked_ = std::max<std::int32_t>(pointRate, 1);
   pointSeconds_ = 1.0 / asked_;
   countSeconds_ = countSeconds;
@@ -43,7 +66,6 @@ void PointPacing::BeginItem(std::int32_t pointRate, std::int32_t formulaDelay,
   blockPoints_ = countSeconds > 0 ? std::clamp<std::int64_t>(std::int64_t(asked_ * kBlockSeconds),
                                                              1, kMostBlockPoints)
                                   : kMostBlockPoints;
-  itemPoints_ = 0;
   frameEnd_ = -1;
   frameWork_ = 0;
   outOfReach_ = false;
@@ -68,8 +90,9 @@ void PointPacing::EndFrame() {
 std::int32_t PointPacing::Delay(std::int64_t points) {
   if (countSeconds_ <= 0) return delay_;
   const double now = clock_();
-  if (itemPoints_ == 0) {
-    itemStart_ = due_ = windowStart_ = now;
+  if (!rate_.Measured()) {
+    rate_.Start(now);
+    due_ = windowStart_ = now;
     windowPoints_ = 0;
     windowWork_ = 0;
   } else if (now - windowStart_ >= kWindowSeconds) {
@@ -77,7 +100,7 @@ std::int32_t PointPacing::Delay(std::int64_t points) {
   }
   due_ += double(points) * pointSeconds_;
   windowPoints_ += points;
-  itemPoints_ += points;
+  rate_.Count(double(points));
   return delay_;
 }
 
@@ -108,9 +131,9 @@ void PointPacing::CloseWindow(double now) {
 }
 
 ItemRate PointPacing::EndItem() {
-  const double seconds = clock_() - itemStart_;
-  const double reached = seconds > 0 ? double(itemPoints_) / seconds : 0;
-  return {asked_, reached, outOfReach_ && reached < asked_};
+  ItemRate rate = rate_.End(clock_()).value_or(ItemRate{asked_});
+  rate.outOfReach = outOfReach_ && rate.reached < asked_;
+  return rate;
 }
 
 }  // namespace vmb

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/Clock.h"
@@ -26,6 +27,32 @@ std::string OutOfReachNote(int item, const ItemRate& rate);
 // points a second at 1,000 counts, divided by 30,000. 0 for a factor that is not finite and
 // positive, which leaves nothing to correct by.
 double CountSecondsOf(float speedFactor);
+
+// The rate an output's points reached over a show item, on the clock it paces by: the points it
+// handed on to its DAC over the time from the first of them to the item's end.
+class ItemRateMeter {
+ public:
+  // A show item starts, its points asked at `pointRate` a second.
+  void BeginItem(std::int32_t pointRate);
+  // The item's points start to go out at `now`; only the first call counts.
+  void Start(double now);
+  // `points` more have gone out.
+  void Count(double points) { points_ += points; }
+  // A frame of `points` (all its repeats), sent at `sent` and held until it was due at `due`,
+  // whose hold ended at `end`: a stop that cut the hold short leaves the share not yet scanned
+  // uncounted.
+  void CountHeld(double points, double sent, double due, double end);
+  // Whether the item's points started to go out.
+  bool Measured() const { return started_; }
+  // The item has ended at `now`: the rate its points reached, when they started to go out.
+  std::optional<ItemRate> End(double now) const;
+
+ private:
+  std::int32_t asked_ = 0;
+  bool started_ = false;
+  double start_ = 0;
+  double points_ = 0;
+};
 
 // Holds the points of a busy-waiting engine to the rate asked, by the clock. A wait count
 // costs up to twice as much in one run as in another on a loaded machine, and a point costs its
@@ -67,7 +94,7 @@ class PointPacing {
   // The wait count of each of the next `points` points, before they are sent.
   std::int32_t Delay(std::int64_t points);
   // The item has ended: the rate its points reached, when it was paced and sent any.
-  bool Measured() const { return countSeconds_ > 0 && itemPoints_ > 0; }
+  bool Measured() const { return countSeconds_ > 0 && rate_.Measured(); }
   ItemRate EndItem();
 
  private:
@@ -80,8 +107,7 @@ class PointPacing {
   double countSeconds_ = 0;
   std::int32_t delay_ = 0;
   std::int64_t blockPoints_ = kMostBlockPoints;
-  double itemStart_ = 0;
-  std::int64_t itemPoints_ = 0;
+  ItemRateMeter rate_;
   double due_ = 0;        // when the points sent so far are due to have gone out
   double frameEnd_ = -1;  // when the last frame's points ended, -1 before the item's first
   double frameWork_ = 0;  // what the work before this frame takes from each of its points

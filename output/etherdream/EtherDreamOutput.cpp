@@ -103,6 +103,11 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
       const Result<bool> taken = SendPoints(frame, next, count, rate);
       if (!taken) return taken.failure();
       if (*taken) {
+        if (!rate_.Measured()) {
+          rate_.Start(itemStart_);
+          rate_.Count(heldAtItemStart_);
+        }
+        rate_.Count(double(count));
         next += count;
       } else if (Status tended = Tend(kPacingSliceSeconds); !tended) {
         return tended;  // refused: tried again in a moment
@@ -118,6 +123,17 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
       return tended;
   }
   return {};
+}
+
+void EtherDreamOutput::BeginItem(std::int32_t pointRate) {
+  rate_.BeginItem(pointRate);
+  itemStart_ = link_.clock();
+  heldAtItemStart_ = EstimatedFullness();
+}
+
+std::optional<ItemRate> EtherDreamOutput::EndItem() {
+  if (rate_.Measured()) rate_.Count(-EstimatedFullness());
+  return rate_.End(link_.clock());
 }
 
 void EtherDreamOutput::Rest() {

@@ -43,6 +43,10 @@ class EtherDreamOutput : public FrameOutput {
   std::string Name() const override;
   // Connects, takes the DAC's greeting, clears an emergency stop and prepares the stream.
   Status Begin() override;
+  void BeginItem(std::int32_t pointRate) override;
+  // The points the DAC played over the item's time, when it was handed any: those it held at
+  // the item's start and those it was handed, less those that still wait in its buffer.
+  std::optional<ItemRate> EndItem() override;
   // Puts the frame's points, Repeat times over, into the buffer as it has room, and returns once
   // the last is in; the DAC plays them on its own clock. A failure means the laser went away.
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override;
@@ -116,6 +120,9 @@ class EtherDreamOutput : public FrameOutput {
   std::vector<std::uint8_t> inbox_;
   bool noted_[kTroubles] = {};
   std::vector<std::string> notes_;
+  ItemRateMeter rate_;
+  double itemStart_ = 0;
+  double heldAtItemStart_ = 0;
 };
 
 }  // namespace vmb

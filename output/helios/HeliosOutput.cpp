@@ -80,6 +80,10 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
     showStart_ = now;
     showTime_ = 0;
   }
+  showTime_ += frame.Repeat * double(frame.Points.size()) / frame.PointRate;
+  const double due = showStart_ + showTime_;
+  const double points = double(frame.Points.size()) * frame.Repeat;
+  rate_.Start(now);
   // A whole frame goes once: the DAC shows it again until the next comes. The pieces of a split
   // frame go Repeat times over, each as soon as the DAC is ready: it starts each when the one
   // before has been scanned, so that they follow each other without a gap.
@@ -88,14 +92,15 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
     for (std::size_t piece = 0; piece < frames_.Count(); ++piece) {
       const Result<bool> ready = WaitReady(&pacing, playing_);
       if (!ready) return ready.failure();
-      if (!*ready) return {};
+      if (!*ready) {
+        rate_.CountHeld(points, now, due, link_.clock());
+        return {};
+      }
       if (Status sent = SendFrame(piece); !sent) return sent;
     }
   }
-  showTime_ += frame.Repeat * double(frame.Points.size()) / frame.PointRate;
-  const double due = showStart_ + showTime_;
-  for (double at = link_.clock(); at < due; at = link_.clock()) {
-    if (!pacing.KeepGoing()) return {};
+  double at = link_.clock();
+  for (; at < due && pacing.KeepGoing(); at = link_.clock()) {
     if (at - lastAnswer_ >= kCheckSeconds) {
       const Result<std::optional<bool>> status = AskStatus();
       if (!status) return status.failure();
@@ -103,6 +108,7 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
     }
     link_.sleep(std::min(due - at, kPacingSliceSeconds));
   }
+  rate_.CountHeld(points, now, due, at);
   return {};
 }
 

@@ -37,6 +37,9 @@ class HeliosOutput : public FrameOutput {
   std::string Name() const override;
   // Opens the DAC, checks that it answers within a second and opens its shutter.
   Status Begin() override;
+  void BeginItem(std::int32_t pointRate) override { rate_.BeginItem(pointRate); }
+  // The points the DAC was handed to scan over the item's time.
+  std::optional<ItemRate> EndItem() override { return rate_.End(link_.clock()); }
   // Sends the frame and holds it. A frame slower than the DAC's lowest rate fails as a notice:
   // it cannot be played here, but the show can go on. Any other failure means the DAC went away.
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override;
@@ -73,6 +76,7 @@ class HeliosOutput : public FrameOutput {
   bool showStarted_ = false;
   double showStart_ = 0;
   double showTime_ = 0;  // seconds of the frames played since the show's start
+  ItemRateMeter rate_;
 };
 
 }  // namespace vmb

@@ -82,12 +82,14 @@ Status IdnOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
     showTime_ = 0;
   }
   if (Status sent = SendFrame(frame.Points, duration, axes_); !sent) return sent;
+  rate_.Start(now);
   showTime_ += frame.Repeat * scanSeconds;
   const double due = showStart_ + showTime_;
-  for (double at = link_.clock(); at < due; at = link_.clock()) {
-    if (!pacing.KeepGoing()) return {};
+  const double points = double(frame.Points.size()) * frame.Repeat;
+  double at = link_.clock();
+  for (; at < due && pacing.KeepGoing(); at = link_.clock())
     if (Status tended = Tend(std::min(due - at, kPacingSliceSeconds)); !tended) return tended;
-  }
+  rate_.CountHeld(points, now, due, at);
   return {};
 }
 

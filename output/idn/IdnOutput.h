@@ -40,6 +40,9 @@ class IdnOutput : public FrameOutput {
   std::string Name() const override;
   // Opens the link and checks that the receiver answers within a second.
   Status Begin() override;
+  void BeginItem(std::int32_t pointRate) override { rate_.BeginItem(pointRate); }
+  // The points the receiver was handed to scan over the item's time.
+  std::optional<ItemRate> EndItem() override { return rate_.End(link_.clock()); }
   // Sends the frame and holds it for Repeat times its scan. A frame whose scan is longer than
   // an IDN frame can last fails as a notice: the frame cannot be played here, but the link is
   // fine and the show can go on. Any other failure means the laser went away.
@@ -78,6 +81,7 @@ class IdnOutput : public FrameOutput {
   double lastPing_ = 0;
   std::optional<double> unansweredSince_;  // when the oldest ping not yet answered went out
   std::uint32_t pings_ = 0;
+  ItemRateMeter rate_;
 };
 
 }  // namespace vmb

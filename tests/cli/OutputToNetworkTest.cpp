@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,17 @@ TEST_F(VmbOutputToIdn, TheStoredChoiceGetsThePointsInOrderWithColoursDurationsAn
   for (const idn::Sample& dark : seen.frames[3].samples)
     EXPECT_EQ(dark, (idn::Sample{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(seen.closingConfigurations.size(), 1u);
+}
+
+TEST_F(VmbOutputToIdn, EachItemTellsTheRateItReachedBesideTheRateAsked) {
+  IdnTestReceiver receiver;
+  const std::string where = "idn:127.0.0.1:" + std::to_string(receiver.Port());
+  const CliResult r =
+      RunVmb({"output", "--settings", dir.path().string(), "--dac", where, project});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* line : {R"(Item 1/ 2: \d+ points a second reached, 30000 asked\n)",
+                           R"(Item 2/ 2: \d+ points a second reached, 10000 asked\n)"})
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(line))) << line << "\n" << r.out;
 }
 
 TEST_F(VmbOutputToIdn, ALaserThatCannotBeReachedIsToldAndFails) {
