@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "show/track/MusicTrack.h"
 
 namespace vmb {
 
@@ -86,6 +89,10 @@ struct ShowState {
   EntrySelection Selection;
   // The project the show was last opened from or saved to; empty for a new show.
   std::string ProjectName;
+  // The music the show is played to, its audio named by an absolute path (TrackInShow); kept
+  // beside the project file, not in it. A track whose audio is gone stays, so that saving the
+  // show keeps it for when the audio is back.
+  std::optional<MusicTrack> Track;
 };
 
 // The entries each step of HScroll1 moves a strip of `count` slots on by: half of them, five of

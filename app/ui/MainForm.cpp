@@ -17,6 +17,7 @@
 #include "app/ui/Options.h"
 #include "base/ui/DialogFrame.h"
 #include "base/ui/Icons.h"
+#include "base/ui/Translations.h"
 #include "output/OutputEngine.h"
 #include "output/PortAccess.h"
 #include "output/helios/libusb/HeliosUsb.h"
@@ -27,11 +28,14 @@
 #include "show/Preview.h"
 #include "show/ProjectFile.h"
 #include "show/ShowEdits.h"
+#include "show/track/FitToBeat.h"
+#include "show/track/TrackLane.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/RecentShowsMenu.h"
 #include "show/ui/ShowEditing.h"
 #include "show/ui/ShowFileCommands.h"
 #include "show/ui/ShowHistory.h"
+#include "show/ui/TrackAnalysis.h"
 
 namespace vmb {
 namespace {
@@ -101,6 +105,12 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
         if (!state_.WindowClosed) RedrawTimeline();
       },
       this);
+  trackAnalysis_ = new TrackAnalysis(this);
+  connect(trackAnalysis_, &TrackAnalysis::progressed, frame3, &TimelinePanel::SetMusicProgress);
+  connect(trackAnalysis_, &TrackAnalysis::finished, this, [this] {
+    frame3->SetMusicProgress(100);
+    if (!state_.WindowClosed) ShowMusic();
+  });
   ConnectBrowserAndPreview();
   ConnectTimeline();
   showFiles_ = new ShowFileCommands(this, state_.Show, *history_, state_.WindowClosed, messages_,
@@ -112,12 +122,15 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
   connect(showFiles_, &ShowFileCommands::projectNamed, mnuOpenRecent, &RecentShowsMenu::Remember);
   connect(mnuEditList, &QAction::triggered, showFiles_, &ShowFileCommands::WriteEditList);
   connect(mnuExport, &QAction::triggered, showFiles_, &ShowFileCommands::ExportIlda);
+  connect(mnuMusicTrack, &QAction::triggered, showFiles_, &ShowFileCommands::ChooseMusicTrack);
   convertMenu_ = new ConvertMenu(*frame2, state_, messages_, this);
   KeepWindowsShownUnderModalDialogs(*this);
 
   // At its least size the window keeps the layout it has always had; it grows from there.
   setMinimumSize(sizeHint());
   resize(minimumSize());
+  leastHeight_ = minimumHeight();
+  timelineHeight_ = frame3->sizeHint().height();
 }
 
 void MainForm::PlaceWindow() {
@@ -168,6 +181,7 @@ void MainForm::BuildMenus() {
   mnuSave = MenuItem(mnuFile, tr("&Save"), "mnuSave");
   mnuSaveAs = MenuItem(mnuFile, tr("Save &As"), "mnuSaveAs");
   mnuEditList = MenuItem(mnuFile, tr("&Edit list"), "mnuEditList");
+  mnuMusicTrack = MenuItem(mnuFile, tr("&Music track..."), "mnuMusicTrack");
   BuildEditMenu();
   mnuShow = menuBar()->addMenu(tr("&Show"));
   mnuShow->setObjectName("mnuShow");
@@ -381,10 +395,40 @@ void MainForm::RedrawTimeline() {
   show.TimelineValue = frame3->HScroll1->value();
   vmb::RefreshTimeline(show, *frame3, state_.Colors, decimalFormat_);
   KeepTimelineFocusOnAnEntry();
+  ShowMusic();
   editing_->UpdateActions();
   QStringList watched;
   for (const std::string& path : PathsOnView(show)) watched.append(FromBytes(path));
   timelineWatch_->Watch(watched);
+}
+
+void MainForm::ShowMusic() {
+  const std::optional<MusicTrack>& track = state_.Show.Track;
+  MusicOnView music;
+  if (track) {
+    music.track = true;
+    music.offset = double(track->offsetMs) / 1000;
+    music.picture = trackAnalysis_->Picture(track->audio);
+    music.times = SlotTimes(state_.Show, music.offset);
+    const QString name = FromBytes(FileNamePart(track->audio));
+    const std::string failure = trackAnalysis_->Failure(track->audio);
+    if (!failure.empty())
+      music.text = tr("Music: %1 cannot be played (%2)")
+                       .arg(name, CoreText(QString::fromStdString(failure)));
+    else if (!music.picture)
+      music.text = tr("Music: %1, reading it...").arg(name);
+    else if (music.picture->beats.tempo > 0)
+      music.text =
+          tr("Music: %1, tempo %2 BPM")
+              .arg(name,
+                   QString::fromStdString(decimalFormat_.TwoDecimals(music.picture->beats.tempo)));
+    else
+      music.text = tr("Music: %1, no beats found").arg(name);
+  }
+  frame3->SetMusic(std::move(music));
+  // The lane and its line take room of their own below the least layout.
+  const int grown = leastHeight_ + std::max(0, frame3->sizeHint().height() - timelineHeight_);
+  if (leastHeight_ > 0 && minimumHeight() != grown) setMinimumHeight(grown);
 }
 
 // A slot that had the focus and shows no entry any more (the strip scrolled past the show's end,
@@ -428,6 +472,15 @@ PlayProperties::Session MainForm::ItemSession() {
   return {state_.Show, state_.ItemIndex, state_.FrameCount, state_.Colors};
 }
 
+void MainForm::OfferBeats(PlayProperties& dialog, int entry) {
+  const std::optional<MusicTrack>& track = state_.Show.Track;
+  if (!track) return;
+  const std::shared_ptr<const TrackPicture> picture = trackAnalysis_->Picture(track->audio);
+  if (!picture) return;
+  dialog.SetBeats(double(track->offsetMs) / 1000 + EntryStart(state_.Show, entry),
+                  picture->beats.beats);
+}
+
 void MainForm::EditTimelineEntry(int slot) {
   // A running animation in the preview box stops before the dialog draws there.
   state_.Preview.StopRequested = true;
@@ -437,6 +490,7 @@ void MainForm::EditTimelineEntry(int slot) {
   if (entry == 0) return;
   const ShowItem before = state_.Show.ShowItems[std::size_t(entry)];
   PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
+  OfferBeats(dialog, entry);
   dialog.Open();
   history_->Replaced(entry, before);
   RedrawTimeline();
@@ -461,6 +515,7 @@ void MainForm::AddBrowserFile(int slot) {
   if (!at) return;
   const int count = state_.Show.ShowCount;
   PlayProperties dialog(ItemSession(), *frame1, messages_, decimalFormat_, this);
+  OfferBeats(dialog, *at);
   dialog.Open();
   if (state_.Show.ShowCount == count + 1)
     editing_->RecordAddition(*at);

@@ -24,6 +24,7 @@ class RecentShowsMenu;
 class ShowEditing;
 class ShowFileCommands;
 class ShowHistory;
+class TrackAnalysis;
 
 // The program's one top-level window: the menu bar and the preview, browser and timeline
 // panels. It runs start-up before it is first shown and shut-down when it closes.
@@ -57,6 +58,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   ShowFileCommands& fileCommands() { return *showFiles_; }
   ShowHistory& history() { return *history_; }
   ShowEditing& editing() { return *editing_; }
+  TrackAnalysis& trackAnalysis() { return *trackAnalysis_; }
   const DecimalFormat& decimalFormat() const { return decimalFormat_; }
 
   PreviewPanel* frame1;
@@ -70,6 +72,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   QAction* mnuSave;
   QAction* mnuSaveAs;
   QAction* mnuEditList;
+  QAction* mnuMusicTrack;
   QMenu* mnuEdit;
   QMenu* mnuShow;
   QAction* mnuPreview;
@@ -94,6 +97,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   void PlaceWindow();
   void KeepWindowPlace();
   void KeepTimelineFocusOnAnEntry();
+  // The show's music track under the timeline, its picture asked for (and computed once).
+  void ShowMusic();
   void BuildMenus();
   void BuildEditMenu();
   // After a step of the show's history: the timeline shows the entries it touched when asked.
@@ -109,6 +114,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   void ConnectBrowserAndPreview();
   void ConnectTimeline();
   PlayProperties::Session ItemSession();
+  // Hands the item dialog the music track's beats, for an entry that is to be number `entry`.
+  void OfferBeats(PlayProperties& dialog, int entry);
   void EditTimelineEntry(int slot);
   void AddBrowserFile(int slot);
   // A full show takes no more entries: the status area says so at every try, a message box
@@ -139,14 +146,17 @@ class MainForm : public QMainWindow, private StartupSteps {
   bool wheelHooked_ = false;
   bool shutDown_ = false;
   bool showFullTold_ = false;
-  bool askBeforeClosing_ = true;           // whether closing asks about a changed show
-  QDialog* loopDialog_ = nullptr;          // the dialog RunLoopDialog runs, while it runs
-  ShowHistory* history_ = nullptr;         // the show's changes, for undo and redo
-  ShowEditing* editing_ = nullptr;         // selecting, deleting, moving, copying entries
-  ShowFileCommands* showFiles_ = nullptr;  // File New/Open/Save/Edit list, Show Export
-  ConvertMenu* convertMenu_ = nullptr;     // the browser's "Convert to indexed colours..."
-  PathWatch* timelineWatch_ = nullptr;     // the files the timeline shows, and their folders
-  std::future<FileList> startListing_;     // shown at start-up; the current directory if none
+  bool askBeforeClosing_ = true;            // whether closing asks about a changed show
+  QDialog* loopDialog_ = nullptr;           // the dialog RunLoopDialog runs, while it runs
+  ShowHistory* history_ = nullptr;          // the show's changes, for undo and redo
+  ShowEditing* editing_ = nullptr;          // selecting, deleting, moving, copying entries
+  ShowFileCommands* showFiles_ = nullptr;   // File New/Open/Save/Edit list, Show Export
+  ConvertMenu* convertMenu_ = nullptr;      // the browser's "Convert to indexed colours..."
+  PathWatch* timelineWatch_ = nullptr;      // the files the timeline shows, and their folders
+  TrackAnalysis* trackAnalysis_ = nullptr;  // the music tracks' waveforms and beats
+  int leastHeight_ = 0;                     // the window's least height without a music track
+  int timelineHeight_ = 0;                  // the timeline panel's height without one
+  std::future<FileList> startListing_;      // shown at start-up; the current directory if none
 };
 
 }  // namespace vmb

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "show/ItemEditing.h"
+
 namespace vmb {
 namespace {
 
@@ -41,6 +43,17 @@ std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<cons
       best = repeat;
   }
   return best;
+}
+
+Result<std::optional<int>> FitMarkedFramesToBeat(FrameIndex& index, const std::string& file,
+                                                 std::uint8_t speed, std::uint8_t repeat,
+                                                 double start, std::span<const double> beats) {
+  const float marked = index.MarkedDuration;
+  // GetFileDuration at repeat 1 is the marked frames' one pass.
+  const Result<float> onePass = GetFileDuration(index, file, speed, 1);
+  index.MarkedDuration = marked;
+  if (!onePass) return onePass.failure();
+  return FitRepeatToBeat({start, *onePass, repeat, kMinItemRepeat, kMaxItemRepeat}, beats);
 }
 
 }  // namespace vmb

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
+#include "base/Result.h"
+#include "show/FrameIndex.h"
 #include "show/ShowList.h"
 
 namespace vmb {
@@ -30,5 +33,13 @@ struct BeatFitRequest {
 // to or the marked frames take no time.
 // `beats` rise, as BeatGrid gives them.
 std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<const double> beats);
+
+// "Fit to beat" in the item dialog: the repeat for the marked frames of the indexed `file` at
+// `speed`, now repeated `repeat` times, for an entry starting `start` seconds into the track.
+// None as FitRepeatToBeat gives none; a failure when the marked frames cannot be read. The
+// index's MarkedDuration stays as it was.
+Result<std::optional<int>> FitMarkedFramesToBeat(FrameIndex& index, const std::string& file,
+                                                 std::uint8_t speed, std::uint8_t repeat,
+                                                 double start, std::span<const double> beats);
 
 }  // namespace vmb

@@ -169,4 +169,17 @@ Status RemoveTrackFile(const std::string& projectPath) {
   return {};
 }
 
+MusicTrack TrackInShow(const std::string& projectPath, const MusicTrack& stored) {
+  std::error_code error;
+  const fs::path audio = fs::absolute(AudioPathOnDisk(projectPath, stored), error);
+  return {error ? AudioPathOnDisk(projectPath, stored) : audio.lexically_normal().string(),
+          stored.offsetMs};
+}
+
+Status SaveProjectTrack(const std::string& projectPath, const std::optional<MusicTrack>& inShow) {
+  if (!inShow) return RemoveTrackFile(projectPath);
+  return WriteTrackFile(projectPath,
+                        {AudioPathForProject(projectPath, inShow->audio), inShow->offsetMs});
+}
+
 }  // namespace vmb

@@ -79,4 +79,11 @@ OpenedTrack OpenProjectTrack(const std::string& projectPath, AudioDecoder& decod
 // Removes the project's track file; a file that is not there is no failure.
 Status RemoveTrackFile(const std::string& projectPath);
 
+// The track as an open show keeps it: its audio named by an absolute path, so that it stays
+// the same file whatever name the show is saved under next.
+MusicTrack TrackInShow(const std::string& projectPath, const MusicTrack& stored);
+// Writes the show's track (as TrackInShow gives it) beside the project at `projectPath`, its
+// audio named relative to the project's folder; a show without a track leaves no track file.
+Status SaveProjectTrack(const std::string& projectPath, const std::optional<MusicTrack>& inShow);
+
 }  // namespace vmb

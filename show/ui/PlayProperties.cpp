@@ -9,6 +9,7 @@
 #include "base/ui/QtServices.h"
 #include "ilda/ui/DrawingBox.h"
 #include "show/ItemEditing.h"
+#include "show/track/FitToBeat.h"
 
 namespace vmb {
 namespace {
@@ -81,6 +82,11 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   CmdMarkOut = Button(tr("Mark Out"), "CmdMarkOut", tr("Mark last frame"), this);
   CmdCancel = Button(tr("Cancel"), "CmdCancel", "", this);
   CmdOK = Button(tr("OK"), "CmdOK", "", this);
+  CmdFitToBeat = Button(tr("Fit to beat"), "CmdFitToBeat",
+                        tr("Set the repeat so that the entry ends on the beat of the music track "
+                           "nearest to where it ends now"),
+                        this);
+  CmdFitToBeat->setEnabled(false);
   for (QPushButton* b : {Command1, Command2}) b->setFixedWidth(32);
   // Enter is OK wherever the focus is, a button that Enter would otherwise press included.
   CmdOK->setDefault(true);
@@ -92,6 +98,7 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   grid->addWidget(new QLabel(tr("Delay"), this), 1, 0);
   grid->addWidget(Slider2, 1, 1);
   grid->addWidget(LblDelay, 1, 2);
+  grid->addWidget(CmdFitToBeat, 1, 3);
   auto* markers = new QHBoxLayout;
   markers->addWidget(new QLabel(tr("Markers"), this));
   markers->addWidget(Command2);
@@ -120,6 +127,24 @@ PlayProperties::PlayProperties(const Session& session, PreviewView& preview, Mes
   connect(CmdMarkOut, &QPushButton::clicked, this, &PlayProperties::MarkOut);
   connect(CmdOK, &QPushButton::clicked, this, &PlayProperties::Ok);
   connect(CmdCancel, &QPushButton::clicked, this, &PlayProperties::Cancel);
+  connect(CmdFitToBeat, &QPushButton::clicked, this, &PlayProperties::FitToBeat);
+}
+
+void PlayProperties::SetBeats(double entryStart, std::vector<double> beats) {
+  entryStart_ = entryStart;
+  beats_ = std::move(beats);
+  CmdFitToBeat->setEnabled(!beats_.empty());
+}
+
+void PlayProperties::FitToBeat() {
+  const Result<std::optional<int>> repeat = FitMarkedFramesToBeat(
+      index_, show_.ItemFile, show_.ItemSpeed, show_.ItemRepeat, entryStart_, beats_);
+  if (!repeat) {
+    messages_.Tell(repeat.failure());
+    return;
+  }
+  // The repeat's change handling shows the new playing time.
+  if (*repeat) Slider2->setValue(**repeat);
 }
 
 bool PlayProperties::Load() {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <string>
+#include <vector>
 
 #include "base/Messages.h"
 #include "base/Text.h"
@@ -39,6 +40,9 @@ class PlayProperties : public QDialog, public FrameIndexView {
   bool Load();
   // Loads, and runs the dialog modally unless the file was refused.
   int Open();
+  // The beats of the show's music track (in seconds, rising) and where in it the entry starts,
+  // for "Fit to beat", which is enabled only with beats.
+  void SetBeats(double entryStart, std::vector<double> beats);
 
   bool SeekFramesProperty();
   float GetFileDuration();
@@ -61,6 +65,7 @@ class PlayProperties : public QDialog, public FrameIndexView {
   QPushButton* CmdMarkOut;
   QPushButton* CmdCancel;
   QPushButton* CmdOK;
+  QPushButton* CmdFitToBeat;
 
  private:
   void SetFrameMax(std::int32_t max) override;
@@ -79,6 +84,7 @@ class PlayProperties : public QDialog, public FrameIndexView {
   void Ok();
   void Cancel();
   void ShowDuration(float seconds);
+  void FitToBeat();
 
   ShowState& show_;
   FrameIndex& index_;
@@ -87,6 +93,8 @@ class PlayProperties : public QDialog, public FrameIndexView {
   PreviewView& preview_;
   Messages& messages_;
   const DecimalFormat& format_;
+  double entryStart_ = 0;
+  std::vector<double> beats_;
 };
 
 }  // namespace vmb

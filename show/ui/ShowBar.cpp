@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "show/ui/TrackLaneView.h"
+
 namespace vmb {
 
 ShowBar::ShowBar(QWidget* parent) : QWidget(parent) {
@@ -19,7 +21,25 @@ void ShowBar::SetOverview(const ShowOverview& overview) {
   update();
 }
 
+void ShowBar::SetMusic(bool shown, std::shared_ptr<const TrackPicture> picture, double offset) {
+  music_ = std::move(picture);
+  offset_ = offset;
+  setFixedHeight(fontMetrics().height() * (shown ? 2 : 1));
+  update();
+}
+
+LaneDrawing ShowBar::MusicDrawing() const {
+  if (!music_) return {};
+  const std::vector<LaneSegment> segments = OverviewSegments(overview_, offset_, width());
+  return DrawLane(music_->waveform, music_->beats.beats, segments, height());
+}
+
 void ShowBar::paintEvent(QPaintEvent*) {
+  PaintBlocks();
+  PaintLane(*this, MusicDrawing(), false);
+}
+
+void ShowBar::PaintBlocks() {
   QPainter painter(this);
   const QPalette& colours = palette();
   painter.fillRect(rect(), colours.color(QPalette::Base));

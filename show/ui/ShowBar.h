@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 #include "show/Timeline.h"
+#include "show/track/TrackLane.h"
+#include "show/ui/TrackAnalysis.h"
 
 namespace vmb {
 
@@ -16,6 +19,11 @@ class ShowBar : public QWidget {
 
   void SetOverview(const ShowOverview& overview);
   const ShowOverview& overview() const { return overview_; }
+  // The show's music track over the blocks, the show starting `offset` seconds into it; the
+  // bar is taller while the show has a track (`shown`), whose picture may still be computed.
+  void SetMusic(bool shown, std::shared_ptr<const TrackPicture> picture, double offset);
+  // The waveform as the bar draws it at its size now.
+  LaneDrawing MusicDrawing() const;
 
  signals:
   // The scroll position of the page chosen.
@@ -28,8 +36,11 @@ class ShowBar : public QWidget {
 
  private:
   void ChooseAt(int x);
+  void PaintBlocks();
 
   ShowOverview overview_;
+  std::shared_ptr<const TrackPicture> music_;
+  double offset_ = 0;
 };
 
 }  // namespace vmb

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <utility>
 
 #include "base/FileChangeLock.h"
 #include "base/ui/DialogFrame.h"
@@ -11,6 +12,7 @@
 #include "show/ProjectFile.h"
 #include "show/ShowEdits.h"
 #include "show/ShowExport.h"
+#include "show/ui/MusicTrackDialog.h"
 #include "show/ui/SaveShow.h"
 
 namespace vmb {
@@ -96,9 +98,11 @@ void ShowFileCommands::NewProject() {
     return;
   const std::vector<ShowItem> before = EntriesOf(show_);
   const std::string beforeName = show_.ProjectName;
+  std::optional<MusicTrack> beforeTrack = std::move(show_.Track);
   ClearShow(show_);
   show_.ProjectName.clear();
-  history_.ShowReplaced(tr("New"), before, beforeName);
+  show_.Track.reset();
+  history_.ShowReplaced(tr("New"), before, beforeName, std::move(beforeTrack));
   redrawTimeline_();
 }
 
@@ -139,10 +143,35 @@ bool ShowFileCommands::Open(const std::string& path) {
     return false;
   }
   show_.ProjectName = path;
-  history_.ShowReplaced(tr("Open %1").arg(FromBytes(FileNamePart(path))), before, beforeName);
+  std::optional<MusicTrack> beforeTrack = std::exchange(show_.Track, ReadProjectTrack(path));
+  history_.ShowReplaced(tr("Open %1").arg(FromBytes(FileNamePart(path))), before, beforeName,
+                        std::move(beforeTrack));
   redrawTimeline_();
   emit projectNamed(path);
   return true;
+}
+
+std::optional<MusicTrack> ShowFileCommands::ReadProjectTrack(const std::string& path) {
+  const TrackReading reading = ReadTrackFile(path);
+  if (!reading.note.empty()) messages_.Tell(Failure::Notice(reading.note));
+  if (!reading.track) return std::nullopt;
+  // Audio that is gone keeps its track, which the next save writes back as it was.
+  MusicTrack track = TrackInShow(path, *reading.track);
+  if (const Result<std::unique_ptr<AudioSource>> source = decoder_.Open(track.audio); !source)
+    messages_.Show(tr("The music track %1 cannot be played (%2); the show opens without its music.")
+                       .arg(FromBytes(track.audio), QString::fromStdString(source.message()))
+                       .toStdString(),
+                   kProgramName, MessageIcon::Information);
+  return track;
+}
+
+void ShowFileCommands::ChooseMusicTrack() {
+  MusicTrackDialog dialog(show_.Track, decoder_, messages_, window_);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::optional<MusicTrack> before = std::exchange(show_.Track, dialog.chosen());
+  history_.TrackChanged(show_.Track ? tr("Set music track") : tr("Remove music track"),
+                        std::move(before));
+  redrawTimeline_();
 }
 
 void ShowFileCommands::SaveProject() {
@@ -166,6 +195,10 @@ bool ShowFileCommands::SaveTo(const std::string& path) {
   const FileChangeLock lock(path);
   if (const Status saved = lock.held() ? SaveProjectFile(show_, path) : lock.status(); !saved) {
     messages_.Tell(saved.failure());
+    return false;
+  }
+  if (const Status track = SaveProjectTrack(path, show_.Track); !track) {
+    messages_.Tell(track.failure());
     return false;
   }
   show_.ProjectName = path;

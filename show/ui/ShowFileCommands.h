@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "show/EditList.h"
 #include "show/ShowList.h"
+#include "show/track/sndfile/SndfileDecoder.h"
 #include "show/ui/ShowHistory.h"
 
 namespace vmb {
@@ -46,6 +47,9 @@ class ShowFileCommands : public QObject {
   // cancelled or failed.
   bool MayReplaceShow();
   void ExportIlda();
+  // File, Music track...: sets or removes the show's music track, a step of the history that
+  // changes the show. The track is kept beside the project (PROJECT.lsp.track) when it is saved.
+  void ChooseMusicTrack();
 
   // The dialogs, made when first used: a file dialog reads its folder as it is made, which
   // start-up does not wait for.
@@ -69,6 +73,9 @@ class ShowFileCommands : public QObject {
   // Cancel.
   std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
                          const QString& suffix);
+  // The track kept beside the project at `path`, as the open show keeps it; a track file that
+  // cannot be used, or audio that is gone or cannot be decoded, is noted.
+  std::optional<MusicTrack> ReadProjectTrack(const std::string& path);
 
   QWidget* window_;
   ShowState& show_;
@@ -82,6 +89,7 @@ class ShowFileCommands : public QObject {
   QFileDialog* commonDialog1_ = nullptr;
   QFileDialog* commonDialog2_ = nullptr;
   bool exporting_ = false;
+  SndfileDecoder decoder_;
 };
 
 }  // namespace vmb

@@ -88,28 +88,44 @@ class ShowHistory::ReplaceCommand : public Command {
   ShowItem before_, after_;
 };
 
-// New and Open: the whole show and the name of its project.
+// New and Open: the whole show, the name of its project and its music track.
 class ShowHistory::ShowCommand : public Command {
  public:
-  ShowCommand(ShowHistory& history, const QString& text, std::vector<ShowItem> before,
-              std::string beforeName, std::vector<ShowItem> after, std::string afterName)
-      : Command(history, text),
-        before_(std::move(before)),
-        after_(std::move(after)),
-        beforeName_(std::move(beforeName)),
-        afterName_(std::move(afterName)) {}
-  void redo() override { Set(after_, afterName_); }
-  void undo() override { Set(before_, beforeName_); }
+  struct Whole {
+    std::vector<ShowItem> entries;
+    std::string name;
+    std::optional<MusicTrack> track;
+  };
+  ShowCommand(ShowHistory& history, const QString& text, Whole before, Whole after)
+      : Command(history, text), before_(std::move(before)), after_(std::move(after)) {}
+  void redo() override { Set(after_); }
+  void undo() override { Set(before_); }
 
  private:
-  void Set(const std::vector<ShowItem>& entries, const std::string& name) {
-    SetEntries(show(), entries);
+  void Set(const Whole& whole) {
+    SetEntries(show(), whole.entries);
     // Saving under the project's name then writes the show that came from it.
-    show().ProjectName = name;
+    show().ProjectName = whole.name;
+    show().Track = whole.track;
     Stepped({});
   }
-  std::vector<ShowItem> before_, after_;
-  std::string beforeName_, afterName_;
+  Whole before_, after_;
+};
+
+class ShowHistory::TrackCommand : public Command {
+ public:
+  TrackCommand(ShowHistory& history, const QString& text, std::optional<MusicTrack> before,
+               std::optional<MusicTrack> after)
+      : Command(history, text), before_(std::move(before)), after_(std::move(after)) {}
+  void redo() override { Set(after_); }
+  void undo() override { Set(before_); }
+
+ private:
+  void Set(const std::optional<MusicTrack>& track) {
+    show().Track = track;
+    Stepped({});
+  }
+  std::optional<MusicTrack> before_, after_;
 };
 
 ShowHistory::ShowHistory(ShowState& show, Changed changed, QObject* parent)
@@ -175,12 +191,18 @@ void ShowHistory::Replaced(int number, ShowItem before) {
 }
 
 void ShowHistory::ShowReplaced(const QString& text, std::vector<ShowItem> before,
-                               std::string beforeName) {
+                               std::string beforeName, std::optional<MusicTrack> beforeTrack) {
   std::vector<ShowItem> after = EntriesOf(show_);
-  if (after != before || beforeName != show_.ProjectName)
-    Push(new ShowCommand(*this, text, std::move(before), std::move(beforeName), std::move(after),
-                         show_.ProjectName));
+  if (after != before || beforeName != show_.ProjectName || beforeTrack != show_.Track)
+    Push(new ShowCommand(*this, text,
+                         {std::move(before), std::move(beforeName), std::move(beforeTrack)},
+                         {std::move(after), show_.ProjectName, show_.Track}));
   Saved();
+}
+
+void ShowHistory::TrackChanged(const QString& text, std::optional<MusicTrack> before) {
+  if (before == show_.Track) return;
+  Push(new TrackCommand(*this, text, std::move(before), show_.Track));
 }
 
 void ShowHistory::Saved() {

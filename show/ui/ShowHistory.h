@@ -41,8 +41,11 @@ class ShowHistory : public QObject {
   // Entry `number` was changed from `before` by the item dialog.
   void Replaced(int number, ShowItem before);
   // The whole show was replaced (New, Open): it was `before`, under the project name
-  // `beforeName`. The history's point of no change is now.
-  void ShowReplaced(const QString& text, std::vector<ShowItem> before, std::string beforeName);
+  // `beforeName`, with the music track `beforeTrack`. The history's point of no change is now.
+  void ShowReplaced(const QString& text, std::vector<ShowItem> before, std::string beforeName,
+                    std::optional<MusicTrack> beforeTrack);
+  // The show's music track was set or removed; it was `before`.
+  void TrackChanged(const QString& text, std::optional<MusicTrack> before);
   // The show was saved: the history's point of no change is now.
   void Saved();
 
@@ -53,6 +56,7 @@ class ShowHistory : public QObject {
   class MoveCommand;
   class ReplaceCommand;
   class ShowCommand;
+  class TrackCommand;
 
   void Push(Command* command);
   // The show is unchanged at a point where it was saved or opened under its current name.

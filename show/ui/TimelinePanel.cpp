@@ -58,9 +58,25 @@ TimelinePanel::TimelinePanel(QWidget* parent) : QGroupBox(tr("Show TimeLine"), p
   LblShowTime->setFixedWidth(sideWidth);
   LblShowTime->setToolTip(tr("The playing time of the whole show"));
 
+  trackLane = new TrackLaneView(this);
+  LblTrack = new ElidedLabel(this, Qt::ElideRight);
+  LblTrack->setObjectName("LblTrack");
+  TrackProgress = new QProgressBar(this);
+  TrackProgress->setObjectName("TrackProgress");
+  TrackProgress->setRange(0, 100);
+  TrackProgress->setMaximumWidth(160);
+  TrackProgress->setToolTip(tr("Reading the music track and finding its beats"));
+  for (QWidget* music : std::initializer_list<QWidget*>{trackLane, LblTrack, TrackProgress})
+    music->hide();
+  auto* trackLine = new QHBoxLayout;
+  trackLine->addWidget(LblTrack, 1);
+  trackLine->addWidget(TrackProgress);
+
   auto* strip = new QVBoxLayout;
   strip->addWidget(showBar);
   strip->addWidget(room_);
+  strip->addWidget(trackLane);
+  strip->addLayout(trackLine);
   strip->addWidget(HScroll1);
   auto* side = new QVBoxLayout;
   side->addWidget(timeCaption);
@@ -127,6 +143,31 @@ bool TimelinePanel::FitSlots(ShowState& show) {
   MakeSlots(count);
   SetTimelineSlots(show, count);
   return true;
+}
+
+void TimelinePanel::SetMusic(MusicOnView music) {
+  trackLane->setVisible(music.track);
+  LblTrack->setVisible(music.track);
+  if (!music.track) TrackProgress->hide();
+  LblTrack->SetFullText(music.text);
+  showBar->SetMusic(music.track, music.picture, music.offset);
+  trackLane->SetPicture(music.picture, [this, times = std::move(music.times)](const QWidget& lane) {
+    return SlotSegments(times, SlotPixels(lane));
+  });
+}
+
+void TimelinePanel::SetMusicProgress(int percent) {
+  TrackProgress->setValue(percent);
+  TrackProgress->setVisible(percent < 100 && LblTrack->isVisible());
+}
+
+std::vector<BarSpan> TimelinePanel::SlotPixels(const QWidget& lane) const {
+  std::vector<BarSpan> pixels;
+  for (const WrappedLabel* cell : LblPlayProperty) {
+    const int left = cell->mapTo(this, QPoint(0, 0)).x() - lane.mapTo(this, QPoint(0, 0)).x();
+    pixels.push_back({left, left + cell->width()});
+  }
+  return pixels;
 }
 
 void TimelinePanel::SetFileNumberText(int slot, const std::string& text) {

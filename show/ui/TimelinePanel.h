@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <vector>
@@ -12,9 +13,20 @@
 #include "ilda/ui/DrawingBox.h"
 #include "show/ShowList.h"
 #include "show/Timeline.h"
+#include "show/track/TrackLane.h"
 #include "show/ui/ShowBar.h"
+#include "show/ui/TrackLaneView.h"
 
 namespace vmb {
+
+// The show's music track as the timeline shows it.
+struct MusicOnView {
+  bool track = false;  // the show has one; without, the lane and its line are hidden
+  std::shared_ptr<const TrackPicture> picture;  // none while it is computed or when it failed
+  std::vector<SlotTime> times;                  // the entries on view in the track
+  double offset = 0;                            // where in the track the show starts, seconds
+  QString text;                                 // LblTrack: the track, its tempo or its trouble
+};
 
 // The "Show TimeLine" panel: the bar of the whole show, the entry slots (ten, or as many as the
 // panel has room for), the scroll bar, the page time and the remove button.
@@ -39,12 +51,19 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   // their number, the first entry on view kept on view; true when the number changed, and the
   // caller redraws the timeline.
   bool FitSlots(ShowState& show);
+  // Shows the music track under the slots and on the bar of the whole show.
+  void SetMusic(MusicOnView music);
+  // The track's decoding and beat detection have come to `percent`; 100 hides the bar.
+  void SetMusicProgress(int percent);
 
   std::vector<ElidedLabel*> LblFileNumber;
   std::vector<DrawingBox*> PicFile;
   std::vector<ElidedLabel*> LblName2;
   std::vector<WrappedLabel*> LblPlayProperty;
   ShowBar* showBar;
+  TrackLaneView* trackLane;
+  ElidedLabel* LblTrack;
+  QProgressBar* TrackProgress;
   QScrollBar* HScroll1;
   ElidedLabel* LblTotalTime;
   ElidedLabel* LblShowTime;  // the whole show's playing time
@@ -74,6 +93,8 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   void MakeSlots(int count);
   void MakeSlot(int k);
   int SlotOf(const QObject* box) const;
+  // Each slot's columns in the lane's pixels.
+  std::vector<BarSpan> SlotPixels(const QWidget& lane) const;
   // The slot a drop at `position` (in this panel) lands in front of: the first whose middle
   // lies right of it.
   int DropSlotAt(const QPoint& position) const;
