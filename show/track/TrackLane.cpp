@@ -9,11 +9,13 @@ namespace vmb {
 namespace {
 
 // The waveform's buckets [first, last) that the track's seconds [from, to) cover: at least
-// one, so that a column narrower than a bucket still shows it.
+// one, so that a column narrower than a bucket still shows it. A column edge that the
+// arithmetic puts a hair past a bucket's edge stays on it.
 std::pair<std::size_t, std::size_t> BucketsOf(const Waveform& waveform, double from, double to) {
   const double perSecond = double(waveform.sampleRate) / double(waveform.framesPerBucket);
-  const auto first = std::size_t(std::max(0.0, std::floor(from * perSecond)));
-  const auto last = std::size_t(std::max(0.0, std::ceil(to * perSecond)));
+  constexpr double kHair = 1e-9;
+  const auto first = std::size_t(std::max(0.0, std::floor(from * perSecond + kHair)));
+  const auto last = std::size_t(std::max(0.0, std::ceil(to * perSecond - kHair)));
   return {first, std::max(first + 1, last)};
 }
 
