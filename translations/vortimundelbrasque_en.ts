@@ -393,6 +393,77 @@
         <source>Remove last entry</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Music track...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Music: %1 cannot be played (%2)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Music: %1, reading it...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Music: %1, tempo %2 BPM</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Music: %1, no beats found</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vmb::MusicTrackDialog</name>
+    <message>
+        <source>Music track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Where in the track the show starts</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remove track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio file:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the audio file the show is played to.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::NewPath</name>
@@ -568,6 +639,14 @@
     <message>
         <source>Редактировать файл</source>
         <translation>Edit file</translation>
+    </message>
+    <message>
+        <source>Fit to beat</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set the repeat so that the entry ends on the beat of the music track nearest to where it ends now</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -750,6 +829,18 @@
         <source>Open %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The music track %1 cannot be played (%2); the show opens without its music.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set music track</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove music track</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::ShowHistory</name>
@@ -782,6 +873,17 @@
     </message>
     <message>
         <source>The playing time of the whole show</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reading the music track and finding its beats</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vmb::TrackLaneView</name>
+    <message>
+        <source>The music track: under each slot the part of it that its entry plays to, the beats marked above and below</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -394,6 +394,77 @@
         <source>Remove last entry</source>
         <translation>Удалить последний элемент</translation>
     </message>
+    <message>
+        <source>&amp;Music track...</source>
+        <translation>&amp;Музыка...</translation>
+    </message>
+    <message>
+        <source>Music: %1 cannot be played (%2)</source>
+        <translation>Музыка: %1 не воспроизводится (%2)</translation>
+    </message>
+    <message>
+        <source>Music: %1, reading it...</source>
+        <translation>Музыка: %1, чтение...</translation>
+    </message>
+    <message>
+        <source>Music: %1, tempo %2 BPM</source>
+        <translation>Музыка: %1, темп %2 уд./мин</translation>
+    </message>
+    <message>
+        <source>Music: %1, no beats found</source>
+        <translation>Музыка: %1, доли не найдены</translation>
+    </message>
+</context>
+<context>
+    <name>vmb::MusicTrackDialog</name>
+    <message>
+        <source>Music track</source>
+        <translation>Музыкальная дорожка</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Обзор...</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> мс</translation>
+    </message>
+    <message>
+        <source>Where in the track the show starts</source>
+        <translation>С какого места дорожки начинается шоу</translation>
+    </message>
+    <message>
+        <source>&amp;Remove track</source>
+        <translation>&amp;Убрать дорожку</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>ОК</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Audio file:</source>
+        <translation>Аудиофайл:</translation>
+    </message>
+    <message>
+        <source>Offset:</source>
+        <translation>Сдвиг:</translation>
+    </message>
+    <message>
+        <source>Audio files (*.wav *.flac *.ogg *.oga *.opus *.mp3)</source>
+        <translation>Аудиофайлы (*.wav *.flac *.ogg *.oga *.opus *.mp3)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Все файлы (*)</translation>
+    </message>
+    <message>
+        <source>Choose the audio file the show is played to.</source>
+        <translation>Выберите аудиофайл, под который идёт шоу.</translation>
+    </message>
 </context>
 <context>
     <name>vmb::NewPath</name>
@@ -569,6 +640,14 @@
     <message>
         <source>Редактировать файл</source>
         <translation>Редактировать файл</translation>
+    </message>
+    <message>
+        <source>Fit to beat</source>
+        <translation>По доле</translation>
+    </message>
+    <message>
+        <source>Set the repeat so that the entry ends on the beat of the music track nearest to where it ends now</source>
+        <translation>Подобрать повтор так, чтобы запись кончалась на доле музыки, ближайшей к её нынешнему концу</translation>
     </message>
 </context>
 <context>
@@ -751,6 +830,18 @@
         <source>Open %1</source>
         <translation>Открытие %1</translation>
     </message>
+    <message>
+        <source>The music track %1 cannot be played (%2); the show opens without its music.</source>
+        <translation>Музыкальная дорожка %1 не воспроизводится (%2); шоу открывается без музыки.</translation>
+    </message>
+    <message>
+        <source>Set music track</source>
+        <translation>Задать музыку</translation>
+    </message>
+    <message>
+        <source>Remove music track</source>
+        <translation>Убрать музыку</translation>
+    </message>
 </context>
 <context>
     <name>vmb::ShowHistory</name>
@@ -784,6 +875,17 @@
     <message>
         <source>The playing time of the whole show</source>
         <translation>Время воспроизведения всего шоу</translation>
+    </message>
+    <message>
+        <source>Reading the music track and finding its beats</source>
+        <translation>Чтение музыкальной дорожки и поиск долей</translation>
+    </message>
+</context>
+<context>
+    <name>vmb::TrackLaneView</name>
+    <message>
+        <source>The music track: under each slot the part of it that its entry plays to, the beats marked above and below</source>
+        <translation>Музыкальная дорожка: под каждой ячейкой часть, под которую играет её запись; доли отмечены сверху и снизу</translation>
     </message>
 </context>
 </TS>
