@@ -428,7 +428,14 @@ void MainForm::ShowMusic() {
   frame3->SetMusic(std::move(music));
   // The lane and its line take room of their own below the least layout.
   const int grown = leastHeight_ + std::max(0, frame3->sizeHint().height() - timelineHeight_);
-  if (leastHeight_ > 0 && minimumHeight() != grown) setMinimumHeight(grown);
+  if (leastHeight_ == 0 || minimumHeight() == grown) return;
+  setMinimumHeight(grown);
+  // A window that grew past the bottom of its screen moves up by as much.
+  const QScreen* screen = this->screen();
+  if (!isVisible() || isMaximized() || screen == nullptr) return;
+  const QRect free = screen->availableGeometry();
+  const int below = frameGeometry().bottom() - free.bottom();
+  if (below > 0) move(x(), std::max(free.top(), y() - below));
 }
 
 // A slot that had the focus and shows no entry any more (the strip scrolled past the show's end,

@@ -34,8 +34,8 @@ TEST_F(MainFormTest, HasItsCaptionPanelsAndMenusInOrder) {
     for (QAction* a : m->actions()) texts << QString(a->text()).remove('&');
     return texts;
   };
-  EXPECT_EQ(items(window.mnuFile),
-            (QStringList{"New", "Open", "Open Recent", "Save", "Save As", "Edit list"}));
+  EXPECT_EQ(items(window.mnuFile), (QStringList{"New", "Open", "Open Recent", "Save", "Save As",
+                                                "Edit list", "Music track..."}));
   EXPECT_EQ(items(window.mnuEdit), (QStringList{"Undo", "Redo", "", "Copy", "Paste", "Delete", "",
                                                 "Move earlier", "Move later", "Select all"}));
   EXPECT_EQ(items(window.mnuShow), (QStringList{"Preview", "Output", "Export ILDA"}));

@@ -13,6 +13,7 @@
 
 #include "show/EditList.h"
 #include "show/ProjectFile.h"
+#include "show/track/MusicTrack.h"
 #include "show/ui/SaveShow.h"
 #include "show/ui/ShowFileCommands.h"
 #include "support/Fakes.h"
@@ -557,6 +558,37 @@ TEST_F(ShowFileCommandsTest, AFailedExportIsReportedInsteadOfShowSaved) {
       << messages.shown[0].text;
   EXPECT_EQ(ReadAllBytes(dir / "out.ild"), (Bytes{1, 2, 3}));
   EXPECT_EQ(window.findChild<SaveShow*>("SaveShow"), nullptr);
+}
+
+// The show opens without music it cannot play, but keeps the track for the next save.
+TEST_F(ShowFileCommandsTest, ATrackWhoseAudioIsGoneIsToldAndKeptForTheNextSave) {
+  AddEntries(1);
+  auto save = Answer(Path("show.lsp"));
+  commands.SaveProject();
+  const std::string project = (dir / "show.lsp").string();
+  ASSERT_TRUE(WriteTrackFile(project, {"gone.wav", 20}));
+  commands.OpenProjectAt(project);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("The music track " + (dir / "gone.wav").string() +
+                                        " cannot be played ("),
+            std::string::npos)
+      << messages.shown[0].text;
+  EXPECT_EQ(state.Show.Track, (MusicTrack{(dir / "gone.wav").string(), 20}));
+  EXPECT_FALSE(state.Show.Changed);
+
+  auto again = Answer(Path("show.lsp"));
+  commands.SaveProjectAs();
+  const TrackReading kept = ReadTrackFile(project);
+  EXPECT_EQ(kept.track, (MusicTrack{"gone.wav", 20}));
+
+  // A damaged track file is told, and the show opens without a track.
+  WriteAllBytes(dir / "show.lsp.track", Bytes{'x', '\n'});
+  messages.shown.clear();
+  commands.OpenProjectAt(project);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_NE(messages.shown[0].text.find("cannot be used"), std::string::npos);
+  EXPECT_EQ(state.Show.Track, std::nullopt);
+  EXPECT_EQ(state.Show.ShowCount, 1);
 }
 
 TEST(SaveShowTest, IsABorderlessToolWindowCentredOnItsOwner) {
