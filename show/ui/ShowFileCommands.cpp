@@ -189,16 +189,20 @@ bool ShowFileCommands::SaveThroughDialog() {
   return !path.empty() && SaveTo(path);
 }
 
-bool ShowFileCommands::SaveTo(const std::string& path) {
-  // The lock vmb add holds while it reads and replaces a project: a save never lands between
-  // its read and its write, where the addition would undo it.
+// Under the lock vmb add holds while it reads and replaces a project, so that a save never lands
+// between its read and its write, where the addition would undo it. The lock goes before the
+// list of recent shows is told, which locks the settings folder: the same folder when the
+// project lies in it.
+Status ShowFileCommands::WriteProject(const std::string& path) {
   const FileChangeLock lock(path);
-  if (const Status saved = lock.held() ? SaveProjectFile(show_, path) : lock.status(); !saved) {
+  if (!lock.held()) return lock.status();
+  if (Status saved = SaveProjectFile(show_, path); !saved) return saved;
+  return SaveProjectTrack(path, show_.Track);
+}
+
+bool ShowFileCommands::SaveTo(const std::string& path) {
+  if (const Status saved = WriteProject(path); !saved) {
     messages_.Tell(saved.failure());
-    return false;
-  }
-  if (const Status track = SaveProjectTrack(path, show_.Track); !track) {
-    messages_.Tell(track.failure());
     return false;
   }
   show_.ProjectName = path;

@@ -65,6 +65,8 @@ class ShowFileCommands : public QObject {
  private:
   // Opens the project at `path` and shows it, or says why it cannot; whether it opened.
   bool Open(const std::string& path);
+  // Writes the show and its track at `path`.
+  Status WriteProject(const std::string& path);
   // Saves the show at `path`, or says why it cannot; whether it was saved.
   bool SaveTo(const std::string& path);
   // Saves under a name chosen in the shared dialog; whether it was saved.

@@ -397,5 +397,19 @@ TEST_F(ShowEditingTest, SaveAsAndOpenRecentKeepTheLastShowsAndDropOneThatIsGone)
   EXPECT_EQ(SaveAs("empty.lsp").size(), 20u);
 }
 
+// A show saved in the settings folder itself, whose lock the list of recent shows takes too:
+// the save lets the folder go before the list is changed, so neither waits on the other.
+TEST_F(ShowEditingTest, AShowSavedInTheSettingsFolderGoesOnTheRecentList) {
+  Shown();
+  {
+    FileDialogAnswers answers(appDir.path(), {"kept.lsp"});
+    form->fileCommands().SaveProjectAs();
+    Activate();
+  }
+  const std::string kept = (appDir / "kept.lsp").string();
+  EXPECT_EQ(ReadAllBytes(kept).size(), 20u + 6 * kProjectRecordSize);
+  EXPECT_EQ(*ReadRecentShows(appDir.path()), (RecentShows{kept}));
+}
+
 }  // namespace
 }  // namespace vmb::test
