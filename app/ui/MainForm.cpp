@@ -575,8 +575,8 @@ void MainForm::EndOnSignal() {
 void MainForm::KeepChangedShow() {
   if (!state_.Show.Changed || state_.Show.ShowCount <= 0) return;
   const std::filesystem::path kept = state_.AppDir / kSignalKeptShowName;
-  const Status saved = state_.SettingsWritable ? SaveProjectFile(state_.Show, kept.string())
-                                               : state_.SettingsWritable;
+  const Status saved =
+      state_.SettingsWritable ? showFiles_->WriteProject(kept.string()) : state_.SettingsWritable;
   if (saved)
     std::fprintf(stderr, "vortimundelbrasque: the changed show was kept in %s\n", kept.c_str());
   else

@@ -58,6 +58,9 @@ class ShowFileCommands : public QObject {
   // In the export's dialog: the standard form of the file instead of the program's own.
   QCheckBox* ChkStandardExport = nullptr;
 
+  // Writes the show and its music track at `path`, under the project's lock.
+  Status WriteProject(const std::string& path);
+
  signals:
   // A project was opened from or saved to `path` (as the file system gives its bytes).
   void projectNamed(const std::string& path);
@@ -65,8 +68,6 @@ class ShowFileCommands : public QObject {
  private:
   // Opens the project at `path` and shows it, or says why it cannot; whether it opened.
   bool Open(const std::string& path);
-  // Writes the show and its track at `path`.
-  Status WriteProject(const std::string& path);
   // Saves the show at `path`, or says why it cannot; whether it was saved.
   bool SaveTo(const std::string& path);
   // Saves under a name chosen in the shared dialog; whether it was saved.

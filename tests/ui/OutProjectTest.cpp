@@ -22,6 +22,7 @@
 #include "output/Registers.h"
 #include "output/ui/DAC.h"
 #include "show/ProjectFile.h"
+#include "show/track/MusicTrack.h"
 #include "support/IdnReceiver.h"
 #include "support/IldaBuilder.h"
 #include "support/OutputFakes.h"
@@ -556,6 +557,7 @@ TEST_F(OutProjectTest, ASignalWhileIdleClosesTheWindowWithoutAskingAndShutsDown)
     state.AppDir = appDir.path();
     StartWithShow(NormDac08);
     state.Show.Changed = true;
+    state.Show.Track = MusicTrack{(appDir / "music.wav").string(), 250};
     form->show();
     const TakenSignals taken(state, *form);
     QStringList asked;
@@ -578,6 +580,9 @@ TEST_F(OutProjectTest, ASignalWhileIdleClosesTheWindowWithoutAskingAndShutsDown)
     const ProjectContents kept = ReadProjectFile((appDir / MainForm::kSignalKeptShowName).string());
     ASSERT_TRUE(kept.ok());
     EXPECT_EQ(kept.count, state.Show.ShowCount);
+    // ... and its music track beside it.
+    const TrackReading track = ReadTrackFile((appDir / MainForm::kSignalKeptShowName).string());
+    EXPECT_EQ(track.track, (MusicTrack{"music.wav", 250})) << track.note;
     std::filesystem::remove(appDir / MainForm::kSignalKeptShowName);
   }
 }
