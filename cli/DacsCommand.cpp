@@ -76,7 +76,8 @@ struct Found {
 };
 
 std::string EtherDreamChoiceText(const EtherDreamUnit& unit) {
-  return OutputChoiceText({OutputKind::EtherDream, AddressText(unit.address), 7765, 0});
+  return OutputChoiceText(
+      {OutputKind::EtherDream, AddressText(unit.address), etherdream::kCommandPort, 0});
 }
 
 std::string HeliosChoiceText(const HeliosDevice& device) {
@@ -175,7 +176,8 @@ int RunDacs(const QStringList& arguments) {
   CommandLine line(kDescription, {json, idnHost, etherDreamPort});
   if (!line.Parse(arguments, Exactly(0), "give no arguments besides the options"))
     return kExitUsage;
-  const std::optional<std::int64_t> listenPort = line.WholeNumber(etherDreamPort, {1, 65535}, 7654);
+  const std::optional<std::int64_t> listenPort =
+      line.WholeNumber(etherDreamPort, {1, 65535}, etherdream::kBroadcastPort);
   if (!listenPort) return kExitUsage;
   IdnScanRequest request;
   for (const QString& host : line.Parser().values(idnHost))
@@ -186,7 +188,7 @@ int RunDacs(const QStringList& arguments) {
     return kExitFailed;
   }
   Found found{FindParallelPorts(), *scan, {}, {}, scan->problems};
-  if (const auto heard = ListenForEtherDreams({std::uint16_t(*listenPort), 1.2}))
+  if (const auto heard = ListenForEtherDreams({.port = std::uint16_t(*listenPort)}))
     found.etherDreams = *heard;
   else
     found.problems.push_back(heard.message());

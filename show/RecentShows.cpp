@@ -11,11 +11,9 @@ using Edit = std::function<RecentShows(RecentShows)>;
 Status ChangeRecentShows(const std::filesystem::path& folder, const Edit& edit) {
   SettingsChange change(folder);
   if (!change.status()) return change.status();
-  const Result<SettingsRecord> read =
-      ReadSettingsFile(folder / kRecentShowsFileName, kRecentShowsSize);
-  if (!read) return read.failure();
-  if (const Status prepared =
-          change.Prepare(kRecentShowsFileName, EncodeRecentShows(edit(DecodeRecentShows(*read))));
+  const Result<RecentShows> shows = ReadRecentShows(folder);
+  if (!shows) return shows.failure();
+  if (const Status prepared = change.Prepare(kRecentShowsFileName, EncodeRecentShows(edit(*shows)));
       !prepared)
     return prepared;
   return change.Commit();

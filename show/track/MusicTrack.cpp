@@ -102,10 +102,10 @@ Result<MusicTrack> DecodeTrackFile(const std::string& bytes) {
 }
 
 std::string AudioPathForProject(const std::string& projectPath, const std::string& audio) {
-  std::error_code error;
-  const fs::path folder = fs::absolute(projectPath, error).lexically_normal().parent_path();
-  const fs::path file = fs::absolute(audio, error).lexically_normal();
-  if (error) return audio;
+  std::error_code folderError, fileError;
+  const fs::path folder = fs::absolute(projectPath, folderError).lexically_normal().parent_path();
+  const fs::path file = fs::absolute(audio, fileError).lexically_normal();
+  if (folderError || fileError) return audio;
   const fs::path relative = file.lexically_relative(folder);
   return relative.empty() ? file.string() : relative.string();
 }
@@ -170,10 +170,10 @@ Status RemoveTrackFile(const std::string& projectPath) {
 }
 
 MusicTrack TrackInShow(const std::string& projectPath, const MusicTrack& stored) {
+  const std::string onDisk = AudioPathOnDisk(projectPath, stored);
   std::error_code error;
-  const fs::path audio = fs::absolute(AudioPathOnDisk(projectPath, stored), error);
-  return {error ? AudioPathOnDisk(projectPath, stored) : audio.lexically_normal().string(),
-          stored.offsetMs};
+  const fs::path audio = fs::absolute(onDisk, error);
+  return {error ? onDisk : audio.lexically_normal().string(), stored.offsetMs};
 }
 
 Status SaveProjectTrack(const std::string& projectPath, const std::optional<MusicTrack>& inShow) {
