@@ -15,6 +15,7 @@
 #include "show/FrameIndex.h"
 #include "show/Preview.h"
 #include "show/ShowList.h"
+#include "show/track/ShowClock.h"
 
 namespace vmb {
 
@@ -76,6 +77,9 @@ struct AppState {
   // Non-zero once a signal has asked the program to end (base/EndSignals.h), when the program
   // takes signals so; output stops at its next check.
   const std::atomic<int>* SignalStop = nullptr;
+  // The clock of the show that plays now (Show, Preview or output), for the play head on the
+  // music track; none while nothing plays. Owned by what plays the show.
+  ShowClock* PlayingClock = nullptr;
 };
 
 // The previews' view of the state.

@@ -13,6 +13,7 @@
 #include "output/PortAccess.h"
 #include "output/TtlTable.h"
 #include "show/ShowList.h"
+#include "show/track/ShowClock.h"
 
 namespace vmb {
 
@@ -104,6 +105,9 @@ struct ShowWalk {
   OutputState& output;
   OutputView& view;
   EventPump& pump;
+  // Starts the clock each pass of the show plays by (and its music track); none: the
+  // monotonic clock.
+  ShowClockStart startClock = {};
 };
 
 // Plays the show to `output`: once, or pass after pass while "Loop output" is ticked, until a

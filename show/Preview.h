@@ -8,6 +8,7 @@
 #include "ilda/Palette.h"
 #include "show/PlaybackView.h"
 #include "show/ShowList.h"
+#include "show/track/ShowClock.h"
 
 namespace vmb {
 
@@ -46,6 +47,9 @@ struct PreviewSources {
   const Palette& colors;
   // Set when the main window closes: a running loop ends at its next event pump.
   const bool& windowClosed;
+  // Starts the clock Show, Preview plays by, with the show's music track; none: the preview
+  // plays at its frame rate as it always has.
+  ShowClockStart startClock = {};
 };
 
 // Click of "Play": plays SelectedFile until it ends or is stopped, then returns to idle. A file
