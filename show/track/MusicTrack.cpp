@@ -137,17 +137,16 @@ TrackReading ReadTrackFile(const std::string& projectPath) {
 
 OpenedTrack OpenProjectTrack(const std::string& projectPath, AudioDecoder& decoder) {
   TrackReading reading = ReadTrackFile(projectPath);
-  OpenedTrack opened;
-  opened.note = std::move(reading.note);
-  if (!reading.track) return opened;
-  opened.audioPath = AudioPathOnDisk(projectPath, *reading.track);
+  OpenedTrack opened{std::move(reading.track), "", nullptr, "", std::move(reading.note)};
+  if (!opened.track) return opened;
+  opened.audioPath = AudioPathOnDisk(projectPath, *opened.track);
   Result<std::unique_ptr<AudioSource>> source = decoder.Open(opened.audioPath);
   if (!source) {
-    opened.note = "The music track's audio cannot be played (" + source.message() +
+    opened.audioFailure = source.message();
+    opened.note = "The music track's audio cannot be played (" + opened.audioFailure +
                   "); the show goes on without music.";
     return opened;
   }
-  opened.track = std::move(reading.track);
   opened.source = std::move(source.value());
   return opened;
 }

@@ -66,14 +66,16 @@ TrackReading ReadTrackFile(const std::string& projectPath);
 Status WriteTrackFile(const std::string& projectPath, const MusicTrack& track);
 // A project's track with its audio opened for decoding, as the show opens it.
 struct OpenedTrack {
-  std::optional<MusicTrack> track;      // none: no track, or one that cannot be played
-  std::string audioPath;                // where the audio file was looked for
-  std::unique_ptr<AudioSource> source;  // the audio, opened at its start; set with `track`
+  std::optional<MusicTrack> track;  // as its file gives it; none: no track file, or a damaged one
+  std::string audioPath;            // where the audio file was looked for
+  std::unique_ptr<AudioSource> source;  // the audio, opened at its start; none when it cannot be
+  std::string audioFailure;             // the decoder's reason, when the audio cannot be opened
   std::string note;                     // why a track that is there cannot be played
 };
 
-// Reads the project's track file and opens its audio. A track whose file is damaged, or whose
-// audio is gone or cannot be decoded, gives a note and no track: the show goes on without music.
+// Reads the project's track file and opens its audio. A track whose file is damaged gives a note
+// and no track; one whose audio is gone or cannot be decoded gives a note and no source, and
+// keeps its track for a save to write back as it was: the show goes on without music.
 OpenedTrack OpenProjectTrack(const std::string& projectPath, AudioDecoder& decoder);
 
 // Removes the project's track file; a file that is not there is no failure.

@@ -152,14 +152,16 @@ bool ShowFileCommands::Open(const std::string& path) {
 }
 
 std::optional<MusicTrack> ShowFileCommands::ReadProjectTrack(const std::string& path) {
-  const TrackReading reading = ReadTrackFile(path);
-  if (!reading.note.empty()) messages_.Tell(Failure::Notice(reading.note));
-  if (!reading.track) return std::nullopt;
+  const OpenedTrack opened = OpenProjectTrack(path, decoder_);
+  if (!opened.track) {
+    if (!opened.note.empty()) messages_.Tell(Failure::Notice(opened.note));
+    return std::nullopt;
+  }
   // Audio that is gone keeps its track, which the next save writes back as it was.
-  MusicTrack track = TrackInShow(path, *reading.track);
-  if (const Result<std::unique_ptr<AudioSource>> source = decoder_.Open(track.audio); !source)
+  MusicTrack track = TrackInShow(path, *opened.track);
+  if (!opened.source)
     messages_.Show(tr("The music track %1 cannot be played (%2); the show opens without its music.")
-                       .arg(FromBytes(track.audio), QString::fromStdString(source.message()))
+                       .arg(FromBytes(track.audio), QString::fromStdString(opened.audioFailure))
                        .toStdString(),
                    kProgramName, MessageIcon::Information);
   return track;

@@ -76,8 +76,9 @@ class ShowFileCommands : public QObject {
   // Cancel.
   std::string ChooseFile(QFileDialog::AcceptMode mode, const QString& filter,
                          const QString& suffix);
-  // The track kept beside the project at `path`, as the open show keeps it; a track file that
-  // cannot be used, or audio that is gone or cannot be decoded, is noted.
+  // The track kept beside the project at `path`, as the open show keeps it, read and its audio
+  // opened as the core opens a project's track; a track file that cannot be used, or audio that
+  // is gone or cannot be decoded, is noted.
   std::optional<MusicTrack> ReadProjectTrack(const std::string& path);
 
   QWidget* window_;

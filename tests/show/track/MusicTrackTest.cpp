@@ -205,9 +205,10 @@ TEST_F(TrackBesideAProject, OpensItsAudioOrNotesWhyItCannot) {
 
   ASSERT_TRUE(WriteTrackFile(project, {"music/gone.wav", 40}));
   opened = OpenProjectTrack(project, decoder);
-  EXPECT_FALSE(opened.track);
+  EXPECT_EQ(opened.track, (MusicTrack{"music/gone.wav", 40})) << "kept for the next save";
   EXPECT_FALSE(opened.source);
   EXPECT_EQ(opened.audioPath, (dir / "music" / "gone.wav").string());
+  EXPECT_NE(opened.audioFailure.find("no such audio"), std::string::npos) << opened.audioFailure;
   EXPECT_NE(opened.note.find("no such audio"), std::string::npos) << opened.note;
   EXPECT_NE(opened.note.find("without music"), std::string::npos) << opened.note;
   EXPECT_EQ(ReadAllBytes(project), projectBytes);
