@@ -1,6 +1,6 @@
-// The waveform of a five-minute track (decoded, mixed down and its peaks found in one pass, as
-// the view needs it), against the bare decoding of the same file through libsndfile into one
-// reused buffer. Goal: within 2 times.
+// The waveform of a five-minute track (decoded, mixed down and its peaks found in one pass, the
+// mono samples kept for the beat detection, as the window's worker does it), against the bare
+// decoding of the same file through libsndfile into one reused buffer. Goal: within 2 times.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -54,19 +54,20 @@ void BM_WaveformOfAFiveMinuteTrack(benchmark::State& state) {
       (dir / (format == AudioFormat::Wav ? "five-minutes.wav" : "five-minutes.flac")).string();
   if (!std::filesystem::exists(path)) vmb::test::WriteAudio(path, format, kRate, 2, FiveMinutes());
   BareDecoding(path);  // once, so that both find the file in the page cache
-  double waveformSeconds = 0, bareSeconds = 0, keptSeconds = 0;
+  double waveformSeconds = 0, bareSeconds = 0;
   for (auto _ : state) {
     vmb::SndfileDecoder decoder;
     bool ok = false;
     const double seconds = SecondsOf([&] {
       auto source = decoder.Open(path);
       if (!source) return;
-      const vmb::Result<vmb::Waveform> waveform = vmb::ComputeWaveform(*source.value(), nullptr);
+      const vmb::Result<vmb::DecodedTrack> track = vmb::DecodeTrack(*source.value(), nullptr);
       const std::int64_t frames = std::int64_t(kRate) * kSeconds;
-      ok = waveform.ok() &&
-           std::int64_t(waveform->peaks.size() - 1) * waveform->framesPerBucket < frames &&
-           std::int64_t(waveform->peaks.size()) * waveform->framesPerBucket >= frames;
-      benchmark::DoNotOptimize(waveform);
+      ok = track.ok() && std::int64_t(track->samples.size()) == frames &&
+           std::int64_t(track->waveform.peaks.size() - 1) * track->waveform.framesPerBucket <
+               frames &&
+           std::int64_t(track->waveform.peaks.size()) * track->waveform.framesPerBucket >= frames;
+      benchmark::DoNotOptimize(track);
     });
     if (!ok) {
       state.SkipWithError("the waveform could not be made");
@@ -78,19 +79,12 @@ void BM_WaveformOfAFiveMinuteTrack(benchmark::State& state) {
       state.SkipWithError("the bare decoding failed");
       break;
     }
-    // For reference: the decoding that also keeps the mono samples, as the beat detection
-    // needs them, which adds the filling of their memory.
-    keptSeconds += SecondsOf([&] {
-      auto source = decoder.Open(path);
-      if (source) benchmark::DoNotOptimize(vmb::DecodeTrack(*source.value(), nullptr));
-    });
     waveformSeconds += seconds;
     state.SetIterationTime(seconds);
   }
   const double n = double(state.iterations());
   state.counters["bare_decoding_s"] = bareSeconds / n;
   state.counters["waveform_to_decoding_ratio"] = waveformSeconds / bareSeconds;
-  state.counters["samples_kept_to_decoding_ratio"] = keptSeconds / bareSeconds;
 }
 BENCHMARK(BM_WaveformOfAFiveMinuteTrack)
     ->Arg(int(AudioFormat::Wav))

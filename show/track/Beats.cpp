@@ -25,10 +25,7 @@ std::optional<double> RoughPeriod(const TrackedBeats& tracked) {
 
 // The onset nearest to `time` within `reach`, if any.
 std::optional<double> NearestOnset(const std::vector<double>& onsets, double time, double reach) {
-  const auto after = std::lower_bound(onsets.begin(), onsets.end(), time);
-  std::optional<double> best;
-  if (after != onsets.end()) best = *after;
-  if (after != onsets.begin() && (!best || time - *(after - 1) < *best - time)) best = *(after - 1);
+  const std::optional<double> best = NearestTime(onsets, time);
   if (best && std::fabs(*best - time) <= reach) return best;
   return std::nullopt;
 }
@@ -91,6 +88,14 @@ double FittedTempo(const std::vector<double>& beats) {
 }
 
 }  // namespace
+
+std::optional<double> NearestTime(std::span<const double> times, double time) {
+  if (times.empty()) return std::nullopt;
+  const auto after = std::lower_bound(times.begin(), times.end(), time);
+  if (after == times.end()) return times.back();
+  if (after == times.begin()) return *after;
+  return time - *(after - 1) <= *after - time ? *(after - 1) : *after;
+}
 
 BeatGrid PlaceBeatsOnOnsets(const TrackedBeats& tracked) {
   const std::optional<double> period = RoughPeriod(tracked);

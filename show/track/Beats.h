@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <span>
 #include <vector>
 
 namespace vmb {
@@ -26,5 +28,9 @@ struct BeatGrid {
 // way between its neighbours), the onsets that go on at the beat before the first and after
 // the last tracked beat become beats too, and the tempo is fitted to all of them.
 BeatGrid PlaceBeatsOnOnsets(const TrackedBeats& tracked);
+
+// The time in the rising list `times` (beats or onsets) nearest to `time`, the earlier of two
+// as near; none when the list is empty.
+std::optional<double> NearestTime(std::span<const double> times, double time);
 
 }  // namespace vmb

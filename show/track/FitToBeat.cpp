@@ -4,19 +4,13 @@
 #include <cmath>
 
 #include "show/ItemEditing.h"
+#include "show/track/Beats.h"
 
 namespace vmb {
 namespace {
 
 double EndAt(const BeatFitRequest& request, int repeat) {
   return request.start + double(float(repeat) * request.onePass);
-}
-
-double NearestBeat(std::span<const double> beats, double time) {
-  const auto after = std::lower_bound(beats.begin(), beats.end(), time);
-  if (after == beats.end()) return beats.back();
-  if (after == beats.begin()) return *after;
-  return time - *(after - 1) <= *after - time ? *(after - 1) : *after;
 }
 
 }  // namespace
@@ -31,7 +25,7 @@ double EntryStart(const ShowState& show, int number) {
 std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<const double> beats) {
   if (beats.empty() || !(request.onePass > 0) || request.leastRepeat > request.mostRepeat)
     return std::nullopt;
-  const double beat = NearestBeat(beats, EndAt(request, request.repeat));
+  const double beat = *NearestTime(beats, EndAt(request, request.repeat));
   // The repeat whose end lies nearest the beat is one of the two around the exact quotient;
   // of two ends as near, the shorter entry.
   const double exact = (beat - request.start) / double(request.onePass);

@@ -69,11 +69,7 @@ void AddPeaks(std::span<const float> samples, std::int64_t first, Waveform& wave
 
 }  // namespace
 
-namespace {
-
-// One pass over the source: each stretch is mixed down, added to the waveform and, when
-// `keepSamples`, kept; otherwise the stretch's mono samples are dropped once counted.
-Result<DecodedTrack> Decode(AudioSource& source, const AudioProgress& progress, bool keepSamples) {
+Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progress) {
   DecodedTrack track;
   track.info = source.Info();
   const int channels = track.info.channels;
@@ -82,14 +78,13 @@ Result<DecodedTrack> Decode(AudioSource& source, const AudioProgress& progress, 
   track.waveform.sampleRate = track.info.sampleRate;
   track.waveform.framesPerBucket =
       std::max<std::int64_t>(1, track.info.sampleRate / kWaveformBucketsPerSecond);
-  if (keepSamples && track.info.frames > 0) track.samples.reserve(std::size_t(track.info.frames));
+  if (track.info.frames > 0) track.samples.reserve(std::size_t(track.info.frames));
   std::vector<float> stretch(kStretchFrames * std::size_t(channels));
   std::int64_t decoded = 0;
   for (;;) {
     const Result<std::size_t> frames = source.Read(stretch);
     if (!frames) return frames.failure();
     if (*frames == 0) break;
-    if (!keepSamples) track.samples.clear();
     const std::size_t before = track.samples.size();
     MixDown(std::span(stretch).first(*frames * std::size_t(channels)), channels, track.samples);
     AddPeaks(std::span(track.samples).subspan(before), decoded, track.waveform);
@@ -97,20 +92,7 @@ Result<DecodedTrack> Decode(AudioSource& source, const AudioProgress& progress, 
     if (progress && !progress(decoded, track.info.frames))
       return Failure::Notice(kDecodingStoppedMessage);
   }
-  if (!keepSamples) track.samples = {};
   return track;
-}
-
-}  // namespace
-
-Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progress) {
-  return Decode(source, progress, true);
-}
-
-Result<Waveform> ComputeWaveform(AudioSource& source, const AudioProgress& progress) {
-  Result<DecodedTrack> track = Decode(source, progress, false);
-  if (!track) return track.failure();
-  return std::move(track.value().waveform);
 }
 
 }  // namespace vmb

@@ -37,10 +37,6 @@ inline constexpr int kWaveformBucketsPerSecond = 200;
 inline constexpr const char* kDecodingStoppedMessage =
     "The decoding of the music track was stopped.";
 
-// The waveform alone, without keeping the samples: what the view draws, at little more than
-// the cost of decoding. Stops and fails as DecodeTrack does.
-Result<Waveform> ComputeWaveform(AudioSource& source, const AudioProgress& progress);
-
 // Decodes the source from its start, mixing down and finding the peaks as it goes, in one pass.
 // `progress` is asked after every stretch of frames; when it says to stop, the result is a
 // notice with kDecodingStoppedMessage. A decoding error is a failure with the decoder's reason.

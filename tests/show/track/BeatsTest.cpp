@@ -64,6 +64,19 @@ TEST(BeatPlacement, WithoutBeatsGivesTheTrackersTempoAndNothingElse) {
   EXPECT_TRUE(PlaceBeatsOnOnsets({}).beats.empty());
 }
 
+TEST(NearestTime, IsTheNearestOfARisingListAndOfTwoAsNearTheEarlier) {
+  const std::vector<double> times = {1.0, 1.5, 3.0};
+  struct Case {
+    double time, nearest;
+  };
+  for (const Case& c : {Case{0.2, 1.0}, Case{1.0, 1.0}, Case{1.2, 1.0}, Case{1.25, 1.0},
+                        Case{1.3, 1.5}, Case{2.5, 3.0}, Case{2.25, 1.5}, Case{9.0, 3.0}}) {
+    SCOPED_TRACE(c.time);
+    EXPECT_EQ(NearestTime(times, c.time), c.nearest);
+  }
+  EXPECT_EQ(NearestTime({}, 1.0), std::nullopt);
+}
+
 TEST(BeatDetection, RunsOverSamplesInMemoryReportingHowFarItIsAndStopsWhenAsked) {
   const int rate = 22050;
   const std::vector<float> kick = test::KickTrack(120, 10, rate, 0.5);

@@ -57,12 +57,7 @@ TEST(Waveform, BucketsGoOnAcrossTheDecodersReads) {
     SCOPED_TRACE(b);
     EXPECT_EQ(track->waveform.peaks[b], (Peak{ramp[b * 100], ramp[b * 100 + 99]}));
   }
-  // The waveform alone, without the samples, is the same.
-  MemoryAudioSource again(rate, 1, ramp);
-  const Result<Waveform> waveform = ComputeWaveform(again, nullptr);
-  ASSERT_TRUE(waveform) << waveform.message();
-  EXPECT_EQ(waveform->peaks, track->waveform.peaks);
-  EXPECT_EQ(waveform->framesPerBucket, 100);
+  EXPECT_EQ(track->waveform.framesPerBucket, 100);
 }
 
 TEST(Waveform, StopsWhenTheProgressSaysSoAndTellsADecodingError) {
