@@ -48,11 +48,15 @@ std::vector<std::string> PathsOnView(const ShowState& show) {
   return paths;
 }
 
+double EntryStart(const ShowState& show, int number) {
+  const int before = std::clamp(number - 1, 0, ShowEntries(show));
+  double start = 0;
+  for (int i = 1; i <= before; ++i) start += double(show.ShowItems[std::size_t(i)].Duration);
+  return start;
+}
+
 double ShowPlayingTime(const ShowState& show) {
-  double total = 0;
-  for (int i = 1; i <= ShowEntries(show); ++i)
-    total += double(show.ShowItems[std::size_t(i)].Duration);
-  return total;
+  return EntryStart(show, ShowEntries(show) + 1);
 }
 
 ShowOverview OverviewOf(const ShowState& show) {

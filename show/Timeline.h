@@ -77,7 +77,11 @@ std::string PlayPropertyText(const ShowItem& item, const DecimalFormat& format);
 // and thumbnail show whether its file is there and what it holds.
 std::vector<std::string> PathsOnView(const ShowState& show);
 
-// The playing time of the whole show: the durations of all its entries.
+// Where entry `number` (1 to ShowCount + 1, the latter for an addition) starts in the show, in
+// seconds: the sum of the playing times of the entries before it.
+double EntryStart(const ShowState& show, int number);
+// The playing time of the whole show: the durations of all its entries, where an addition would
+// start.
 double ShowPlayingTime(const ShowState& show);
 
 // Redraws the slots with their selection marks, the bar of the whole show, the page time for

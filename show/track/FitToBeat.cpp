@@ -15,13 +15,6 @@ double EndAt(const BeatFitRequest& request, int repeat) {
 
 }  // namespace
 
-double EntryStart(const ShowState& show, int number) {
-  const int before = std::clamp(number - 1, 0, ShowEntries(show));
-  double start = 0;
-  for (int i = 1; i <= before; ++i) start += double(show.ShowItems[std::size_t(i)].Duration);
-  return start;
-}
-
 std::optional<int> FitRepeatToBeat(const BeatFitRequest& request, std::span<const double> beats) {
   if (beats.empty() || !(request.onePass > 0) || request.leastRepeat > request.mostRepeat)
     return std::nullopt;

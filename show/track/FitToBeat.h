@@ -7,13 +7,8 @@
 
 #include "base/Result.h"
 #include "show/FrameIndex.h"
-#include "show/ShowList.h"
 
 namespace vmb {
-
-// Where entry `number` (1 to ShowCount + 1, the latter for an addition) starts in the show, in
-// seconds: the sum of the playing times of the entries before it.
-double EntryStart(const ShowState& show, int number);
 
 // What "Fit to beat" asks for: an entry starting at `start` seconds of the track (the show's
 // start in the track, its offset, plus EntryStart), whose marked frames play for `onePass`

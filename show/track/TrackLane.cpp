@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "show/track/FitToBeat.h"
-
 namespace vmb {
 namespace {
 

@@ -202,6 +202,22 @@ TEST(SetTimelineSlots, KeepsTheFirstEntryOnViewAndStepsByHalfTheSlots) {
   EXPECT_EQ(EntryInSlot(show, 10), 0);
 }
 
+TEST(ShowTime, AnEntryStartsWhereTheEntriesBeforeItEndAndTheShowLastsUntilAnAddition) {
+  ShowState show;
+  for (const float duration : {1.5f, 0.25f, 2.0f})
+    ASSERT_TRUE(AddShowItem(show, Entry("/a.ild", 9, duration)));
+  struct Case {
+    int number;
+    double start;
+  };
+  for (const Case& c : {Case{1, 0.0}, Case{2, 1.5}, Case{3, 1.75}, Case{4, 3.75}, Case{9, 3.75}}) {
+    SCOPED_TRACE(c.number);
+    EXPECT_DOUBLE_EQ(EntryStart(show, c.number), c.start);
+  }
+  EXPECT_DOUBLE_EQ(ShowPlayingTime(show), 3.75);
+  EXPECT_DOUBLE_EQ(ShowPlayingTime(ShowState{}), 0.0);
+}
+
 TEST(ShowOverview, SharesTheBarByPlayingTimeAndFindsThePageOfAClick) {
   ShowState show;
   for (const float duration :

@@ -56,19 +56,5 @@ TEST(FitToBeat, HasNothingToFitWithoutBeatsOrWithoutPlayingTime) {
   EXPECT_FALSE(FitRepeatToBeat({0.0, 0.2f, 1, 5, 4}, beats));
 }
 
-TEST(FitToBeat, AnEntryStartsWhereTheEntriesBeforeItEnd) {
-  ShowState show;
-  for (const float duration : {1.5f, 0.25f, 2.0f})
-    ASSERT_TRUE(AddShowItem(show, {9, 1, 1, 1, 1, 1, duration, "a.ild"}));
-  struct Case {
-    int number;
-    double start;
-  };
-  for (const Case& c : {Case{1, 0.0}, Case{2, 1.5}, Case{3, 1.75}, Case{4, 3.75}, Case{9, 3.75}}) {
-    SCOPED_TRACE(c.number);
-    EXPECT_DOUBLE_EQ(EntryStart(show, c.number), c.start);
-  }
-}
-
 }  // namespace
 }  // namespace vmb
