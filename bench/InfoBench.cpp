@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/BareWalk.h"
+#include "bench/FramesFile.h"
 #include "bench/ProcessRuns.h"
-#include "support/IldaBuilder.h"
 
 namespace {
 
@@ -43,11 +42,8 @@ void BM_VmbInfoOnLargeFiles(benchmark::State& state) {
   const int points = int(state.range(0));
   const int frames = int(state.range(1));
   vmb::test::TempDir dir;
-  vmb::test::IldaBuilder builder;
-  for (int i = 0; i < frames; ++i) builder.FrameOf(i % 2 == 0 ? 0 : 1, points);
-  const std::string path = (dir / "frames.ild").string();
-  if (!vmb::bench::WriteSectionBySection(path,
-                                         builder.End().Total(std::uint16_t(frames)).Bytes())) {
+  const std::string path = vmb::bench::WriteFrames(dir, points, frames);
+  if (path.empty()) {
     state.SkipWithError("the frames could not be written");
     return;
   }

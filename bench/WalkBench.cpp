@@ -7,6 +7,7 @@
 
 #include "bench/BareWalk.h"
 #include "bench/BenchSupport.h"
+#include "bench/FramesFile.h"
 #include "ilda/IldaFile.h"
 #include "show/FrameIndex.h"
 #include "support/IldaBuilder.h"
@@ -14,15 +15,7 @@
 namespace {
 
 using vmb::bench::SecondsOf;
-
-std::string WriteFrames(const vmb::test::TempDir& dir, int points, int frames) {
-  vmb::test::IldaBuilder builder;
-  for (int i = 0; i < frames; ++i) builder.FrameOf(i % 2 == 0 ? 0 : 1, points);
-  const std::string path = (dir / "frames.ild").string();
-  if (!vmb::bench::WriteSectionBySection(path, builder.End().Total(std::uint16_t(frames)).Bytes()))
-    return {};
-  return path;
-}
+using vmb::bench::WriteFrames;
 
 // Runs `work` (which gives the sections it met) beside both bare floors, interleaved, and
 // reports them and the ratio to the faster floor of each round.
