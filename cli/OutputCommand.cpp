@@ -292,12 +292,9 @@ int RunOutput(const QStringList& arguments) {
   TtlSettings ttl;
   if (!LoadSettings("output", folder, dac, ttl)) return kExitFailed;
   // A trace reaches no port: it writes the formula's counts, whatever they are.
-  for (const Status& paced : {network ? Status{} : CheckSpeedFactor(dac),
-                              network || traced ? Status{} : CheckCalibrated(dac)}) {
-    if (!paced) {
-      PrintError("output", paced.message());
-      return kExitFailed;
-    }
+  if (const PacingCheck paced = network ? PacingCheck{} : CheckPacing(dac, traced); !paced.status) {
+    PrintError("output", paced.status.message());
+    return kExitFailed;
   }
   ShowState show;
   if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;

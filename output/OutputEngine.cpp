@@ -293,6 +293,13 @@ Status CheckCalibrated(const DacSettings& dac) {
                  "vmb calibrate --save."};
 }
 
+PacingCheck CheckPacing(const DacSettings& dac, bool traced) {
+  if (const Status paced = CheckSpeedFactor(dac); !paced) return {paced};
+  if (traced) return {};
+  const Status calibrated = CheckCalibrated(dac);
+  return {calibrated, !calibrated};
+}
+
 Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   PassPump pump(s.pump, s.output);
   FramePoints frame(s.colors);

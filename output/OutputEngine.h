@@ -98,6 +98,15 @@ Status CheckSpeedFactor(const DacSettings& dac);
 // asks for a calibration. Output whose rate the DAC or the clock sets needs none.
 Status CheckCalibrated(const DacSettings& dac);
 
+// What output checks before it starts: CheckSpeedFactor, then CheckCalibrated unless `traced`
+// (a trace reaches no port, so it takes the factor as it is). The first refusal, and whether
+// it is CheckCalibrated's: the want of a calibration, which the output window offers to make.
+struct PacingCheck {
+  Status status;
+  bool uncalibrated = false;
+};
+PacingCheck CheckPacing(const DacSettings& dac, bool traced = false);
+
 // What a walk of the show works with, owned elsewhere.
 struct ShowWalk {
   const ShowState& show;

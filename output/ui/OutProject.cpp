@@ -271,12 +271,11 @@ void OutProject::PlayToParallelPort() {
              .toStdString());
     return;
   }
-  if (const Status paced = CheckSpeedFactor(session_.dac); !paced) {
-    session_.messages.Tell(paced.failure());
-    return;
-  }
-  if (const Status calibrated = CheckCalibrated(session_.dac); !calibrated) {
-    OfferCalibration(calibrated.failure());
+  if (const PacingCheck paced = CheckPacing(session_.dac); !paced.status) {
+    if (paced.uncalibrated)
+      OfferCalibration(paced.status.failure());
+    else
+      session_.messages.Tell(paced.status.failure());
     return;
   }
   CmdPlayStop->setText(tr("STOP"));

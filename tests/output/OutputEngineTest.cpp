@@ -473,6 +473,33 @@ TEST(CheckSpeedFactor, RefusesAFactorThatCannotPaceTheDacsWaitingOnIt) {
   }
 }
 
+TEST(CheckPacing, RefusesABadFactorFirstAndTellsTheWantOfACalibrationApart) {
+  struct Case {
+    float factor;
+    bool traced;
+    const char* refusal;  // the start of the message; nullptr when output may start
+    bool uncalibrated;
+  };
+  for (const Case& c : {Case{std::nanf(""), false, "The speed factor in dac.dat, nan,", false},
+                        Case{std::nanf(""), true, "The speed factor in dac.dat, nan,", false},
+                        Case{0.0f, false, "The scan speed is not calibrated:", true},
+                        Case{-5.0f, false, "The scan speed is not calibrated:", true},
+                        Case{0.0f, true, nullptr, false}, Case{0.5f, false, nullptr, false}}) {
+    SCOPED_TRACE(testing::Message() << c.factor << (c.traced ? " traced" : ""));
+    DacSettings dac;
+    dac.DacType = NormDac08;
+    dac.SpeedFactor = c.factor;
+    const PacingCheck checked = CheckPacing(dac, c.traced);
+    EXPECT_EQ(checked.uncalibrated, c.uncalibrated);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(checked.status) << checked.status.message();
+      continue;
+    }
+    ASSERT_FALSE(checked.status);
+    EXPECT_EQ(checked.status.message().rfind(c.refusal, 0), 0u) << checked.status.message();
+  }
+}
+
 TEST_F(OutputEngineTest, LoopOutputPlaysPassAfterPassUntilItIsCleared) {
   Add(IldaBuilder().FrameOf(0, 1).End(), 1, 1, 1);
   view.loop = true;
