@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "ilda/PixelCanvas.h"
@@ -59,6 +60,27 @@ void DrawBeam(QImage& image, QPoint& from, const std::vector<BeamStep>& steps) {
 
 BeamStep StepOf(const LaserPoint& p, int side) {
   return {PixelOf(p, side), p.lit, ToQRgb(GetTTLColor(p.colour))};
+}
+
+// Adds the steps of `points` to `steps`, keeping only the newest `most` of them all and
+// converting only the points kept; `beam` is left where the last step dropped leaves it.
+template <typename Point, typename ToStep>
+void KeepNewest(std::vector<BeamStep>& steps, std::span<const Point> points, std::size_t most,
+                QPoint& beam, ToStep toStep) {
+  const std::size_t total = steps.size() + points.size();
+  if (total > most) {
+    const std::size_t dropped = total - most;
+    if (dropped > steps.size()) {
+      const std::size_t skipped = dropped - steps.size();
+      beam = toStep(points[skipped - 1]).pixel;
+      steps.clear();
+      points = points.subspan(skipped);
+    } else {
+      beam = steps[dropped - 1].pixel;
+      steps.erase(steps.begin(), steps.begin() + std::ptrdiff_t(dropped));
+    }
+  }
+  for (const Point& p : points) steps.push_back(toStep(p));
 }
 
 // A pixel of a view `from` pixels square at the same place of one `to` pixels square.
@@ -116,12 +138,7 @@ void LaserView::Refresh() {
   lastRefresh_ = now;
   if (glowing_) glowing_ = FadeLaserImage(image_, passed);
   if (showing_) {
-    std::vector<BeamStep> steps = TakeSteps();
-    pointsTaken_ += steps.size();
-    if (steps.size() > kMostDrawn) {
-      beam_ = steps[steps.size() - kMostDrawn - 1].pixel;
-      steps.erase(steps.begin(), steps.end() - std::ptrdiff_t(kMostDrawn));
-    }
+    const std::vector<BeamStep> steps = TakeSteps();
     if (!steps.empty()) {
       DrawBeam(image_, beam_, steps);
       glowing_ = true;
@@ -131,23 +148,29 @@ void LaserView::Refresh() {
 }
 
 std::vector<BeamStep> LaserView::TakeSteps() {
-  if (handed_) return std::exchange(handedSteps_, {});
-  const std::vector<LaserPoint> points = dac_.TakePoints();
   std::vector<BeamStep> steps;
-  steps.reserve(points.size());
-  for (const LaserPoint& p : points) steps.push_back(StepOf(p, image_.width()));
+  if (handed_) {
+    pointsTaken_ += handedSteps_.size();
+    KeepNewest(steps, std::span<const BeamStep>(handedSteps_), kMostDrawn, beam_, std::identity());
+    handedSteps_.clear();
+    return steps;
+  }
+  const std::vector<LaserPoint> points = dac_.TakePoints();
+  pointsTaken_ += points.size();
+  const int side = image_.width();
+  KeepNewest(steps, std::span(points), kMostDrawn, beam_,
+             [side](const LaserPoint& p) { return StepOf(p, side); });
   return steps;
 }
 
 void LaserView::Hand(std::span<const OutputPoint> points) {
-  for (const OutputPoint& p : points)
-    handedSteps_.push_back({PixelOf(p, image_.width()), !p.Blanked, ToQRgb(p.Color)});
   // Between refreshes only the newest points matter: the older ones have faded when it is shown.
-  if (handedSteps_.size() > 2 * kMostDrawn) {
-    const auto dropped = std::ptrdiff_t(handedSteps_.size() - kMostDrawn);
-    beam_ = handedSteps_[std::size_t(dropped - 1)].pixel;
-    handedSteps_.erase(handedSteps_.begin(), handedSteps_.begin() + dropped);
-  }
+  const bool over = handedSteps_.size() + points.size() > 2 * kMostDrawn;
+  const int side = image_.width();
+  KeepNewest(handedSteps_, points, over ? kMostDrawn : 2 * kMostDrawn, beam_,
+             [side](const OutputPoint& p) {
+               return BeamStep{PixelOf(p, side), !p.Blanked, ToQRgb(p.Color)};
+             });
 }
 
 void LaserView::SetShowing(bool showing) {

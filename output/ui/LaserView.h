@@ -77,7 +77,7 @@ class LaserView : public QWidget {
   QImage image_;
   QTimer refresh_;
   double lastRefresh_ = 0;
-  // The steps to draw at the next refresh.
+  // The steps to draw at this refresh, the newest kMostDrawn of those taken, which it counts.
   std::vector<BeamStep> TakeSteps();
   // Where the drawing lies in the view.
   QRect Square() const;

@@ -176,6 +176,39 @@ TEST_F(LaserViewTest, ARefreshDrawsItsShareOfTheNewestPointsFromWhereTheBeamStoo
   EXPECT_EQ(qBlue(At(view.image(), 220, 220)), 0);
   EXPECT_TRUE(IsDark(At(view.image(), 125, 125)));  // on the way from (220, 220)
   EXPECT_TRUE(IsDark(At(view.image(), 79, 79)));    // on the way from the centre
+  EXPECT_EQ(LitPixels(view.image()), 1) << "only the red dot";
+}
+
+TEST_F(LaserViewTest, PointsHandedPastWhatARefreshDrawsAreLeftOutFromWhereTheBeamStood) {
+  // A blue point far off and a dark move to A, then enough red points on A that both are
+  // left out: handed in one frame, or the second frame pushing the first one's out. A refresh
+  // draws only the red dot; no line comes in from the blue point or from the centre.
+  const std::size_t most = LaserView::kMostDrawn;
+  const OutputPoint blue{20000, 20000, false, MakeRgb(0, 0, 255), 3, 0};
+  const OutputPoint toA{-20000, -20000, true, MakeRgb(0, 0, 0), 0, 0};
+  const OutputPoint red{-20000, -20000, false, MakeRgb(255, 0, 0), 1, 0};
+  const auto frame = [&](std::size_t reds, bool lead) {
+    std::vector<OutputPoint> points;
+    if (lead) points = {blue, toA};
+    points.insert(points.end(), reds, red);
+    return points;
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::vector<OutputPoint>> frames;
+  };
+  for (const Case& c : {Case{"one frame", {frame(2 * most, true)}},
+                        Case{"two frames", {frame(most, true), frame(most, false)}}}) {
+    SCOPED_TRACE(c.what);
+    LaserView handed{port.virtualDac(), nullptr, [this] { return now; }};
+    handed.DrawHanded(true);
+    for (const std::vector<OutputPoint>& points : c.frames) handed.Hand(points);
+    handed.Refresh();
+    EXPECT_EQ(handed.PointsTaken(), most);
+    // File coordinate -20,000 falls on pixel 58 from the left and row 241.
+    EXPECT_GT(qRed(handed.image().pixel(58, 241)), 0);
+    EXPECT_EQ(LitPixels(handed.image()), 1);
+  }
 }
 
 // An output that writes down every call it takes.
