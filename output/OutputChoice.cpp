@@ -3,6 +3,9 @@
 #include <charconv>
 #include <optional>
 
+#include "output/etherdream/EtherDreamPackets.h"
+#include "output/idn/IdnPackets.h"
+
 namespace vmb {
 namespace {
 
@@ -12,8 +15,8 @@ constexpr std::size_t kPortAt = 1;
 constexpr std::size_t kServiceAt = 3;
 constexpr std::size_t kHostLengthAt = 4;
 constexpr std::size_t kHostAt = 5;
-constexpr std::uint16_t kIdnPort = 7255;
-constexpr std::uint16_t kEtherDreamPort = 7765;
+constexpr std::uint16_t kIdnPort = idn::kPort;
+constexpr std::uint16_t kEtherDreamPort = etherdream::kCommandPort;
 constexpr std::string_view kParallelText = "parallel";
 constexpr std::string_view kIdnPrefix = "idn:";
 constexpr std::string_view kEtherDreamPrefix = "etherdream:";
