@@ -95,6 +95,22 @@
         <source>Format 3D</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>A music track needs an audio file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio file&apos;s path holds a line break, which a track file cannot keep.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The audio file gives no channels or no sample rate.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The decoding of the music track was stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

@@ -95,6 +95,22 @@
         <source>Format 3D</source>
         <translation>Формат 3D</translation>
     </message>
+    <message>
+        <source>A music track needs an audio file.</source>
+        <translation>Музыкальной дорожке нужен аудиофайл.</translation>
+    </message>
+    <message>
+        <source>The audio file&apos;s path holds a line break, which a track file cannot keep.</source>
+        <translation>Путь к аудиофайлу содержит перевод строки, который файл дорожки сохранить не может.</translation>
+    </message>
+    <message>
+        <source>The audio file gives no channels or no sample rate.</source>
+        <translation>В аудиофайле не указаны каналы или частота дискретизации.</translation>
+    </message>
+    <message>
+        <source>The decoding of the music track was stopped.</source>
+        <translation>Декодирование музыкальной дорожки остановлено.</translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

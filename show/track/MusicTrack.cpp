@@ -7,6 +7,7 @@
 
 #include "base/RegularFile.h"
 #include "base/ReplacingWriter.h"
+#include "base/Text.h"
 
 namespace vmb {
 namespace {
@@ -58,9 +59,10 @@ std::string TrackFilePath(const std::string& projectPath) {
 }
 
 Result<std::string> EncodeTrackFile(const MusicTrack& track) {
-  if (track.audio.empty()) return Failure{"A music track needs an audio file."};
+  if (track.audio.empty()) return Failure{VMB_TEXT("A music track needs an audio file.")};
   if (track.audio.find_first_of("\r\n") != std::string::npos)
-    return Failure{"The audio file's path holds a line break, which a track file cannot keep."};
+    return Failure{
+        VMB_TEXT("The audio file's path holds a line break, which a track file cannot keep.")};
   if (track.offsetMs < 0 || track.offsetMs > kMaxTrackOffsetMs)
     return Failure{"The offset must lie from 0 to " + std::to_string(kMaxTrackOffsetMs) + " ms."};
   return std::string(kTrackFileSignature) + "\n" + kAudioKey + "=" + track.audio + "\n" +

@@ -74,7 +74,7 @@ Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progr
   track.info = source.Info();
   const int channels = track.info.channels;
   if (channels < 1 || track.info.sampleRate < 1)
-    return Failure{"The audio file gives no channels or no sample rate."};
+    return Failure{VMB_TEXT("The audio file gives no channels or no sample rate.")};
   track.waveform.sampleRate = track.info.sampleRate;
   track.waveform.framesPerBucket =
       std::max<std::int64_t>(1, track.info.sampleRate / kWaveformBucketsPerSecond);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Text.h"
 #include "show/track/AudioSource.h"
 
 namespace vmb {
@@ -35,7 +36,7 @@ struct DecodedTrack {
 inline constexpr int kWaveformBucketsPerSecond = 200;
 
 inline constexpr const char* kDecodingStoppedMessage =
-    "The decoding of the music track was stopped.";
+    VMB_TEXT("The decoding of the music track was stopped.");
 
 // Decodes the source from its start, mixing down and finding the peaks as it goes, in one pass.
 // `progress` is asked after every stretch of frames; when it says to stop, the result is a
