@@ -1,6 +1,7 @@
 #include "output/ParallelPortOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "output/DacPoint.h"
@@ -72,7 +73,8 @@ class PwmEngine {
   static constexpr bool kPwm = true;
   static constexpr const char* kName = "Laser Controller PWM";
   using Point = ColourPoint;
-  explicit PwmEngine(const OutputSession& session) : session_(session) {}
+  PwmEngine(const OutputSession& session, MonotonicSeconds clock)
+      : session_(session), clock_(std::move(clock)) {}
 
   void Begin() {
     session_.pump.DoEvents();
@@ -88,6 +90,7 @@ class PwmEngine {
   // the controller's ready bit, which paces it.
   void Send(const Point& p, std::int32_t, OutputPacing& pacing) {
     OutputState& output = session_.output;
+    if (measuring_) FollowScanRate();
     if (output.PacketCount >= kPwmBlockPackets - 1) {
       WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
       output.PacketCount = 0;
@@ -95,7 +98,28 @@ class PwmEngine {
       WritePacket(p.x, p.y, p.z);
       ++output.PacketCount;
     }
-    WaitUntilReady(pacing);
+    // Packets sent on after a stop, unwaited, did not go out at the scan rate.
+    if (WaitUntilReady(pacing)) rate_.Count(1);
+  }
+
+  // The rate of a show item is measured on the clock while the ready bit paces the packets:
+  // not in a trace, whose port answers at once.
+  void BeginItem() {
+    measuring_ = session_.drivers.Spins();
+    rate_.BeginItem(AskedOf(session_.output.ScanRate));
+  }
+  // The packets a second the item's packets reached, from its first to its end, beside those
+  // its scan rate asks: the whole part of the packets a second of each scan rate the slider
+  // set during the item, weighted by the time it was set, as the scan-rate label gives them.
+  // A scan-rate packet takes a point's place, so each packet is one of the frame's points.
+  std::optional<ItemRate> EndItem() {
+    if (!measuring_ || !rate_.Measured()) return std::nullopt;
+    const double now = clock_();
+    std::optional<ItemRate> rate = rate_.End(now);
+    const double seconds = now - start_;
+    const double asked = askedPackets_ + PacketsSince(now);
+    rate->asked = seconds > 0 ? AskedOf(asked / seconds) : AskedOf(scanRate_);
+    return rate;
   }
 
   // The last block is filled up to 150 packets, without waiting; the laser is not parked.
@@ -116,16 +140,53 @@ class PwmEngine {
   }
 
   // Window events run before each look at the ready bit; a stop asked for ends the wait.
-  void WaitUntilReady(OutputPacing& pacing) {
+  // Whether the controller was ready.
+  bool WaitUntilReady(OutputPacing& pacing) {
     for (;;) {
       const bool going = pacing.KeepGoing();
       std::uint32_t status = 0;
       session_.port.GetPortVal(StatusRegister(std::uint16_t(session_.dac.BaseAddress)), status, 1);
-      if ((status & kReadyBit) != 0 || !going) return;
+      if ((status & kReadyBit) != 0) return true;
+      if (!going) return false;
+    }
+  }
+
+  static std::int32_t AskedOf(double packetsPerSecond) {
+    return std::int32_t(std::floor(packetsPerSecond));
+  }
+  static std::int32_t AskedOf(std::uint8_t scanRate) {
+    return AskedOf(PwmPacketsPerSecond(scanRate));
+  }
+  // The packets the scan rate in force asked for since it was set.
+  double PacketsSince(double now) const {
+    return (now - scanRateSince_) * PwmPacketsPerSecond(scanRate_);
+  }
+  // Before each packet: the item's first starts the clock, and a scan rate the slider changed
+  // closes the time of the one before.
+  void FollowScanRate() {
+    const std::uint8_t scanRate = session_.output.ScanRate;
+    if (!rate_.Measured()) {
+      start_ = scanRateSince_ = clock_();
+      rate_.Start(start_);
+      askedPackets_ = 0;
+      scanRate_ = scanRate;
+    } else if (scanRate != scanRate_) {
+      const double now = clock_();
+      askedPackets_ += PacketsSince(now);
+      scanRateSince_ = now;
+      scanRate_ = scanRate;
     }
   }
 
   const OutputSession& session_;
+  MonotonicSeconds clock_;
+  // Of the item being played.
+  bool measuring_ = false;
+  ItemRateMeter rate_;
+  double start_ = 0;
+  std::uint8_t scanRate_ = 0;  // the scan rate in force, set at scanRateSince_
+  double scanRateSince_ = 0;
+  double askedPackets_ = 0;  // what the scan rates before it asked for
 };
 
 // An engine as a frame-level output: each frame's points are prepared once into a buffer that
@@ -135,7 +196,8 @@ class PwmEngine {
 template <typename Engine>
 class EngineOutput : public FrameOutput {
  public:
-  explicit EngineOutput(const OutputSession& session) : session_(session), engine_(session) {
+  EngineOutput(const OutputSession& session, MonotonicSeconds clock)
+      : session_(session), engine_(MakeEngine(session, std::move(clock))) {
     points_.reserve(kMostFramePoints);
   }
 
@@ -155,8 +217,11 @@ class EngineOutput : public FrameOutput {
     const bool paced = !Engine::kPwm && session_.drivers.Spins();
     pacing_.BeginItem(pointRate, session_.dac.PointDelay,
                       paced ? CountSecondsOf(session_.dac.SpeedFactor) : 0);
+    if constexpr (Engine::kPwm) engine_.BeginItem();
   }
+  // The PWM controller's rate is its packets' on its ready bit, the boards' their pacing's.
   std::optional<ItemRate> EndItem() override {
+    if constexpr (Engine::kPwm) return engine_.EndItem();
     if (!pacing_.Measured()) return std::nullopt;
     return pacing_.EndItem();
   }
@@ -186,6 +251,14 @@ class EngineOutput : public FrameOutput {
   void End() override {}
 
  private:
+  // The PWM controller reads its item's rate on the clock; the boards' pacing has its own.
+  static Engine MakeEngine(const OutputSession& session, MonotonicSeconds clock) {
+    if constexpr (Engine::kPwm)
+      return Engine(session, std::move(clock));
+    else
+      return Engine(session);
+  }
+
   const OutputSession& session_;
   Engine engine_;
   PointPacing pacing_;
@@ -195,14 +268,14 @@ class EngineOutput : public FrameOutput {
 }  // namespace
 
 std::unique_ptr<FrameOutput> MakeParallelPortOutput(const OutputSession& session,
-                                                    std::int16_t dacType) {
+                                                    std::int16_t dacType, MonotonicSeconds clock) {
   switch (dacType) {
     case NormDac08:
-      return std::make_unique<EngineOutput<NormDac08Engine>>(session);
+      return std::make_unique<EngineOutput<NormDac08Engine>>(session, std::move(clock));
     case Dac0832:
-      return std::make_unique<EngineOutput<Dac0832Engine>>(session);
+      return std::make_unique<EngineOutput<Dac0832Engine>>(session, std::move(clock));
     case LaserControllerPwm:
-      return std::make_unique<EngineOutput<PwmEngine>>(session);
+      return std::make_unique<EngineOutput<PwmEngine>>(session, std::move(clock));
   }
   return nullptr;
 }

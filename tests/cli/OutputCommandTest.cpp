@@ -217,7 +217,8 @@ TEST_F(VmbOutput, RefusesToPlayBeforeTheScanSpeedIsCalibrated) {
 }
 
 // Each item of a calibrated output ends with the point rate it reached, beside the rate its
-// speed asks; a trace, which does not spin, has none to tell.
+// speed asks; the PWM controller's beside the packets a second of its scan rate. A trace,
+// which does not spin, has none to tell.
 TEST_F(VmbOutput, TellsTheRateEachItemReachedBesideTheRateAsked) {
   Settings(NormDac08, 0.01f);
   const CliResult r = Output({"--passes", "2"});
@@ -227,6 +228,16 @@ TEST_F(VmbOutput, TellsTheRateEachItemReachedBesideTheRateAsked) {
   const std::regex rate(R"(Item 1/ 1: [0-9]+ points a second reached, 30000 asked)");
   for (const std::size_t k : {1u, 3u}) EXPECT_TRUE(std::regex_match(lines[k], rate)) << lines[k];
   EXPECT_EQ(lines[2], "Item 1/ 1: " + (dir / "a.ild").string());
+
+  Settings(LaserControllerPwm, 0);
+  const CliResult pwm = Output({"--scan-rate", "1"});
+  ASSERT_EQ(pwm.exitCode, 0) << pwm.err;
+  const std::vector<std::string> pwmLines = Lines(pwm.out);
+  ASSERT_EQ(pwmLines.size(), 2u) << pwm.out;
+  EXPECT_TRUE(std::regex_match(
+      pwmLines[1], std::regex(R"(Item 1/ 1: [0-9]+ points a second reached, 20833 asked)")))
+      << pwmLines[1];
+  EXPECT_EQ(Lines(Output({"--trace", trace}).out).size(), 1u);
 }
 
 TEST_F(VmbOutput, RefusesToCalibrateWithAPatternCutShort) {

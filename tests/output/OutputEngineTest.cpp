@@ -48,8 +48,10 @@ class FakeOutputView : public OutputView {
   std::uint8_t ScanRateSlider() const override { return slider; }
   void Note(const std::string& text) override { notes.push_back(text); }
   void Warn(const std::string& text) override { warnings.push_back(text); }
+  void ShowItemRate(int item, const ItemRate& rate) override { rates.emplace_back(item, rate); }
 
   std::vector<std::string> fileNumbers, frames, points, notes, warnings;
+  std::vector<std::pair<int, ItemRate>> rates;
   std::vector<int> passes;
   std::string caption = "STOP";
   bool loop = false;
@@ -549,6 +551,41 @@ TEST_F(OutputEngineTest, PwmPutsTheScanRateInPlaceOfEvery150thPacketAcrossPasses
   EXPECT_EQ(w[3 * 299].value, 9);
   EXPECT_EQ(w.size() / 3, 450u);
   EXPECT_EQ(w.back(), (Write{kEpp, 5}));
+}
+
+// The PWM controller's ready bit paces its packets: each item tells the packets a second they
+// reached on the output's clock, beside those its scan rate asks, each scan rate the slider set
+// weighted by the time it was in force. A trace, whose port answers at once, tells none.
+TEST_F(OutputEngineTest, PwmTellsThePacketRateEachItemReachedBesideTheScanRatesRate) {
+  Add(IldaBuilder().FrameOf(0, 100).End(), 1, 1, 3);  // 300 packets
+  Add(IldaBuilder().FrameOf(1, 200).End(), 1, 1, 3);  // 600 packets
+  view.slider = 5;
+  // A controller that takes each packet in the time of 0.9 of the scan rate in force; the time
+  // passes in the wait for its ready bit, one look at it a packet.
+  double now = 100;
+  pump.onEvents = [&] { now += 1 / (0.9 * PwmPacketsPerSecond(output.ScanRate)); };
+  // After 500 packets, the slider moves to 1.
+  pump.At(1 + 500, [this] { output.ScanRate = 1; });
+  const OutputSession session = Session();
+  const std::unique_ptr<FrameOutput> laser =
+      MakeParallelPortOutput(session, LaserControllerPwm, [&now] { return now; });
+  ASSERT_TRUE(OutputShowTo({show, nullptr, output, view, pump}, *laser));
+  ASSERT_EQ(view.rates.size(), 2u);
+  const double at5 = PwmPacketsPerSecond(5), at1 = PwmPacketsPerSecond(1);
+  EXPECT_EQ(view.rates[0].first, 1);
+  EXPECT_EQ(view.rates[0].second.asked, 8928);  // as the scan-rate label shows it
+  EXPECT_NEAR(view.rates[0].second.reached, 0.9 * at5, 1e-3);
+  // Item 2: 200 packets at scan rate 5, then 400 at 1.
+  const double seconds = 200 / (0.9 * at5) + 400 / (0.9 * at1);
+  EXPECT_EQ(view.rates[1].first, 2);
+  EXPECT_EQ(view.rates[1].second.asked, std::int32_t((200 / 0.9 + 400 / 0.9) / seconds));
+  EXPECT_NEAR(view.rates[1].second.reached, 600 / seconds, 1e-3);
+  EXPECT_FALSE(view.rates[1].second.outOfReach);
+
+  view.rates.clear();
+  drivers.ReplaceWait([](std::int32_t) {});
+  ASSERT_TRUE(OutputShowTo({show, nullptr, output, view, pump}, *laser));
+  EXPECT_TRUE(view.rates.empty());
 }
 
 TEST_F(OutputEngineTest, PwmStoppedAfterTenPacketsSendsTheRestOfTheFrameUnwaitedAnd140Fillers) {

@@ -86,7 +86,10 @@ class RecordingMessages : public Messages {
 // WaitForEvents runs `onWait` (a stand-in for the timer tick) when one is set.
 class ScriptedEventPump : public EventPump {
  public:
-  void DoEvents() override { Step(); }
+  void DoEvents() override {
+    if (onEvents) onEvents();
+    Step();
+  }
   void WaitForEvents() override {
     ++waits;
     if (onWait) onWait();
@@ -98,6 +101,7 @@ class ScriptedEventPump : public EventPump {
   int calls = 0;
   int waits = 0;
   std::function<void()> onWait;
+  std::function<void()> onEvents;  // on every DoEvents, before its call's action
   std::map<int, std::function<void()>> actions;
 
  private:

@@ -252,15 +252,13 @@ TEST_F(OutProjectTest, PlayRunsTheEngineOfTheStoredDacTypeOnce) {
       EXPECT_EQ(w.LblFileNumber->text(), " 2/ 2");
       EXPECT_EQ(w.output().OutputStop, 0);
       EXPECT_EQ(w.LstNotes->count(), 0);
-      // The boards that wait by counts are held to the rate by the clock and tell the rate
-      // reached; the PWM controller's rate is its own.
-      if (type == LaserControllerPwm)
-        EXPECT_EQ(w.LblRate->text(), "");
-      else
-        EXPECT_TRUE(w.LblRate->text().startsWith("Point rate: ") &&
-                    w.LblRate->text().endsWith(" a second reached, " + QLocale().toString(10000) +
-                                               " asked"))
-            << w.LblRate->text().toStdString();
+      // Each tells the rate reached beside the rate asked: the boards that wait by counts
+      // their item's, the PWM controller the packets a second of its scan rate (5: 8,928).
+      const int asked = type == LaserControllerPwm ? 8928 : 10000;
+      EXPECT_TRUE(
+          w.LblRate->text().startsWith("Point rate: ") &&
+          w.LblRate->text().endsWith(" a second reached, " + QLocale().toString(asked) + " asked"))
+          << w.LblRate->text().toStdString();
     }));
     EXPECT_EQ(recording->writes, EngineAlone(state.Show));
     EXPECT_EQ(MainLabel("LblFrames"), "Frame 2/ 2");
