@@ -2,7 +2,11 @@
 // rate after a calibration, in the process that calibrated and in a later one, and the time a
 // show takes from the output window's PLAY and from vmb output, against its computed
 // duration. Each runs at least 10 rounds and reports the median, the least and the most of the
-// ratio (1 is exact) and whether every round lay within 2 % of it.
+// ratio (1 is exact), whether every round lay within 2 % of it and how many did not. The rate
+// benchmarks also report the time the playing thread spent waiting for a processor the machine
+// gave to others (its run-queue wait), the most of any round and that of the round farthest
+// from 1: on a loaded machine a stall of tens of milliseconds is the machine's, which output
+// lets go rather than race after.
 #include <benchmark/benchmark.h>
 
 #include <QLabel>
@@ -10,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +39,13 @@ using vmb::bench::SecondsOf;
 namespace fs = std::filesystem;
 
 constexpr int kRounds = 10;
+// The rate benchmarks' item: long enough that the rate is the item's, not that of its first
+// windows of pacing or of one stall of the machine (35 ms, once in ten rounds, on a 1 s item).
+constexpr int kItemSeconds = 4;
+
+bool Within2pc(double ratio) {
+  return std::abs(ratio - 1) <= 0.02;
+}
 
 // Reports `ratios` (measured against asked, 1 exact).
 void Report(benchmark::State& state, std::vector<double> ratios) {
@@ -43,9 +55,37 @@ void Report(benchmark::State& state, std::vector<double> ratios) {
   state.counters["median_ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
   state.counters["least_ratio"] = ratios.front();
   state.counters["most_ratio"] = ratios.back();
-  state.counters["all_within_2pc"] =
-      std::all_of(ratios.begin(), ratios.end(), [](double r) { return std::abs(r - 1) <= 0.02; });
+  state.counters["all_within_2pc"] = std::all_of(ratios.begin(), ratios.end(), Within2pc);
+  state.counters["rounds_outside_2pc"] =
+      double(std::count_if(ratios.begin(), ratios.end(), [](double r) { return !Within2pc(r); }));
 }
+
+// The seconds that the thread `task` of /proc ("thread-self", or a process's id for its main
+// thread) has waited, ready to run, for a processor (the second field of its schedstat); -1
+// when the system does not tell.
+double RunQueueSecondsOf(const std::string& task) {
+  std::ifstream in("/proc/" + task + "/schedstat");
+  long long running = 0, waiting = 0;
+  if (!(in >> running >> waiting)) return -1;
+  return double(waiting) * 1e-9;
+}
+
+// Each round's ratio and its playing thread's run-queue wait.
+struct Rounds {
+  std::vector<double> ratios, waits;
+  void Add(double ratio, double waited) {
+    ratios.push_back(ratio);
+    waits.push_back(waited);
+  }
+  void Report(benchmark::State& state) const {
+    ::Report(state, ratios);
+    std::size_t worst = 0;
+    for (std::size_t k = 1; k < ratios.size(); ++k)
+      if (std::abs(ratios[k] - 1) > std::abs(ratios[worst] - 1)) worst = k;
+    state.counters["most_runqueue_ms"] = *std::max_element(waits.begin(), waits.end()) * 1e3;
+    state.counters["worst_round_runqueue_ms"] = waits[worst] * 1e3;
+  }
+};
 
 // A settings folder with the program's test pattern and a Norm DAC 08 on LPT1, uncalibrated.
 struct Folder {
@@ -58,11 +98,11 @@ struct Folder {
   vmb::test::TempDir dir;
 };
 
-// A show of one item: a frame of 500 points 20 times at 10K, 1 s.
-vmb::ShowState OneSecondShow(const fs::path& dir) {
+// A show of one item of kItemSeconds: a frame of 500 points 20 times a second at 10K.
+vmb::ShowState OneItemShow(const fs::path& dir) {
   const std::string file = vmb::test::IldaBuilder().FrameOf(0, 500).End().WriteTo(dir / "a.ild");
   vmb::ShowState show;
-  vmb::AddShowItem(show, vmb::IndexFile(file, 10, 20).Values());
+  vmb::AddShowItem(show, vmb::IndexFile(file, 10, std::uint8_t(20 * kItemSeconds)).Values());
   return show;
 }
 
@@ -108,8 +148,8 @@ struct Rig {
 // vmb output does; the rate the points went out at against the rate asked.
 void BM_RateAfterACalibrationInTheSameProcess(benchmark::State& state) {
   Folder folder;
-  const vmb::ShowState show = OneSecondShow(folder.dir.path());
-  std::vector<double> ratios;
+  const vmb::ShowState show = OneItemShow(folder.dir.path());
+  Rounds rounds;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       Rig rig;
@@ -121,17 +161,19 @@ void BM_RateAfterACalibrationInTheSameProcess(benchmark::State& state) {
       vmb::test::QuietOutputView view;
       vmb::NullEventPump pump;
       (void)rig.port.virtualDac().TakePoints();
+      const double waitedBefore = RunQueueSecondsOf("thread-self");
       const double seconds = SecondsOf([&] {
         vmb::OutputShowNormDac08(
             {show, rig.dac, rig.ttl, rig.port, rig.drivers, output, view, pump});
       });
-      // The rest point after the item's 10,000.
+      const double waited = RunQueueSecondsOf("thread-self") - waitedBefore;
+      // The rest point after the item's points.
       const double points = double(rig.port.virtualDac().TakePoints().size()) - 1;
-      ratios.push_back(points / seconds / 10000.0);
+      rounds.Add(points / seconds / 10000.0, waited);
       state.SetIterationTime(seconds);
     }
   }
-  Report(state, ratios);
+  rounds.Report(state);
 }
 BENCHMARK(BM_RateAfterACalibrationInTheSameProcess)
     ->UseManualTime()
@@ -139,19 +181,31 @@ BENCHMARK(BM_RateAfterACalibrationInTheSameProcess)
     ->Unit(benchmark::kMillisecond);
 
 // The seconds `vmb output` takes to play `project` (of `items` items) with the settings of
-// `folder`: from the moment it names the first item to the line of the rate the last reached.
-double VmbOutputSeconds(const fs::path& folder, const fs::path& project, int items) {
+// `folder`: from the moment it names the first item to the line of the rate the last reached;
+// `waited` the run-queue wait of its main thread meanwhile (-1 when it is not told).
+double VmbOutputSeconds(const fs::path& folder, const fs::path& project, int items,
+                        double* waited = nullptr) {
   vmb::test::VmbProcess vmb(VMB_CLI, {"output", "--settings", folder.string(), project.string()},
                             {});
+  const std::string task = std::to_string(vmb.pid());
   using Clock = std::chrono::steady_clock;
   std::optional<Clock::time_point> first, last;
+  double waitedAtFirst = -1, waitedAtLast = -1;
   while (!vmb.Finished() && !last) {
     const std::string out = vmb.OutSoFar();
     const auto lines = std::count(out.begin(), out.end(), '\n');
-    if (!first && lines >= 1) first = Clock::now();
-    if (lines >= 2 * items) last = Clock::now();
+    if (!first && lines >= 1) {
+      first = Clock::now();
+      waitedAtFirst = RunQueueSecondsOf(task);
+    }
+    if (lines >= 2 * items) {
+      last = Clock::now();
+      waitedAtLast = RunQueueSecondsOf(task);
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
+  if (waited != nullptr)
+    *waited = waitedAtFirst >= 0 && waitedAtLast >= 0 ? waitedAtLast - waitedAtFirst : -1;
   if (vmb.Wait().exitCode != 0 || !first || !last) return 0;
   return std::chrono::duration<double>(*last - *first).count();
 }
@@ -159,24 +213,25 @@ double VmbOutputSeconds(const fs::path& folder, const fs::path& project, int ite
 // `vmb calibrate --save` in one process, then `vmb output` in another; each round both.
 void BM_RateAfterACalibrationInALaterProcess(benchmark::State& state) {
   Folder folder;
-  const vmb::ShowState show = OneSecondShow(folder.dir.path());
+  const vmb::ShowState show = OneItemShow(folder.dir.path());
   const fs::path project = folder.dir / "show.lsp";
   (void)vmb::SaveProjectFile(show, project.string());
-  std::vector<double> ratios;
+  Rounds rounds;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const vmb::test::CliResult calibrated = vmb::test::RunProgram(
           VMB_CLI, {"calibrate", "--settings", folder.dir.path().string(), "--save"});
-      const double seconds = VmbOutputSeconds(folder.dir.path(), project, 1);
+      double waited = -1;
+      const double seconds = VmbOutputSeconds(folder.dir.path(), project, 1, &waited);
       if (calibrated.exitCode != 0 || seconds <= 0) {
         state.SkipWithError("vmb calibrate or vmb output failed");
         return;
       }
-      ratios.push_back(DurationOf(show) / seconds);
+      rounds.Add(DurationOf(show) / seconds, waited);
       state.SetIterationTime(seconds);
     }
   }
-  Report(state, ratios);
+  rounds.Report(state);
 }
 BENCHMARK(BM_RateAfterACalibrationInALaterProcess)
     ->UseManualTime()
