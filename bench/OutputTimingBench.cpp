@@ -5,14 +5,16 @@
 // ratio (1 is exact), whether every round lay within 2 % of it and how many did not. The rate
 // benchmarks also report the time the playing thread spent waiting for a processor the machine
 // gave to others (its run-queue wait), the most of any round and that of the round farthest
-// from 1: on a loaded machine a stall of tens of milliseconds is the machine's, which output
-// lets go rather than race after.
+// from 1 (on a loaded machine a stall of tens of milliseconds is the machine's, which output
+// lets go rather than race after), and the rate the program itself told for that round against
+// the rate asked (the pacing's own view of the miss, against the measurement's).
 #include <benchmark/benchmark.h>
 
 #include <QLabel>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -70,12 +72,14 @@ double RunQueueSecondsOf(const std::string& task) {
   return double(waiting) * 1e-9;
 }
 
-// Each round's ratio and its playing thread's run-queue wait.
+// Each round's ratio, its playing thread's run-queue wait and the ratio of the rate the program
+// told to the rate asked.
 struct Rounds {
-  std::vector<double> ratios, waits;
-  void Add(double ratio, double waited) {
+  std::vector<double> ratios, waits, told;
+  void Add(double ratio, double waited, double toldRatio) {
     ratios.push_back(ratio);
     waits.push_back(waited);
+    told.push_back(toldRatio);
   }
   void Report(benchmark::State& state) const {
     ::Report(state, ratios);
@@ -84,8 +88,24 @@ struct Rounds {
       if (std::abs(ratios[k] - 1) > std::abs(ratios[worst] - 1)) worst = k;
     state.counters["most_runqueue_ms"] = *std::max_element(waits.begin(), waits.end()) * 1e3;
     state.counters["worst_round_runqueue_ms"] = waits[worst] * 1e3;
+    state.counters["worst_round_told_ratio"] = told[worst];
   }
 };
+
+// The output window's controls left as they open, that keep the rate the last item told.
+struct RateView : vmb::test::QuietOutputView {
+  void ShowItemRate(int, const vmb::ItemRate& rate) override { reached = rate.reached; }
+  double reached = 0;
+};
+
+// The points a second that the last "... points a second reached" line of `out` tells; 0 when
+// none does.
+double ToldRateOf(const std::string& out) {
+  const std::size_t at = out.rfind(" points a second reached");
+  const std::size_t from = out.rfind(' ', at == std::string::npos ? 0 : at - 1);
+  if (at == std::string::npos || from == std::string::npos) return 0;
+  return std::atof(out.substr(from + 1, at - from - 1).c_str());
+}
 
 // A settings folder with the program's test pattern and a Norm DAC 08 on LPT1, uncalibrated.
 struct Folder {
@@ -158,7 +178,7 @@ void BM_RateAfterACalibrationInTheSameProcess(benchmark::State& state) {
         return;
       }
       vmb::OutputState output;
-      vmb::test::QuietOutputView view;
+      RateView view;
       vmb::NullEventPump pump;
       (void)rig.port.virtualDac().TakePoints();
       const double waitedBefore = RunQueueSecondsOf("thread-self");
@@ -169,7 +189,7 @@ void BM_RateAfterACalibrationInTheSameProcess(benchmark::State& state) {
       const double waited = RunQueueSecondsOf("thread-self") - waitedBefore;
       // The rest point after the item's points.
       const double points = double(rig.port.virtualDac().TakePoints().size()) - 1;
-      rounds.Add(points / seconds / 10000.0, waited);
+      rounds.Add(points / seconds / 10000.0, waited, view.reached / 10000.0);
       state.SetIterationTime(seconds);
     }
   }
@@ -182,9 +202,10 @@ BENCHMARK(BM_RateAfterACalibrationInTheSameProcess)
 
 // The seconds `vmb output` takes to play `project` (of `items` items) with the settings of
 // `folder`: from the moment it names the first item to the line of the rate the last reached;
-// `waited` the run-queue wait of its main thread meanwhile (-1 when it is not told).
+// `waited` the run-queue wait of its main thread meanwhile (-1 when it is not told), `told` the
+// rate the last item told.
 double VmbOutputSeconds(const fs::path& folder, const fs::path& project, int items,
-                        double* waited = nullptr) {
+                        double* waited = nullptr, double* told = nullptr) {
   vmb::test::VmbProcess vmb(VMB_CLI, {"output", "--settings", folder.string(), project.string()},
                             {});
   const std::string task = std::to_string(vmb.pid());
@@ -201,6 +222,7 @@ double VmbOutputSeconds(const fs::path& folder, const fs::path& project, int ite
     if (lines >= 2 * items) {
       last = Clock::now();
       waitedAtLast = RunQueueSecondsOf(task);
+      if (told != nullptr) *told = ToldRateOf(out);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
@@ -221,13 +243,13 @@ void BM_RateAfterACalibrationInALaterProcess(benchmark::State& state) {
     for (int round = 0; round < kRounds; ++round) {
       const vmb::test::CliResult calibrated = vmb::test::RunProgram(
           VMB_CLI, {"calibrate", "--settings", folder.dir.path().string(), "--save"});
-      double waited = -1;
-      const double seconds = VmbOutputSeconds(folder.dir.path(), project, 1, &waited);
+      double waited = -1, told = 0;
+      const double seconds = VmbOutputSeconds(folder.dir.path(), project, 1, &waited, &told);
       if (calibrated.exitCode != 0 || seconds <= 0) {
         state.SkipWithError("vmb calibrate or vmb output failed");
         return;
       }
-      rounds.Add(DurationOf(show) / seconds, waited);
+      rounds.Add(DurationOf(show) / seconds, waited, told / 10000.0);
       state.SetIterationTime(seconds);
     }
   }
