@@ -555,7 +555,8 @@ TEST_F(OutputEngineTest, PwmPutsTheScanRateInPlaceOfEvery150thPacketAcrossPasses
 
 // The PWM controller's ready bit paces its packets: each item tells the packets a second they
 // reached on the output's clock, beside those its scan rate asks, each scan rate the slider set
-// weighted by the time it was in force. A trace, whose port answers at once, tells none.
+// weighted by the time it was in force. A trace, whose port answers at once, tells none; the
+// packets sent unwaited after a stop are not counted.
 TEST_F(OutputEngineTest, PwmTellsThePacketRateEachItemReachedBesideTheScanRatesRate) {
   Add(IldaBuilder().FrameOf(0, 100).End(), 1, 1, 3);  // 300 packets
   Add(IldaBuilder().FrameOf(1, 200).End(), 1, 1, 3);  // 600 packets
@@ -586,6 +587,15 @@ TEST_F(OutputEngineTest, PwmTellsThePacketRateEachItemReachedBesideTheScanRatesR
   drivers.ReplaceWait([](std::int32_t) {});
   ASSERT_TRUE(OutputShowTo({show, nullptr, output, view, pump}, *laser));
   EXPECT_TRUE(view.rates.empty());
+
+  // A controller that never becomes ready, stopped in the first packet's wait: the rest of the
+  // frame goes out unwaited, and none of it counts as taken at the scan rate.
+  drivers.ReplaceWait({});
+  recording->defaultRead = 0;
+  pump.At(pump.calls + 4, [this] { output.OutputStop = -1; });
+  ASSERT_TRUE(OutputShowTo({show, nullptr, output, view, pump}, *laser));
+  ASSERT_EQ(view.rates.size(), 1u);
+  EXPECT_EQ(view.rates[0].second.reached, 0);
 }
 
 TEST_F(OutputEngineTest, PwmStoppedAfterTenPacketsSendsTheRestOfTheFrameUnwaitedAnd140Fillers) {
