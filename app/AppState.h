@@ -84,7 +84,10 @@ struct AppState {
 
 // The previews' view of the state.
 inline PreviewSources PreviewSourcesOf(AppState& state) {
-  return {state.Preview, state.Browser.SelectedFile, state.Show, state.Colors, state.WindowClosed};
+  PreviewSources sources{state.Preview, state.Browser.SelectedFile, state.Show, state.Colors,
+                         state.WindowClosed};
+  sources.playingClock = &state.PlayingClock;
+  return sources;
 }
 
 }  // namespace vmb

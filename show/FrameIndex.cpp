@@ -56,13 +56,11 @@ double PointsPerSecond(std::uint8_t speed) {
   return double(std::max<std::uint8_t>(speed, 1)) * 1000.0;
 }
 
-// One frame's share of the playing time, added the way the stored durations were always
-// computed: the quotient in double precision, the running sum kept in single precision.
+}  // namespace
+
 void AddFrameTime(float& sum, std::uint16_t points, std::uint8_t speed) {
   sum = float(double(sum) + double(points) / PointsPerSecond(speed));
 }
-
-}  // namespace
 
 std::int32_t FrameIndex::OffsetOf(std::int32_t frame) const {
   if (frame < 1 || frame > Frames()) return 0;

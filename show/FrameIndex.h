@@ -72,6 +72,11 @@ struct IndexRequest {
 Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::int32_t& frameCount,
                           FrameIndexView& view);
 
+// One frame's share of a playing time, added the way the stored durations were always
+// computed: the frame's points over the speed (0 counts as 1) in double precision, the running
+// sum kept in single precision. An entry plays its repeat times that sum.
+void AddFrameTime(float& sum, std::uint16_t points, std::uint8_t speed);
+
 // The playing time of frames MarkIn to MarkOut, read from the headers of that range; also left
 // in MarkedDuration, which is 0 when a section of the range is of an unsupported kind (the
 // failure says which).

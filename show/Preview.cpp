@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "base/Text.h"
 #include "ilda/FrameDrawing.h"
 #include "ilda/IldaFile.h"
 #include "ilda/IldaReader.h"
 #include "ilda/SectionCursor.h"
+#include "show/FrameIndex.h"
+#include "show/track/FitToBeat.h"
 
 namespace vmb {
 namespace {
@@ -77,6 +80,115 @@ bool TellUnopenedEntry(const PreviewSources& sources, PlaybackView& view, EventP
   }
   return true;
 }
+
+void ShowFrameLabels(PlaybackView& view, const SectionCursor& section, std::int64_t frame,
+                     std::int64_t frames) {
+  view.SetFramesText(FramesText(frame, frames));
+  view.SetPointsText("Points" + SignedText(section.Points()));
+}
+
+// Show, Preview at the preview's frame rate: each frame drawn its repeat times, then, with "Use
+// delay" ticked, a wait for the timer. False when Stop or the closed window ended the show.
+bool PlayEntryAtFrameRate(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+                          const ShowItem& item, SectionCursor& section) {
+  const std::int64_t frames = MarkedFrames(item);
+  for (std::int64_t frame = 1; frame <= frames; ++frame, section.Next()) {
+    if (!DoEvents(sources, pump)) return false;
+    if (section.Format() > 1) break;
+    ShowFrameLabels(view, section, frame, frames);
+    if (section.Points() == 0) {
+      // A 0-point section ends the entry; with a repeat of 0 nothing was to be drawn anyway,
+      // and the walk goes on past it.
+      if (item.FrameRepeat > 0) break;
+    } else {
+      for (int repeat = 0; repeat < item.FrameRepeat; ++repeat) {
+        view.ClearPreview();
+        DrawPoints(section, view.PicPreview(), FrameScale::Preview256, sources.colors);
+        if (!DoEvents(sources, pump)) return false;
+      }
+    }
+    if (sources.preview.StopRequested) return false;
+    if (!WaitForFrameRate(sources, view, pump)) return false;
+  }
+  return true;
+}
+
+// The show times of an entry's frames as its playing time counts them: the entries before it,
+// then its repeat times one pass of each frame before.
+class EntryFrameTimes {
+ public:
+  EntryFrameTimes(const ShowState& show, int entry)
+      : item_(show.ShowItems[std::size_t(entry)]), start_(EntryStart(show, entry)) {}
+  const ShowItem& item() const { return item_; }
+  // The next frame's show times: when it is due, and when the one after it is.
+  std::pair<double, double> Next(std::uint16_t points) {
+    const double due = Now();
+    AddFrameTime(onePass_, points, item_.Speed);
+    return {due, Now()};
+  }
+
+ private:
+  double Now() const { return start_ + double(float(item_.FrameRepeat) * onePass_); }
+
+  ShowItem item_;
+  double start_;
+  float onePass_ = 0;
+};
+
+// Waits in the event loop, Timer1 set to tick when the show's time is due, until it is; false
+// when Stop or the closed window ended the wait. A clock that stalls is waited for until Stop.
+bool WaitForShowTime(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+                     ShowClock& clock, double due) {
+  PreviewState& playback = sources.preview;
+  double now = clock.Seconds();
+  if (now >= due) return true;
+  for (; now < due; now = clock.Seconds()) {
+    view.StartTimer(std::max(1, int(std::ceil((due - now) * 1000))));
+    playback.TickPending = true;
+    WaitForTick(sources, view, pump);
+    if (!DoEvents(sources, pump) || playback.StopRequested) return false;
+  }
+  // Back to the preview's rate, at which an entry whose file cannot be opened is named.
+  view.StartTimer(PreviewTimerInterval(playback.PreviewRate));
+  return true;
+}
+
+// Show, Preview on the show's clock: each frame is drawn once, when its show time comes; a frame
+// whose time has passed (or that plays for no time) is left out. False when Stop or the closed
+// window ended the show.
+bool PlayEntryOnClock(const PreviewSources& sources, PlaybackView& view, EventPump& pump,
+                      EntryFrameTimes times, ShowClock& clock, SectionCursor& section) {
+  const std::int64_t frames = MarkedFrames(times.item());
+  for (std::int64_t frame = 1; frame <= frames; ++frame, section.Next()) {
+    if (!DoEvents(sources, pump) || sources.preview.StopRequested) return false;
+    if (section.Format() > 1) break;
+    // A 0-point section ends the entry as it does at the frame rate.
+    if (section.Points() == 0 && times.item().FrameRepeat > 0) break;
+    const auto [due, next] = times.Next(section.Points());
+    if (next <= std::max(due, clock.Seconds())) continue;
+    if (!WaitForShowTime(sources, view, pump, clock, due)) return false;
+    ShowFrameLabels(view, section, frame, frames);
+    view.ClearPreview();
+    DrawPoints(section, view.PicPreview(), FrameScale::Preview256, sources.colors);
+  }
+  return !sources.preview.StopRequested;
+}
+
+// Tells where the show's clock is while it plays, and that none plays once it ends.
+class ClockTold {
+ public:
+  ClockTold(ShowClock** told, ShowClock* clock) : told_(clock ? told : nullptr) {
+    if (told_ != nullptr) *told_ = clock;
+  }
+  ~ClockTold() {
+    if (told_ != nullptr) *told_ = nullptr;
+  }
+  ClockTold(const ClockTold&) = delete;
+  ClockTold& operator=(const ClockTold&) = delete;
+
+ private:
+  ShowClock** told_;
+};
 
 void EnterPlaying(const PreviewSources& sources, PlaybackView& view) {
   view.StartTimer(PreviewTimerInterval(sources.preview.PreviewRate));
@@ -214,7 +326,8 @@ void PlayFile(const PreviewSources& sources, PlaybackView& view, EventPump& pump
 }
 
 void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
-  const PreviewState& playback = sources.preview;
+  const std::unique_ptr<ShowClock> clock = sources.startClock ? sources.startClock() : nullptr;
+  const ClockTold told(sources.playingClock, clock.get());
   const int count = ShowEntries(sources.show);
   for (int slot = 1; slot <= count; ++slot) {
     const ShowItem item = sources.show.ShowItems[std::size_t(slot)];
@@ -225,27 +338,14 @@ void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump
       continue;
     }
     SectionCursor section(reader, item.FirstFrameOffset);
-    const std::int64_t frames = MarkedFrames(item);
-    for (std::int64_t frame = 1; frame <= frames; ++frame, section.Next()) {
-      if (!DoEvents(sources, pump)) return;
-      if (section.Format() > 1) break;
-      view.SetFramesText(FramesText(frame, frames));
-      view.SetPointsText("Points" + SignedText(section.Points()));
-      if (section.Points() == 0) {
-        // A 0-point section ends the entry; with a repeat of 0 nothing was to be drawn anyway,
-        // and the walk goes on past it.
-        if (item.FrameRepeat > 0) break;
-      } else {
-        for (int repeat = 0; repeat < item.FrameRepeat; ++repeat) {
-          view.ClearPreview();
-          DrawPoints(section, view.PicPreview(), FrameScale::Preview256, sources.colors);
-          if (!DoEvents(sources, pump)) return;
-        }
-      }
-      if (playback.StopRequested) return;
-      if (!WaitForFrameRate(sources, view, pump)) return;
-    }
+    const bool goOn =
+        clock ? PlayEntryOnClock(sources, view, pump, {sources.show, slot}, *clock, section)
+              : PlayEntryAtFrameRate(sources, view, pump, item, section);
+    if (!goOn) return;
   }
+  // The clock, and the track with it, runs on to the show's end.
+  if (clock)
+    (void)WaitForShowTime(sources, view, pump, *clock, EntryStart(sources.show, count + 1));
 }
 
 }  // namespace vmb

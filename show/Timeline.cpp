@@ -78,32 +78,51 @@ double BarWeight(double duration) {
   return std::isfinite(duration) && duration > 0 ? duration : 0;
 }
 
-// The bar's pixel at the start of entry `entry` (1-based; one past the last gives the end).
-int BarEdge(const ShowOverview& overview, int entry, int width) {
-  double total = 0, before = 0;
-  for (std::size_t i = 0; i < overview.durations.size(); ++i) {
-    const double weight = BarWeight(overview.durations[i]);
-    total += weight;
-    if (int(i) + 1 < entry) before += weight;
-  }
+// The bar's pixel at the start of each entry and one past the last (at its end), in one pass:
+// entry n's start at n - 1.
+std::vector<int> BarEdges(const ShowOverview& overview, int width) {
+  double total = 0;
+  for (const double duration : overview.durations) total += BarWeight(duration);
   const auto count = double(overview.durations.size());
-  const double share = total > 0 ? before / total : double(entry - 1) / count;
-  return int(std::lround(share * width));
+  std::vector<int> edges;
+  edges.reserve(overview.durations.size() + 1);
+  double before = 0;
+  for (std::size_t n = 0; n <= overview.durations.size(); ++n) {
+    const double share = total > 0 ? before / total : double(n) / count;
+    edges.push_back(int(std::lround(share * width)));
+    if (n < overview.durations.size()) before += BarWeight(overview.durations[n]);
+  }
+  return edges;
+}
+
+// Entry n's block (1-based) between its edges; at least one pixel wide, within the bar.
+BarSpan SpanBetween(const std::vector<int>& edges, std::size_t n, int width) {
+  const int left = std::min(edges[n - 1], width - 1);
+  return {left, std::max(edges[n], left + 1)};
 }
 
 }  // namespace
 
+std::vector<BarSpan> OverviewSpans(const ShowOverview& overview, int width) {
+  const std::vector<int> edges = BarEdges(overview, width);
+  std::vector<BarSpan> spans;
+  spans.reserve(overview.durations.size());
+  for (std::size_t n = 1; n <= overview.durations.size(); ++n)
+    spans.push_back(SpanBetween(edges, n, width));
+  return spans;
+}
+
 BarSpan OverviewSpan(const ShowOverview& overview, int entry, int width) {
   if (entry < 1 || entry > int(overview.durations.size())) return {};
-  const int left = std::min(BarEdge(overview, entry, width), width - 1);
-  return {left, std::max(BarEdge(overview, entry + 1, width), left + 1)};
+  return SpanBetween(BarEdges(overview, width), std::size_t(entry), width);
 }
 
 int OverviewEntryAt(const ShowOverview& overview, int x, int width) {
   const int entries = int(overview.durations.size());
   if (entries == 0) return 0;
+  const std::vector<int> edges = BarEdges(overview, width);
   int entry = 1;
-  while (entry < entries && BarEdge(overview, entry + 1, width) <= x) ++entry;
+  while (entry < entries && edges[std::size_t(entry)] <= x) ++entry;
   return entry;
 }
 
@@ -113,14 +132,21 @@ int OverviewPositionAt(const ShowOverview& overview, int x, int width) {
   return std::clamp((entry - 1) / overview.step, 0, overview.max);
 }
 
+void RefreshSelectionMarks(const ShowState& show, TimelineView& view) {
+  for (int k = 0; k < show.TimelineSlots; ++k) {
+    const int n = EntryInSlot(show, k);
+    view.SetSlotSelected(k, n != 0 && IsSelected(show.Selection, n));
+  }
+}
+
 void RefreshTimeline(ShowState& show, TimelineView& view, const Palette& palette,
                      const DecimalFormat& format) {
+  RefreshSelectionMarks(show, view);
   show.PageTime = 0;
   for (int k = 0; k < show.TimelineSlots; ++k) {
     view.SetFileNumberText(
         k, std::to_string(TimelineEntryNumber(k, show.TimelineValue, TimelineStep(show))));
     const int n = EntryInSlot(show, k);
-    view.SetSlotSelected(k, n != 0 && IsSelected(show.Selection, n));
     Canvas& box = view.PicFileBox(k);
     if (n == 0) {
       box.Clear(view.ButtonFace());

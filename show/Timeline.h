@@ -62,6 +62,8 @@ ShowOverview OverviewOf(const ShowState& show);
 // Entry `entry`'s block: the bar is shared by the entries' playing times (equally when the show
 // plays for no time at all); a block is at least one pixel wide.
 BarSpan OverviewSpan(const ShowOverview& overview, int entry, int width);
+// Every entry's block as OverviewSpan gives it, entry n at n - 1, in time linear in the entries.
+std::vector<BarSpan> OverviewSpans(const ShowOverview& overview, int width);
 // The entry whose block holds pixel `x`; 0 when the show is empty.
 int OverviewEntryAt(const ShowOverview& overview, int x, int width);
 // The scroll position a click at pixel `x` moves to: the page that shows the entry there.
@@ -83,6 +85,9 @@ double EntryStart(const ShowState& show, int number);
 // The playing time of the whole show: the durations of all its entries, where an addition would
 // start.
 double ShowPlayingTime(const ShowState& show);
+
+// Marks the slots whose entries are selected: all a change of the selection alone redraws.
+void RefreshSelectionMarks(const ShowState& show, TimelineView& view);
 
 // Redraws the slots with their selection marks, the bar of the whole show, the page time for
 // the show's scroll position

@@ -96,8 +96,7 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
         ShowHistoryStep(touched, bringOnView);
       },
       this);
-  editing_ = new ShowEditing(
-      state_.Show, *history_, *frame3, messages_, [this] { RedrawTimeline(); }, this);
+  editing_ = new ShowEditing(state_.Show, *history_, *frame3, messages_, this);
   BuildMenus();
   // A file on view that is deleted, made again or rewritten shows so at once.
   timelineWatch_ = new PathWatch(
@@ -105,6 +104,10 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
         if (!state_.WindowClosed) RedrawTimeline();
       },
       this);
+  playHeadTimer_ = new QTimer(this);
+  playHeadTimer_->setObjectName("PlayHeadTimer");
+  playHeadTimer_->setInterval(40);
+  connect(playHeadTimer_, &QTimer::timeout, this, &MainForm::MovePlayHead);
   trackAnalysis_ = new TrackAnalysis(this);
   connect(trackAnalysis_, &TrackAnalysis::progressed, frame3, &TimelinePanel::SetMusicProgress);
   connect(trackAnalysis_, &TrackAnalysis::finished, this, [this] {
@@ -249,6 +252,7 @@ void MainForm::OpenDac() {
 
 void MainForm::OpenOutput() {
   if (state_.Show.ShowCount < 1) return;
+  FollowPlayHead();
   // A running preview ends once output is over instead of going on where it was.
   state_.Preview.StopRequested = true;
   const auto label = [this](void (PreviewPanel::*set)(const std::string&)) {
@@ -360,8 +364,14 @@ void MainForm::ConnectBrowserAndPreview() {
           [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
   connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
-  connect(mnuPreview, &QAction::triggered, this,
-          [this] { ClickShowPreview(PreviewSourcesOf(state_), *frame1, pump_); });
+  connect(mnuPreview, &QAction::triggered, this, [this] {
+    PreviewSources sources = PreviewSourcesOf(state_);
+    // A show set to music plays by its clock; without a sound of its own yet, the monotonic
+    // clock from the show's start.
+    if (state_.Show.Track) sources.startClock = StartSteadyShowClock;
+    FollowPlayHead();
+    ClickShowPreview(sources, *frame1, pump_);
+  });
   connect(mnuOptions, &QAction::triggered, this, [this] {
     Options options(state_, this);
     options.exec();
@@ -436,6 +446,18 @@ void MainForm::ShowMusic() {
   const QRect free = screen->availableGeometry();
   const int below = frameGeometry().bottom() - free.bottom();
   if (below > 0) move(x(), std::max(free.top(), y() - below));
+}
+
+void MainForm::FollowPlayHead() {
+  MovePlayHead();
+  playHeadTimer_->start();
+}
+
+void MainForm::MovePlayHead() {
+  ShowClock* const clock = state_.PlayingClock;
+  frame3->SetPlayHead(clock != nullptr ? std::optional(clock->Seconds()) : std::nullopt);
+  if (clock == nullptr && state_.Preview.Running == PreviewKind::None && loopDialog_ == nullptr)
+    playHeadTimer_->stop();
 }
 
 // A slot that had the focus and shows no entry any more (the strip scrolled past the show's end,

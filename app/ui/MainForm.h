@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <future>
 
 #include "app/AppState.h"
@@ -45,6 +46,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   void OpenStartArgument(const std::string& argument);
   // Redraws the timeline from the show list; called after every change of the show.
   void RedrawTimeline();
+  // Something may play the show now (Show, Preview or output): the play head follows
+  // AppState::PlayingClock, polled about 25 times a second, until nothing plays any more.
+  void FollowPlayHead();
   // A signal is ending the program: closes the window as its close box does, without asking
   // about a changed show, since no answer can be waited for. Running output ends as STOP
   // ends it, then the shut-down runs.
@@ -99,6 +103,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   void KeepTimelineFocusOnAnEntry();
   // The show's music track under the timeline, its picture asked for (and computed once).
   void ShowMusic();
+  // One poll of the play head; the polling ends once no clock plays and no preview or output
+  // loop runs.
+  void MovePlayHead();
   void BuildMenus();
   void BuildEditMenu();
   // After a step of the show's history: the timeline shows the entries it touched when asked.
@@ -157,6 +164,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   int leastHeight_ = 0;                     // the window's least height without a music track
   int timelineHeight_ = 0;                  // the timeline panel's height without one
   std::future<FileList> startListing_;      // shown at start-up; the current directory if none
+  QTimer* playHeadTimer_ = nullptr;         // polls the playing clock for the play head
 };
 
 }  // namespace vmb

@@ -42,14 +42,18 @@ void DrawWave(const Waveform& waveform, const LaneSegment& segment, int height,
   }
 }
 
-void DrawBeats(std::span<const double> beats, const LaneSegment& segment, LaneDrawing& drawing) {
+// The column of a segment that holds the track's `seconds`, which lie in [from, to).
+int ColumnOf(const LaneSegment& segment, double seconds) {
   const int columns = segment.right - segment.left;
-  const double seconds = segment.to - segment.from;
+  return segment.left +
+         std::min(columns - 1, int(std::floor((seconds - segment.from) /
+                                              (segment.to - segment.from) * columns)));
+}
+
+void DrawBeats(std::span<const double> beats, const LaneSegment& segment, LaneDrawing& drawing) {
   for (auto beat = std::lower_bound(beats.begin(), beats.end(), segment.from);
        beat != beats.end() && *beat < segment.to; ++beat)
-    drawing.beats.push_back(
-        segment.left +
-        std::min(columns - 1, int(std::floor((*beat - segment.from) / seconds * columns))));
+    drawing.beats.push_back(ColumnOf(segment, *beat));
 }
 
 }  // namespace
@@ -78,9 +82,10 @@ std::vector<LaneSegment> SlotSegments(std::span<const SlotTime> times,
 
 std::vector<LaneSegment> OverviewSegments(const ShowOverview& overview, double offset, int width) {
   std::vector<LaneSegment> segments;
+  const std::vector<BarSpan> spans = OverviewSpans(overview, width);
   double from = offset;
-  for (std::size_t n = 1; n <= overview.durations.size(); ++n) {
-    const BarSpan span = OverviewSpan(overview, int(n), width);
+  for (std::size_t n = 1; n <= spans.size(); ++n) {
+    const BarSpan span = spans[n - 1];
     const double to = from + overview.durations[n - 1];
     segments.push_back({span.left, span.right, from, to});
     from = to;
@@ -100,6 +105,13 @@ LaneDrawing DrawLane(const Waveform& waveform, std::span<const double> beats,
     DrawBeats(beats, segment, drawing);
   }
   return drawing;
+}
+
+std::optional<int> HeadColumn(std::span<const LaneSegment> segments, double seconds) {
+  for (const LaneSegment& segment : segments)
+    if (segment.right > segment.left && segment.from <= seconds && seconds < segment.to)
+      return ColumnOf(segment, seconds);
+  return std::nullopt;
 }
 
 }  // namespace vmb

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -58,5 +59,9 @@ std::vector<LaneSegment> OverviewSegments(const ShowOverview& overview, double o
 // track's end shows nothing; a segment of no time shows only its marks.
 LaneDrawing DrawLane(const Waveform& waveform, std::span<const double> beats,
                      std::span<const LaneSegment> segments, int height);
+
+// The column at which the play head stands when the track plays at `seconds`: in the segment
+// whose time holds them; none when no segment does (the time is not on view).
+std::optional<int> HeadColumn(std::span<const LaneSegment> segments, double seconds);
 
 }  // namespace vmb

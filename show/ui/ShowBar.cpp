@@ -34,18 +34,30 @@ LaneDrawing ShowBar::MusicDrawing() const {
   return DrawLane(music_->waveform, music_->beats.beats, segments, height());
 }
 
+void ShowBar::SetHead(std::optional<double> seconds) {
+  const std::optional<int> was = HeadX();
+  head_ = seconds;
+  UpdateHead(*this, was, HeadX());
+}
+
+std::optional<int> ShowBar::HeadX() const {
+  if (!head_) return std::nullopt;
+  return HeadColumn(OverviewSegments(overview_, offset_, width()), *head_);
+}
+
 void ShowBar::paintEvent(QPaintEvent*) {
   PaintBlocks();
   PaintLane(*this, MusicDrawing(), false);
+  PaintHead(*this, HeadX());
 }
 
 void ShowBar::PaintBlocks() {
   QPainter painter(this);
   const QPalette& colours = palette();
   painter.fillRect(rect(), colours.color(QPalette::Base));
-  const int entries = int(overview_.durations.size());
-  for (int n = 1; n <= entries; ++n) {
-    const BarSpan span = OverviewSpan(overview_, n, width());
+  const std::vector<BarSpan> spans = OverviewSpans(overview_, width());
+  for (int n = 1; n <= int(spans.size()); ++n) {
+    const BarSpan span = spans[std::size_t(n - 1)];
     const bool onView = n >= overview_.firstOnView && n <= overview_.lastOnView;
     // Neighbouring blocks differ in shade, so that each entry can be told from the next.
     const QColor fill = onView      ? colours.color(QPalette::Highlight)

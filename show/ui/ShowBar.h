@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "show/Timeline.h"
 #include "show/track/TrackLane.h"
@@ -24,6 +25,10 @@ class ShowBar : public QWidget {
   void SetMusic(bool shown, std::shared_ptr<const TrackPicture> picture, double offset);
   // The waveform as the bar draws it at its size now.
   LaneDrawing MusicDrawing() const;
+  // The play head at the track's `seconds` (the show's own with no track), or none.
+  void SetHead(std::optional<double> seconds);
+  // The column the play head is drawn at now; none while it is not drawn.
+  std::optional<int> HeadX() const;
 
  signals:
   // The scroll position of the page chosen.
@@ -41,6 +46,7 @@ class ShowBar : public QWidget {
   ShowOverview overview_;
   std::shared_ptr<const TrackPicture> music_;
   double offset_ = 0;
+  std::optional<double> head_;
 };
 
 }  // namespace vmb

@@ -27,13 +27,12 @@ QAction* EditAction(QWidget* window, const QString& caption, const QString& name
 }  // namespace
 
 ShowEditing::ShowEditing(ShowState& show, ShowHistory& history, TimelinePanel& timeline,
-                         Messages& messages, std::function<void()> redraw, QWidget* window)
+                         Messages& messages, QWidget* window)
     : QObject(window),
       show_(show),
       history_(history),
       timeline_(timeline),
       messages_(messages),
-      redraw_(std::move(redraw)),
       window_(window) {
   setObjectName("ShowEditing");
   Undo = history_.stack().createUndoAction(window, tr("&Undo"));
@@ -75,6 +74,11 @@ void ShowEditing::UpdateActions() {
   SelectAll->setEnabled(ShowEntries(show_) > 0);
 }
 
+void ShowEditing::ShowSelection() {
+  RefreshSelectionMarks(show_, timeline_);
+  UpdateActions();
+}
+
 void ShowEditing::Press(int slot, Qt::KeyboardModifiers modifiers) {
   const int n = EntryAt(slot);
   EntrySelection& selection = show_.Selection;
@@ -89,7 +93,7 @@ void ShowEditing::Press(int slot, Qt::KeyboardModifiers modifiers) {
     SelectEntry(selection, n, SelectHow::Only);
   }
   // A press on a selected entry keeps the others, which a drag then moves with it.
-  redraw_();
+  ShowSelection();
 }
 
 void ShowEditing::Release(int slot, Qt::KeyboardModifiers modifiers) {
@@ -98,7 +102,7 @@ void ShowEditing::Release(int slot, Qt::KeyboardModifiers modifiers) {
       show_.Selection.entries == std::vector<int>{n})
     return;
   SelectEntry(show_.Selection, n, SelectHow::Only);
-  redraw_();
+  ShowSelection();
 }
 
 void ShowEditing::Drop(int beforeSlot) {
@@ -116,7 +120,7 @@ void ShowEditing::ShowMenu(int slot, const QPoint& at) {
     show_.Selection = {};
   else if (!IsSelected(show_.Selection, n))
     SelectEntry(show_.Selection, n, SelectHow::Only);
-  redraw_();
+  ShowSelection();
   QMenu menu(window_);
   menu.setObjectName("TimelineMenu");
   menu.addActions({Copy, Paste, Delete});
@@ -170,7 +174,7 @@ void ShowEditing::SelectAllEntries() {
   std::vector<int> all;
   for (int n = 1; n <= ShowEntries(show_); ++n) all.push_back(n);
   SelectEntries(show_.Selection, all);
-  redraw_();
+  ShowSelection();
 }
 
 void ShowEditing::FocusFollowsSelection() {

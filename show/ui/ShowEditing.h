@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QObject>
 #include <QWidget>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,7 +26,7 @@ class ShowEditing : public QObject {
   Q_OBJECT
  public:
   ShowEditing(ShowState& show, ShowHistory& history, TimelinePanel& timeline, Messages& messages,
-              std::function<void()> redraw, QWidget* window);
+              QWidget* window);
 
   QAction* Undo;
   QAction* Redo;
@@ -51,6 +50,8 @@ class ShowEditing : public QObject {
  private:
   std::vector<int> Selected() const { return show_.Selection.entries; }
   int EntryAt(int slot) const;
+  // The selection changed and nothing else: the slots' marks and the actions follow it.
+  void ShowSelection();
   void Press(int slot, Qt::KeyboardModifiers modifiers);
   void Release(int slot, Qt::KeyboardModifiers modifiers);
   void Drop(int beforeSlot);
@@ -67,7 +68,6 @@ class ShowEditing : public QObject {
   ShowHistory& history_;
   TimelinePanel& timeline_;
   Messages& messages_;
-  std::function<void()> redraw_;
   QWidget* window_;
 };
 

@@ -150,10 +150,18 @@ void TimelinePanel::SetMusic(MusicOnView music) {
   LblTrack->setVisible(music.track);
   if (!music.track) TrackProgress->hide();
   LblTrack->SetFullText(music.text);
+  musicOffset_ = music.offset;
   showBar->SetMusic(music.track, music.picture, music.offset);
   trackLane->SetPicture(music.picture, [this, times = std::move(music.times)](const QWidget& lane) {
     return SlotSegments(times, SlotPixels(lane));
   });
+}
+
+void TimelinePanel::SetPlayHead(std::optional<double> seconds) {
+  const std::optional<double> inTrack =
+      seconds ? std::optional(*seconds + musicOffset_) : std::nullopt;
+  trackLane->SetHead(inTrack);
+  showBar->SetHead(inTrack);
 }
 
 void TimelinePanel::SetMusicProgress(int percent) {

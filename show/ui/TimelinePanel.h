@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <optional>
 #include <vector>
 
 #include "base/ui/CellRoom.h"
@@ -55,6 +56,9 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   void SetMusic(MusicOnView music);
   // The track's decoding and beat detection have come to `percent`; 100 hides the bar.
   void SetMusicProgress(int percent);
+  // The play head at `seconds` of the show, on the lane and on the bar of the whole show; none
+  // hides it.
+  void SetPlayHead(std::optional<double> seconds);
 
   std::vector<ElidedLabel*> LblFileNumber;
   std::vector<DrawingBox*> PicFile;
@@ -104,6 +108,7 @@ class TimelinePanel : public QGroupBox, public TimelineView {
   QPoint pressedAt_;
   bool dragging_ = false;
   CellRoom* room_;
+  double musicOffset_ = 0;  // where in the track the show starts, seconds
 };
 
 }  // namespace vmb

@@ -19,6 +19,17 @@ void TrackLaneView::SetPicture(std::shared_ptr<const TrackPicture> picture, Segm
   update();
 }
 
+void TrackLaneView::SetHead(std::optional<double> seconds) {
+  const std::optional<int> was = HeadX();
+  head_ = seconds;
+  UpdateHead(*this, was, HeadX());
+}
+
+std::optional<int> TrackLaneView::HeadX() const {
+  if (!head_ || !segments_ || isHidden()) return std::nullopt;
+  return HeadColumn(segments_(*this), *head_);
+}
+
 LaneDrawing TrackLaneView::Drawing() const {
   if (!picture_ || !segments_) return {};
   const std::vector<LaneSegment> segments = segments_(*this);
@@ -31,6 +42,7 @@ void TrackLaneView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().color(QPalette::Base));
   }
   PaintLane(*this, Drawing(), true);
+  PaintHead(*this, HeadX());
 }
 
 void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks) {
@@ -51,6 +63,30 @@ void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks) {
     painter.drawLine(x, 0, x, tick - 1);
     painter.drawLine(x, height - tick, x, height - 1);
   }
+}
+
+namespace {
+
+// The play head is two columns wide, so that it stands out from the one-column beats and
+// entry marks.
+QRect HeadRect(const QWidget& widget, int x) {
+  return {x, 0, 2, widget.height()};
+}
+
+}  // namespace
+
+void PaintHead(QWidget& widget, std::optional<int> x) {
+  if (!x) return;
+  QPainter painter(&widget);
+  // Red on any theme's ground, light or dark, and apart from the palette's own colours that
+  // the waveform and beats are drawn in.
+  painter.fillRect(HeadRect(widget, *x), QColor(230, 0, 0));
+}
+
+void UpdateHead(QWidget& widget, std::optional<int> was, std::optional<int> now) {
+  if (was == now) return;
+  if (was) widget.update(HeadRect(widget, *was));
+  if (now) widget.update(HeadRect(widget, *now));
 }
 
 }  // namespace vmb

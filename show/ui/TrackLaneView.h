@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "show/track/TrackLane.h"
@@ -23,6 +24,10 @@ class TrackLaneView : public QWidget {
   const std::shared_ptr<const TrackPicture>& picture() const { return picture_; }
   // What the lane draws at its size now.
   LaneDrawing Drawing() const;
+  // The play head at the track's `seconds`, or none; drawn where the slots on view show them.
+  void SetHead(std::optional<double> seconds);
+  // The column the play head is drawn at now; none while it is not drawn.
+  std::optional<int> HeadX() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -30,10 +35,15 @@ class TrackLaneView : public QWidget {
  private:
   std::shared_ptr<const TrackPicture> picture_;
   Segments segments_;
+  std::optional<double> head_;
 };
 
 // Paints a lane's drawing in the palette's colours: the waveform in the text colour, the
 // beats in the highlight colour along the top and bottom edges, the entries' marks as lines.
 void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks);
+// Paints the play head at column `x`, when there is one, across the whole height.
+void PaintHead(QWidget& widget, std::optional<int> x);
+// Asks for the play head's columns to be painted again as it moves from `was` to `now`.
+void UpdateHead(QWidget& widget, std::optional<int> was, std::optional<int> now);
 
 }  // namespace vmb
