@@ -165,8 +165,9 @@ bool PlayEntryOnClock(const PreviewSources& sources, PlaybackView& view, EventPu
     // A 0-point section ends the entry as it does at the frame rate.
     if (section.Points() == 0 && times.item().FrameRepeat > 0) break;
     const auto [due, next] = times.Next(section.Points());
-    if (next <= std::max(due, clock.Seconds())) continue;
+    if (next <= due) continue;
     if (!WaitForShowTime(sources, view, pump, clock, due)) return false;
+    if (next <= clock.Seconds()) continue;
     ShowFrameLabels(view, section, frame, frames);
     view.ClearPreview();
     DrawPoints(section, view.PicPreview(), FrameScale::Preview256, sources.colors);

@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdio>
@@ -169,6 +171,22 @@ void MainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   frame1->SetPreviewPixels(
       GrownPreviewPixels(width() - minimumWidth(), height() - minimumHeight()));
+  // The window system applies a grown least size some time after it was set: the window's
+  // place is checked once it has.
+  if (height() > event->oldSize().height() && height() == minimumHeight()) KeepOnScreen();
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  KeepOnScreen();
+}
+
+void MainForm::KeepOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!isVisible() || isMaximized() || isFullScreen() || screen == nullptr) return;
+  const QRect free = screen->availableGeometry();
+  const int below = frameGeometry().bottom() - free.bottom();
+  if (below > 0) move(x(), std::max(free.top(), y() - below));
 }
 
 void MainForm::BuildMenus() {
@@ -436,16 +454,14 @@ void MainForm::ShowMusic() {
       music.text = tr("Music: %1, no beats found").arg(name);
   }
   frame3->SetMusic(std::move(music));
-  // The lane and its line take room of their own below the least layout.
+  // The lane and its line take room of their own below the least layout. The panel's layout
+  // takes in what was just shown only once it runs, which a hidden window's waits for until it
+  // is shown: it runs now.
+  frame3->layout()->activate();
   const int grown = leastHeight_ + std::max(0, frame3->sizeHint().height() - timelineHeight_);
   if (leastHeight_ == 0 || minimumHeight() == grown) return;
   setMinimumHeight(grown);
-  // A window that grew past the bottom of its screen moves up by as much.
-  const QScreen* screen = this->screen();
-  if (!isVisible() || isMaximized() || screen == nullptr) return;
-  const QRect free = screen->availableGeometry();
-  const int below = frameGeometry().bottom() - free.bottom();
-  if (below > 0) move(x(), std::max(free.top(), y() - below));
+  KeepOnScreen();
 }
 
 void MainForm::FollowPlayHead() {

@@ -92,6 +92,7 @@ class MainForm : public QMainWindow, private StartupSteps {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -103,6 +104,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   void KeepTimelineFocusOnAnEntry();
   // The show's music track under the timeline, its picture asked for (and computed once).
   void ShowMusic();
+  // A window whose bottom lies below its screen's moves up by as much, as far as the screen's
+  // top: one the music lane grew to its least height, or that grew while hidden.
+  void KeepOnScreen();
   // One poll of the play head; the polling ends once no clock plays and no preview or output
   // loop runs.
   void MovePlayHead();

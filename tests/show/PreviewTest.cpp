@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "app/Browser.h"
+#include "show/FrameIndex.h"
 #include "show/Preview.h"
 #include "support/FakePlayback.h"
 #include "support/Fakes.h"
@@ -455,6 +456,94 @@ TEST_F(ShowPreviewTest, ClosingTheWindowEndsEitherPreviewWithoutDrawingMore) {
   ClickPlay(PreviewSourcesOf(state), view, pump,
             messages);  // nothing starts once the window has closed
   EXPECT_EQ(view.previewClears, 0);
+}
+
+// The show's clock as a test sets it: the preview reads `now`; it is let go when the show ends.
+class FakeShowClock final : public ShowClock {
+ public:
+  FakeShowClock(const double& now, bool& released) : now_(now), released_(released) {}
+  ~FakeShowClock() override { released_ = true; }
+  double Seconds() override { return now_; }
+
+ private:
+  const double& now_;
+  bool& released_;
+};
+
+TEST_F(ShowPreviewTest, OnTheShowsClockEachFrameIsDrawnWhenDueAndOnesWhoseTimeHasPassedAreLeftOut) {
+  // At 10K a frame of 2500 points plays for 0.25 s, 5000 for 0.5 s: entry 1's frames are due at
+  // 0, 0.25 and 0.75 s, entry 2's one frame, twice, at 1 s; the show ends at 1.5 s.
+  const std::string first = Write(Frames({2500, 5000, 2500}).End(), "first.ild");
+  const std::string second = Write(Frames({2500}).End(), "second.ild");
+  struct Case {
+    const char* clock;
+    double startsAt;  // where the clock stands as the show starts
+    double pace;      // how far it runs while the preview waits for a time, in that time
+    Strings drawn;
+    Strings points;
+  };
+  const std::vector<Case> cases = {
+      {"on time",
+       0,
+       1,
+       {"Frame 1/ 3", "Frame 2/ 3", "Frame 3/ 3", "Frame 1/ 1"},
+       {"Points 2500", "Points 5000", "Points 2500", "Points 2500"}},
+      // Frame 1's time has passed at the start; frame 2 is drawn at once, late.
+      {"ahead",
+       0.6,
+       1,
+       {"Frame 2/ 3", "Frame 3/ 3", "Frame 1/ 1"},
+       {"Points 5000", "Points 2500", "Points 2500"}},
+      // Frame 2 is drawn at 0.5 s; the wait for frame 3 ends at 1 s, when its time is over.
+      {"running fast",
+       0,
+       2,
+       {"Frame 1/ 3", "Frame 2/ 3", "Frame 1/ 1"},
+       {"Points 2500", "Points 5000", "Points 2500"}},
+      // The first frame is drawn; the wait for the second ends only with Stop.
+      {"stalled", 0, 0, {"Frame 1/ 3"}, {"Points 2500"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    state.Show = {};
+    ASSERT_TRUE(AddShowItem(state.Show, IndexFile(first, 10, 1).Values()));
+    ASSERT_TRUE(AddShowItem(state.Show, IndexFile(second, 10, 2).Values()));
+    view = {};
+    pump.calls = pump.waits = 0;
+    double now = c.startsAt;
+    bool released = false;
+    int starts = 0;
+    const ShowClock* playing = nullptr;
+    // The timer ticks once its interval has passed on the clock's pace.
+    pump.onWait = [&] {
+      playing = state.PlayingClock;
+      now += c.pace * view.interval / 1000.0;
+      TimerTick(state.Preview);
+    };
+    if (c.pace == 0) pump.At(20, [this] { ClickStop(state.Preview); });
+    PreviewSources sources = PreviewSourcesOf(state);
+    sources.startClock = [&]() -> std::unique_ptr<ShowClock> {
+      ++starts;
+      return std::make_unique<FakeShowClock>(now, released);
+    };
+    ClickShowPreview(sources, view, pump);
+
+    EXPECT_EQ(view.framesShown, c.drawn);
+    EXPECT_EQ(view.pointsShown, c.points);
+    EXPECT_EQ(view.previewClears, int(c.drawn.size()));  // each frame once, whatever its repeat
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(released);
+    // Told while the show played, and gone with it.
+    EXPECT_NE(playing, nullptr);
+    EXPECT_EQ(state.PlayingClock, nullptr);
+    // Played to the show's end, or stopped on the stalled clock's first wait.
+    if (c.pace > 0)
+      EXPECT_GE(now, 1.5);
+    else
+      EXPECT_EQ(now, 0);
+    EXPECT_GT(pump.waits, 0);
+    ExpectIdle();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <filesystem>
 
 #include "show/FrameIndex.h"
@@ -154,6 +156,99 @@ TEST_F(MusicTrackTest, TheLaneDrawsTheTracksPeaksAndBeatsUnderTheSlotsAndOnTheSh
   EXPECT_EQ(timeline.LblTrack->toolTip().toStdString(),
             "Music: click.wav, tempo " + form->decimalFormat().TwoDecimals(picture->beats.tempo) +
                 " BPM");
+}
+
+// Polls until `done` holds, the main window's timers running meanwhile.
+template <typename Done>
+bool Within60s(Done done) {
+  const QDeadlineTimer deadline(60000);
+  while (!done() && !deadline.hasExpired())
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return done();
+}
+
+// Whether the widget shows the play head's red at column `x`, halfway down.
+bool RedAt(QWidget& widget, int x) {
+  return widget.grab().toImage().pixelColor(x, widget.height() / 2) == QColor(230, 0, 0);
+}
+
+TEST_F(MusicTrackTest, ThePlayHeadStandsAtTheShowsTimeOnTheLaneAndTheShowBarUntilTheClockGoes) {
+  TimelinePanel& timeline = *form->frame3;
+  for (int n = 0; n < 11; ++n) AddEntry(10);  // 2 s each; ten slots at the least size
+  ChooseTrack(audio, 500);
+  ASSERT_NE(WaitForPicture(), nullptr);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ASSERT_EQ(state.Show.TimelineSlots, 10);
+  TrackLaneView& lane = *timeline.trackLane;
+  ShowBar& bar = *timeline.showBar;
+  const auto slotLeft = [&](int k) {
+    return timeline.LblPlayProperty[std::size_t(k)]->mapTo(&timeline, QPoint(0, 0)).x() -
+           lane.mapTo(&timeline, QPoint(0, 0)).x();
+  };
+  const int slotWidth = timeline.LblPlayProperty[0]->width();
+  // Eleven blocks of 2 s on the bar; entry n's from round(W (n - 1) / 11).
+  const auto barAt = [&](double showSeconds) {
+    const int entry = int(showSeconds / 2);
+    const int left = int(std::lround(double(bar.width()) * entry / 11));
+    const int right = int(std::lround(double(bar.width()) * (entry + 1) / 11));
+    return left + int(std::floor((showSeconds - 2 * entry) / 2 * (right - left)));
+  };
+
+  double now = 0;
+  SteadyShowClock clock([&] { return now; });
+  now = 2.5;  // a quarter into entry 2, in slot 1
+  state.PlayingClock = &clock;
+  form->FollowPlayHead();
+  EXPECT_EQ(lane.HeadX(), slotLeft(1) + slotWidth / 4);
+  EXPECT_EQ(bar.HeadX(), barAt(2.5));
+  EXPECT_TRUE(RedAt(lane, *lane.HeadX()));
+  EXPECT_FALSE(RedAt(lane, *lane.HeadX() - 3));
+  EXPECT_TRUE(RedAt(bar, *bar.HeadX()));
+
+  // The clock runs on: the head follows it at the timer's next poll.
+  now = 19.5;  // entry 10 in the last slot, three quarters in
+  const int lastSlot = slotLeft(9) + 3 * slotWidth / 4;
+  EXPECT_TRUE(Within60s([&] { return lane.HeadX() == lastSlot; }));
+  EXPECT_EQ(bar.HeadX(), barAt(19.5));
+  EXPECT_TRUE(RedAt(lane, lastSlot));
+  EXPECT_FALSE(RedAt(lane, slotLeft(1) + slotWidth / 4));
+
+  // Entry 11 is not in the slots on view: the lane shows no head, the bar does.
+  now = 21;
+  EXPECT_TRUE(Within60s([&] { return !lane.HeadX(); }));
+  EXPECT_EQ(bar.HeadX(), barAt(21));
+  EXPECT_FALSE(RedAt(lane, lastSlot));
+  // On the next page, which starts at entry 6, it stands in entry 11's slot.
+  timeline.HScroll1->setValue(1);
+  EXPECT_TRUE(Within60s([&] { return lane.HeadX() == slotLeft(5) + slotWidth / 2; }));
+
+  // No clock plays: the head goes, and the polling ends.
+  state.PlayingClock = nullptr;
+  EXPECT_TRUE(Within60s([&] { return !lane.HeadX() && !bar.HeadX(); }));
+  EXPECT_FALSE(RedAt(bar, barAt(21)));
+  auto* poll = form->findChild<QTimer*>("PlayHeadTimer");
+  ASSERT_NE(poll, nullptr);
+  EXPECT_FALSE(poll->isActive());
+}
+
+TEST_F(MusicTrackTest, AWindowTheLaneGrewWhileHiddenHoldsItsLayoutAndIsOnItsScreenOnceShown) {
+  AddEntry(3);
+  const int least = form->minimumHeight();
+  const QRect free = form->screen()->availableGeometry();
+  form->move(free.left(), free.top() + 40);
+  ChooseTrack(audio, 0);
+  // The least height takes in the lane and its line, as the window's layout needs them.
+  EXPECT_GT(form->minimumHeight(), least);
+  EXPECT_GE(form->minimumHeight(), form->layout()->totalMinimumSize().height());
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  EXPECT_EQ(form->height(), form->minimumHeight());
+  // Up by as much as it ran below, as far as the top of a screen smaller than the window.
+  const QRect frame = form->frameGeometry();
+  EXPECT_TRUE(frame.bottom() <= free.bottom() || frame.top() == free.top())
+      << frame.top() << " to " << frame.bottom() << " on " << free.top() << " to " << free.bottom();
+  EXPECT_GE(frame.top(), free.top());
 }
 
 TEST_F(MusicTrackTest, FitToBeatSetsTheRepeatThatEndsTheEntryOnTheNearestBeat) {

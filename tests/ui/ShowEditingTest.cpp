@@ -277,6 +277,41 @@ TEST_F(ShowEditingTest, EveryEditByMouseAndKeysIsUndoneToTheSavedBytesAndRedone)
   }
 }
 
+TEST_F(ShowEditingTest, AClickThatOnlySelectsMarksTheSlotsAndLeavesTheirDrawingsAsTheyAre) {
+  Shown();
+  const auto marked = [this](int k) {
+    return form->frame3->LblFileNumber[std::size_t(k)]->backgroundRole() == QPalette::Highlight;
+  };
+  // Slot 3's thumbnail painted over as nothing in the program paints it: a redraw of the slots
+  // would draw its frame again.
+  DrawingBox& box = *form->frame3->PicFile[3];
+  box.Clear(MakeRgb(1, 2, 3));
+  const struct {
+    const char* how;
+    std::function<void()> select;
+    std::vector<bool> marks;  // slots 0 to 5
+  } cases[] = {
+      {"a click", [this] { Click(1); }, {false, true, false, false, false, false}},
+      {"Shift+click",
+       [this] { Click(4, Qt::ShiftModifier); },
+       {false, true, true, true, true, false}},
+      {"Ctrl+click",
+       [this] { Click(2, Qt::ControlModifier); },
+       {false, true, false, true, true, false}},
+      {"Select all",
+       [this] { form->editing().SelectAll->trigger(); },
+       {true, true, true, true, true, true}},
+      {"a click past the show", [this] { Click(8); }, {false, false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    c.select();
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(marked(k), c.marks[std::size_t(k)]) << k;
+    EXPECT_EQ(form->editing().Copy->isEnabled(), c.marks != std::vector<bool>(6, false));
+    EXPECT_EQ(box.image().pixelColor(box.width() / 2, box.height() / 2), QColor(1, 2, 3));
+  }
+}
+
 TEST_F(ShowEditingTest, SavingAfterAMoveWritesTheEntriesInTheNewOrder) {
   Shown();
   Click(4);
