@@ -748,7 +748,7 @@
 <context>
     <name>vmb::ShowBar</name>
     <message>
-        <source>The whole show: each entry as wide as its playing time, the entries on view marked. A click shows that part of the show.</source>
+        <source>The whole show: each entry as wide as its playing time, the entries on view marked; while the show plays, a red line where it is. A click shows that part of the show.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -899,7 +899,7 @@
 <context>
     <name>vmb::TrackLaneView</name>
     <message>
-        <source>The music track: under each slot the part of it that its entry plays to, the beats marked above and below</source>
+        <source>The music track: under each slot the part of it that its entry plays to, the beats marked above and below; while the show plays, a red line where it is</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -749,8 +749,8 @@
 <context>
     <name>vmb::ShowBar</name>
     <message>
-        <source>The whole show: each entry as wide as its playing time, the entries on view marked. A click shows that part of the show.</source>
-        <translation>Всё шоу: каждый элемент шириной по времени воспроизведения, видимые элементы выделены. Щелчок показывает эту часть шоу.</translation>
+        <source>The whole show: each entry as wide as its playing time, the entries on view marked; while the show plays, a red line where it is. A click shows that part of the show.</source>
+        <translation>Всё шоу: каждый элемент шириной по времени воспроизведения, видимые элементы выделены; пока шоу играет, красная линия показывает, где оно сейчас. Щелчок показывает эту часть шоу.</translation>
     </message>
 </context>
 <context>
@@ -900,8 +900,8 @@
 <context>
     <name>vmb::TrackLaneView</name>
     <message>
-        <source>The music track: under each slot the part of it that its entry plays to, the beats marked above and below</source>
-        <translation>Музыкальная дорожка: под каждой ячейкой часть, под которую играет её запись; доли отмечены сверху и снизу</translation>
+        <source>The music track: under each slot the part of it that its entry plays to, the beats marked above and below; while the show plays, a red line where it is</source>
+        <translation>Музыкальная дорожка: под каждой ячейкой часть, под которую играет её запись; доли отмечены сверху и снизу; пока шоу играет, красная линия показывает, где оно сейчас</translation>
     </message>
 </context>
 </TS>

@@ -13,7 +13,8 @@ ShowBar::ShowBar(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setToolTip(
       tr("The whole show: each entry as wide as its playing time, the entries on view "
-         "marked. A click shows that part of the show."));
+         "marked; while the show plays, a red line where it is. A click shows that part of "
+         "the show."));
 }
 
 void ShowBar::SetOverview(const ShowOverview& overview) {

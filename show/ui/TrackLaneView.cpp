@@ -10,7 +10,7 @@ TrackLaneView::TrackLaneView(QWidget* parent) : QWidget(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setToolTip(
       tr("The music track: under each slot the part of it that its entry plays to, "
-         "the beats marked above and below"));
+         "the beats marked above and below; while the show plays, a red line where it is"));
 }
 
 void TrackLaneView::SetPicture(std::shared_ptr<const TrackPicture> picture, Segments segments) {

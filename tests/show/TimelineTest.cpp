@@ -239,7 +239,12 @@ TEST(ShowOverview, SharesTheBarByPlayingTimeAndFindsThePageOfAClick) {
     const BarSpan span = OverviewSpan(overview, c.entry, 80);
     EXPECT_EQ(span.left, c.left);
     EXPECT_EQ(span.right, c.right);
+    // All the blocks at once, as the bar draws them, are the same.
+    const BarSpan drawn = OverviewSpans(overview, 80)[std::size_t(c.entry - 1)];
+    EXPECT_EQ(drawn.left, c.left);
+    EXPECT_EQ(drawn.right, c.right);
   }
+  EXPECT_EQ(OverviewSpans(overview, 80).size(), 12u);
   EXPECT_EQ(OverviewEntryAt(overview, 0, 80), 1);
   EXPECT_EQ(OverviewEntryAt(overview, 25, 80), 3);
   EXPECT_EQ(OverviewEntryAt(overview, 79, 80), 5);
@@ -254,6 +259,9 @@ TEST(ShowOverview, AShowOfNoPlayingTimeSharesTheBarEqually) {
   const ShowOverview overview = OverviewOf(show);
   EXPECT_EQ(OverviewSpan(overview, 3, 100).left, 50);
   EXPECT_EQ(OverviewSpan(overview, 3, 100).right, 75);
+  EXPECT_EQ(OverviewSpans(overview, 100)[2].left, 50);
+  EXPECT_EQ(OverviewSpans(overview, 100)[3].right, 100);
+  EXPECT_TRUE(OverviewSpans(ShowOverview{}, 100).empty());
   EXPECT_EQ(OverviewEntryAt(overview, 99, 100), 4);
   EXPECT_EQ(OverviewEntryAt(ShowOverview{}, 10, 100), 0);
 }
