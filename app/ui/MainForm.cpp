@@ -179,6 +179,17 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 void MainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   KeepOnScreen();
+  framePending_ = true;
+}
+
+bool MainForm::event(QEvent* event) {
+  // A window manager frames a window after it is shown, by the time it is first painted: only
+  // then does the window's place take in the frame's title and edges.
+  if (event->type() == QEvent::Paint && framePending_) {
+    framePending_ = false;
+    QTimer::singleShot(0, this, &MainForm::KeepOnScreen);
+  }
+  return QMainWindow::event(event);
 }
 
 void MainForm::KeepOnScreen() {

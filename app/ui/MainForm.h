@@ -93,6 +93,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -169,6 +170,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   int timelineHeight_ = 0;                  // the timeline panel's height without one
   std::future<FileList> startListing_;      // shown at start-up; the current directory if none
   QTimer* playHeadTimer_ = nullptr;         // polls the playing clock for the play head
+  bool framePending_ = false;               // shown, and not yet painted with its frame
 };
 
 }  // namespace vmb
