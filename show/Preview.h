@@ -47,9 +47,9 @@ struct PreviewSources {
   const Palette& colors;
   // Set when the main window closes: a running loop ends at its next event pump.
   const bool& windowClosed;
-  // Starts the clock Show, Preview plays by, with the show's music track; none: the preview
-  // plays at its frame rate as it always has. On a clock each frame is drawn when its show
-  // time comes; a frame whose time has passed is left out.
+  // Starts the clock Show, Preview plays by, with the show's music track; none, or a start
+  // that gives none: the preview plays at its frame rate as it always has. On a clock each frame is
+  // drawn when its show time comes; a frame whose time has passed is left out.
   ShowClockStart startClock = {};
   // Where the started clock is told while the show plays by it (AppState::PlayingClock, which
   // the play head follows); none: told nowhere.

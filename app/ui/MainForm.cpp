@@ -390,21 +390,28 @@ void MainForm::ConnectBrowserAndPreview() {
           [this](int k) { ClickThumbnail(state_, k, *frame1, messages_); });
   connect(frame2, &BrowserPanel::roomChanged, this, [this] { frame2->FitGrid(state_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
-          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_, messages_); });
+          [this] { ClickPlay(Previews(), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
   connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
   connect(mnuPreview, &QAction::triggered, this, [this] {
-    PreviewSources sources = PreviewSourcesOf(state_);
-    // A show set to music plays by its clock; without a sound of its own yet, the monotonic
-    // clock from the show's start.
-    if (state_.Show.Track) sources.startClock = StartSteadyShowClock;
     FollowPlayHead();
-    ClickShowPreview(sources, *frame1, pump_);
+    ClickShowPreview(Previews(), *frame1, pump_);
   });
   connect(mnuOptions, &QAction::triggered, this, [this] {
     Options options(state_, this);
     options.exec();
   });
+}
+
+PreviewSources MainForm::Previews() {
+  PreviewSources sources = PreviewSourcesOf(state_);
+  // A show set to music plays by its clock; without a sound of its own yet, the monotonic
+  // clock from the show's start.
+  sources.startClock = [this]() -> std::unique_ptr<ShowClock> {
+    if (!state_.Show.Track) return nullptr;
+    return StartSteadyShowClock();
+  };
+  return sources;
 }
 
 Status MainForm::RunDirectoryPass() {

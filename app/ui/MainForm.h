@@ -124,6 +124,9 @@ class MainForm : public QMainWindow, private StartupSteps {
   // once the dialog has returned.
   void RunLoopDialog(QDialog& dialog);
   void ConnectBrowserAndPreview();
+  // What the previews play and draw with, the clock of a show set to music among them: also
+  // the file's preview's, since Show, Preview asked for while it runs starts with its sources.
+  PreviewSources Previews();
   void ConnectTimeline();
   PlayProperties::Session ItemSession();
   // Hands the item dialog the music track's beats, for an entry that is to be number `entry`.

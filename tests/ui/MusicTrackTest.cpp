@@ -232,6 +232,28 @@ TEST_F(MusicTrackTest, ThePlayHeadStandsAtTheShowsTimeOnTheLaneAndTheShowBarUnti
   EXPECT_FALSE(poll->isActive());
 }
 
+TEST_F(MusicTrackTest, ShowPreviewOfAShowSetToMusicPlaysByItsClockWithThePlayHeadOnTheLane) {
+  AddEntry(3);  // 0.6 s
+  ChooseTrack(audio, 0);
+  ASSERT_NE(WaitForPicture(), nullptr);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  TrackLaneView& lane = *form->frame3->trackLane;
+  bool clockSeen = false, headSeen = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    clockSeen = clockSeen || state.PlayingClock != nullptr;
+    headSeen = headSeen || lane.HeadX().has_value();
+  });
+  watch.start(5);
+  form->mnuPreview->trigger();  // returns once the show has played
+  watch.stop();
+  EXPECT_TRUE(clockSeen);
+  EXPECT_TRUE(headSeen);
+  EXPECT_EQ(state.PlayingClock, nullptr);
+  EXPECT_TRUE(Within60s([&] { return !lane.HeadX(); }));
+}
+
 TEST_F(MusicTrackTest, AWindowTheLaneGrewWhileHiddenHoldsItsLayoutAndIsOnItsScreenOnceShown) {
   AddEntry(3);
   const int least = form->minimumHeight();
