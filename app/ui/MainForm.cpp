@@ -179,17 +179,21 @@ void MainForm::resizeEvent(QResizeEvent* event) {
 void MainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   KeepOnScreen();
-  framePending_ = true;
+  frameWhenShown_ = FrameSize();
 }
 
 bool MainForm::event(QEvent* event) {
-  // A window manager frames a window after it is shown, by the time it is first painted: only
-  // then does the window's place take in the frame's title and edges.
-  if (event->type() == QEvent::Paint && framePending_) {
-    framePending_ = false;
-    QTimer::singleShot(0, this, &MainForm::KeepOnScreen);
+  // A window manager may frame a window only after it is shown, by the time it is first
+  // painted: its place is checked again once it has the frame's title and edges.
+  if (event->type() == QEvent::Paint && frameWhenShown_) {
+    if (FrameSize() != *frameWhenShown_) QTimer::singleShot(0, this, &MainForm::KeepOnScreen);
+    frameWhenShown_.reset();
   }
   return QMainWindow::event(event);
+}
+
+QSize MainForm::FrameSize() const {
+  return frameGeometry().size() - size();
 }
 
 void MainForm::KeepOnScreen() {

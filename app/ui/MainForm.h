@@ -6,6 +6,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <future>
+#include <optional>
 
 #include "app/AppState.h"
 #include "app/Lifecycle.h"
@@ -108,6 +109,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   // A window whose bottom lies below its screen's moves up by as much, as far as the screen's
   // top: one the music lane grew to its least height, or that grew while hidden.
   void KeepOnScreen();
+  // What the window manager's frame adds to the window's size.
+  QSize FrameSize() const;
   // One poll of the play head; the polling ends once no clock plays and no preview or output
   // loop runs.
   void MovePlayHead();
@@ -173,7 +176,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   int timelineHeight_ = 0;                  // the timeline panel's height without one
   std::future<FileList> startListing_;      // shown at start-up; the current directory if none
   QTimer* playHeadTimer_ = nullptr;         // polls the playing clock for the play head
-  bool framePending_ = false;               // shown, and not yet painted with its frame
+  std::optional<QSize> frameWhenShown_;     // the frame's size as shown, until first painted
 };
 
 }  // namespace vmb
