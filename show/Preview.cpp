@@ -10,7 +10,7 @@
 #include "ilda/IldaReader.h"
 #include "ilda/SectionCursor.h"
 #include "show/FrameIndex.h"
-#include "show/track/FitToBeat.h"
+#include "show/Timeline.h"
 
 namespace vmb {
 namespace {
