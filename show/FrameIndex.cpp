@@ -62,6 +62,10 @@ void AddFrameTime(float& sum, std::uint16_t points, std::uint8_t speed) {
   sum = float(double(sum) + double(points) / PointsPerSecond(speed));
 }
 
+float RepeatedTime(float onePass, int repeat) {
+  return float(repeat) * onePass;
+}
+
 std::int32_t FrameIndex::OffsetOf(std::int32_t frame) const {
   if (frame < 1 || frame > Frames()) return 0;
   return FrameOffsets[std::size_t(frame)];
@@ -130,7 +134,7 @@ Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::i
       return Failure{CutPointsMessage(i, section.NextPosition() - 1, reader.Size())};
     if (index.MarkIn <= i && i <= index.MarkOut) AddFrameTime(sum, section.Points(), request.speed);
   }
-  index.MarkedDuration = float(request.repeat) * sum;
+  index.MarkedDuration = RepeatedTime(sum, request.repeat);
   return {};
 }
 
@@ -147,7 +151,7 @@ Result<float> GetFileDuration(FrameIndex& index, const std::string& file, std::u
     if (section.Points() > kMaxPointCount) return Failure{PointCountMessage(i, section.Points())};
     AddFrameTime(sum, section.Points(), speed);
   }
-  index.MarkedDuration = float(repeat) * sum;
+  index.MarkedDuration = RepeatedTime(sum, repeat);
   return index.MarkedDuration;
 }
 

@@ -76,6 +76,9 @@ Status SeekFramesProperty(FrameIndex& index, const IndexRequest& request, std::i
 // computed: the frame's points over the speed (0 counts as 1) in double precision, the running
 // sum kept in single precision. An entry plays its repeat times that sum.
 void AddFrameTime(float& sum, std::uint16_t points, std::uint8_t speed);
+// The playing time of frames played `repeat` times that take `onePass` seconds once, the
+// product in single precision as playing times are stored.
+float RepeatedTime(float onePass, int repeat);
 
 // The playing time of frames MarkIn to MarkOut, read from the headers of that range; also left
 // in MarkedDuration, which is 0 when a section of the range is of an unsupported kind (the

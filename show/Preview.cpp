@@ -128,7 +128,7 @@ class EntryFrameTimes {
   }
 
  private:
-  double Now() const { return start_ + double(float(item_.FrameRepeat) * onePass_); }
+  double Now() const { return start_ + double(RepeatedTime(onePass_, item_.FrameRepeat)); }
 
   ShowItem item_;
   double start_;

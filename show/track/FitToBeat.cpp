@@ -10,7 +10,7 @@ namespace vmb {
 namespace {
 
 double EndAt(const BeatFitRequest& request, int repeat) {
-  return request.start + double(float(repeat) * request.onePass);
+  return request.start + double(RepeatedTime(request.onePass, repeat));
 }
 
 }  // namespace
