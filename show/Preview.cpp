@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "base/Text.h"
 #include "ilda/FrameDrawing.h"
@@ -215,6 +216,8 @@ void PlayFile(const PreviewSources& sources, PlaybackView& view, EventPump& pump
 
 void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
   const PreviewState& playback = sources.preview;
+  // The show plays while its clock (and the music track with it) runs.
+  const std::unique_ptr<ShowClock> clock = sources.startClock ? sources.startClock() : nullptr;
   const int count = ShowEntries(sources.show);
   for (int slot = 1; slot <= count; ++slot) {
     const ShowItem item = sources.show.ShowItems[std::size_t(slot)];
