@@ -280,8 +280,8 @@ int RunOutput(const QStringList& arguments) {
       "settings folder).",
       "DAC");
   const QCommandLineOption audioOption(
-      "audio", "none: the music track is not heard (default: the default audio device).",
-      "default|none", "default");
+      "audio", "none: the music track is not heard (default: it is, on the default audio device).",
+      "none", "default");
   CommandLine line(kOutputDescription,
                    {settings, passes, scanRate, traceOption, dacOption, audioOption});
   line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");

@@ -259,7 +259,8 @@ void MainForm::OpenOutput() {
   OutProject output(
       {state_.Show, state_.Dac, state_.Ttl, port_, drivers_, state_.Output, state_.Colors,
        HeliosLink{OpenHeliosUsb}, pump_, messages_, label(&PreviewPanel::SetFramesText),
-       label(&PreviewPanel::SetPointsText), state_.SignalStop, [this] { OpenDac(); }},
+       label(&PreviewPanel::SetPointsText), state_.SignalStop, [this] { OpenDac(); },
+       [this](ClockNote note) { return PlayClockStart(std::move(note)); }},
       this);
   RunLoopDialog(output);
 }
@@ -357,11 +358,11 @@ void MainForm::ConnectBrowserAndPreview() {
           [this](int k) { ClickThumbnail(state_, k, *frame1, messages_); });
   connect(frame2, &BrowserPanel::roomChanged, this, [this] { frame2->FitGrid(state_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
-          [this] { ClickPlay(PreviewSourcesOf(state_), *frame1, pump_, messages_); });
+          [this] { ClickPlay(Previewed(), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
   connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
   connect(mnuPreview, &QAction::triggered, this,
-          [this] { ClickShowPreview(PreviewSourcesOf(state_), *frame1, pump_); });
+          [this] { ClickShowPreview(Previewed(), *frame1, pump_); });
   connect(mnuOptions, &QAction::triggered, this, [this] {
     Options options(state_, this);
     options.exec();
@@ -528,6 +529,21 @@ void MainForm::AddBrowserFile(int slot) {
     editing_->RecordAddition(*at);
   else if (state_.Show.ItemAdded)
     RedrawTimeline();
+}
+
+ShowClockStart MainForm::PlayClockStart(ClockNote note) {
+  return ClockStartSeenAt(
+      TrackClockStart(state_.Show.Track, {trackDecoder_, audioSinks_, std::move(note)}),
+      state_.PlayingClock);
+}
+
+PreviewSources MainForm::Previewed() {
+  PreviewSources sources = PreviewSourcesOf(state_);
+  sources.startClock = PlayClockStart([this](const std::string& note) {
+    if (!state_.WindowClosed)
+      StatusBar->showMessage(CoreText(QString::fromStdString(note)).replace('\n', ' '));
+  });
+  return sources;
 }
 
 void MainForm::TellShowFull() {

@@ -13,6 +13,9 @@
 #include "base/ui/PathWatch.h"
 #include "base/ui/QtServices.h"
 #include "output/PointDrivers.h"
+#include "show/track/TrackClock.h"
+#include "show/track/sndfile/SndfileDecoder.h"
+#include "show/track/ui/QtAudioSink.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/TimelinePanel.h"
 
@@ -51,6 +54,10 @@ class MainForm : public QMainWindow, private StartupSteps {
   void EndOnSignal();
   // The project file a changed show is kept in when a signal ends the program.
   static constexpr const char* kSignalKeptShowName = "show-kept-at-signal.lsp";
+
+  // Where the show's music track is heard: the default audio device unless this is given
+  // (tests give a fake one; --audio none gives none).
+  void SetAudioSinks(AudioSinkMaker sinks) { audioSinks_ = std::move(sinks); }
 
   AppState& state() { return state_; }
   Messages& messages() { return messages_; }
@@ -112,6 +119,12 @@ class MainForm : public QMainWindow, private StartupSteps {
   // once the dialog has returned.
   void RunLoopDialog(QDialog& dialog);
   void ConnectBrowserAndPreview();
+  // The start of the clocks of one play of the show (Show, Preview or PLAY): its music track
+  // heard, the clock playing now seen by the play head, a track not heard told through `note`.
+  ShowClockStart PlayClockStart(ClockNote note);
+  // What the previews play, with the show's clock and a track not heard told in the status
+  // area.
+  PreviewSources Previewed();
   void ConnectTimeline();
   PlayProperties::Session ItemSession();
   // Hands the item dialog the music track's beats, for an entry that is to be number `entry`.
@@ -157,6 +170,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   int leastHeight_ = 0;                     // the window's least height without a music track
   int timelineHeight_ = 0;                  // the timeline panel's height without one
   std::future<FileList> startListing_;      // shown at start-up; the current directory if none
+  SndfileDecoder trackDecoder_;             // decodes the music track as it plays
+  AudioSinkMaker audioSinks_ = MakeQtAudioSink;
 };
 
 }  // namespace vmb

@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
   std::printf("first sound reported %.1f ms after Play\n", soundAt * 1000);
   std::printf("rate: %.5f played seconds a second over %.2f s\n",
               (lastPlayed - firstPlayed) / (lastAt - firstAt), lastAt - firstAt);
-  std::printf("from 2.5 s on, lag behind the time since Play: %.1f to %.1f ms\n", leastLag * 1000, mostLag * 1000);
+  std::printf("from 2.5 s on, lag behind the time since Play: %.1f to %.1f ms\n", leastLag * 1000,
+              mostLag * 1000);
   std::printf("finished: %s at %.3f s, played %.3f s of %.3f s\n",
               sink.value()->Finished() ? "yes" : "no", end, sink.value()->PlayedSeconds(), seconds);
   return 0;

@@ -58,7 +58,9 @@ AudioSinkMaker NoAudioSinks(const std::string& why) {
 TrackShowClock::TrackShowClock(std::unique_ptr<AudioSink> sink, MonotonicSeconds clock)
     : sink_(std::move(sink)), clock_(std::move(clock)) {}
 
-TrackShowClock::~TrackShowClock() { sink_->Stop(); }
+TrackShowClock::~TrackShowClock() {
+  sink_->Stop();
+}
 
 double TrackShowClock::Seconds() {
   if (!trackEnded_) {

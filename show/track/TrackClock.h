@@ -34,7 +34,7 @@ class TrackShowClock final : public ShowClock {
  private:
   std::unique_ptr<AudioSink> sink_;
   MonotonicSeconds clock_;
-  double last_ = 0;                  // the latest played position read
+  double last_ = 0;                   // the latest played position read
   std::optional<double> trackEnded_;  // the monotonic time the track was seen played to its end
 };
 

@@ -87,7 +87,7 @@ TEST(OutputTrack, EachPassPlaysTheTrackFromItsOffsetAndTheEndOfTheShowStopsIt) {
     OutputState state;
     test::ScriptedEventPump pump;
     played.Play(output, view, state, pump);
-    EXPECT_EQ(played.device.startFrames, std::vector<double>(std::size_t(passes), 88200));
+    EXPECT_EQ(played.device.firstSamples, std::vector<double>(std::size_t(passes), 88200));
     EXPECT_EQ(output.playingAtFrames, std::vector<bool>(std::size_t(2 * passes), true));
     EXPECT_FALSE(output.playingAtEnd);
     EXPECT_EQ(played.device.stops, passes);
@@ -104,7 +104,7 @@ TEST(OutputTrack, StopEndsTheTrackWithTheShow) {
   output.afterFrame = [&state] { state.OutputStop = -1; };
   played.Play(output, view, state, pump);
   EXPECT_EQ(output.playingAtFrames, std::vector<bool>{true});
-  EXPECT_EQ(played.device.startFrames.size(), 1u);
+  EXPECT_EQ(played.device.firstSamples.size(), 1u);
   EXPECT_FALSE(played.device.playing);
   EXPECT_EQ(played.device.stops, 1);
 }

@@ -9,9 +9,9 @@
 
 namespace vmb::test {
 
-// An audio device in memory, for the sinks it makes: it remembers where each track it was
-// given started and whether it plays now, and reports the played position and end the test
-// sets. Its sources are expected to hold each frame's number as its first sample (IndexedAudio).
+// An audio device in memory, for the sinks it makes: it remembers the first sample of each
+// track it was given (where it started) and whether it plays now, and reports the played
+// position and end the test sets.
 struct FakeAudioDevice {
   bool present = true;                 // false: no device, as on a server
   std::optional<std::string> refusal;  // the device refuses to play, saying this
@@ -19,7 +19,7 @@ struct FakeAudioDevice {
   bool finished = false;               // whether it reports the track played to its end
 
   int sinksMade = 0;
-  std::vector<double> startFrames;  // the frame each play started at
+  std::vector<double> firstSamples;  // of each play; -1 for one with nothing left to play
   int stops = 0;
   bool playing = false;
 
@@ -34,7 +34,7 @@ class FakeAudioSink : public AudioSink {
     if (device_.refusal) return Failure{*device_.refusal};
     std::vector<float> first(std::size_t(source->Info().channels));
     const Result<std::size_t> read = source->Read(first);
-    device_.startFrames.push_back(read && read.value() == 1 ? double(first[0]) : -1);
+    device_.firstSamples.push_back(read && read.value() == 1 ? double(first[0]) : -1);
     source_ = std::move(source);
     device_.playing = true;
     return {};

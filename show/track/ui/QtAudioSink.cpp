@@ -27,18 +27,17 @@ constexpr int kSampleMs = 2;
 
 // What the feeding thread tells the show's thread.
 struct Progress {
-  std::atomic<std::int64_t> playedUs{0};     // the sink's processed time, as last read
+  std::atomic<std::int64_t> playedUs{0};      // the sink's processed time, as last read
   std::atomic<std::int64_t> handedFrames{0};  // frames handed to the sink
-  std::atomic<bool> sourceEnded{false};      // the source gave its last frame
-  std::atomic<bool> sinkFailed{false};       // the device stopped playing by itself
+  std::atomic<bool> sourceEnded{false};       // the source gave its last frame
+  std::atomic<bool> sinkFailed{false};        // the device stopped playing by itself
 };
 
 // The source's samples as the bytes the sink pulls, decoded as it asks for them, so that only
 // the device's buffer of the track is held in memory.
 class DecodingDevice : public QIODevice {
  public:
-  DecodingDevice(AudioSource& source, Progress& progress)
-      : source_(source), progress_(progress) {}
+  DecodingDevice(AudioSource& source, Progress& progress) : source_(source), progress_(progress) {}
   bool isSequential() const override { return true; }
   // Asked from the sound server's thread too.
   bool atEnd() const override { return progress_.sourceEnded.load(); }

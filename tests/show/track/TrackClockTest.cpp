@@ -35,7 +35,7 @@ TEST(TrackClock, PlaysTheTrackFromItsOffsetByItsPlayedPositionAndStopsItWhenLetG
   const ShowClockStart start = TrackClockStart(MusicTrack{kAudio, 1500}, player.Made());
   std::unique_ptr<ShowClock> clock = start();
   EXPECT_TRUE(player.device.playing);
-  EXPECT_EQ(player.device.startFrames, std::vector<double>{66150});  // 1.5 s at 44,100 Hz
+  EXPECT_EQ(player.device.firstSamples, std::vector<double>{66150});  // 1.5 s at 44,100 Hz
   player.device.played = 0.25;
   player.now += 3;  // the system clock is not what the show goes by
   EXPECT_DOUBLE_EQ(clock->Seconds(), 0.25);
@@ -64,7 +64,7 @@ TEST(TrackClock, AnOffsetPastTheTrackPlaysNothingAndTheClockRunsFromTheStart) {
   Player player;
   const std::unique_ptr<ShowClock> clock =
       TrackClockStart(MusicTrack{kAudio, 60'000}, player.Made())();
-  EXPECT_EQ(player.device.startFrames, std::vector<double>{-1});  // nothing left to read
+  EXPECT_EQ(player.device.firstSamples, std::vector<double>{-1});  // nothing left to read
   player.device.finished = true;
   player.now += 2;
   EXPECT_DOUBLE_EQ(clock->Seconds(), 0);
