@@ -123,11 +123,13 @@ class QtAudioSink final : public AudioSink {
     Stop();
     progress_ = std::make_unique<Progress>();
     sampleRate_ = source->Info().sampleRate;
+    // The promise lives with the thread, so that it is not gone while the thread still keeps it.
     std::promise<Status> started;
     std::future<Status> answer = started.get_future();
-    thread_.reset(QThread::create([this, &started, source = std::move(source)]() mutable {
-      Feed(device_, std::move(source), *progress_, started);
-    }));
+    thread_.reset(
+        QThread::create([this, started = std::move(started), source = std::move(source)]() mutable {
+          Feed(device_, std::move(source), *progress_, started);
+        }));
     thread_->start(QThread::TimeCriticalPriority);
     Status playing = answer.get();
     if (!playing) Stop();
