@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ui/Translations.h"
 #include "output/ui/OutProject.h"
 #include "show/track/MusicTrack.h"
+#include "show/track/TrackClock.h"
 #include "support/AudioFiles.h"
 #include "support/FakeAudioSink.h"
 #include "support/IldaBuilder.h"
@@ -163,6 +165,18 @@ TEST_F(ShowMusicPlay, WithoutAnAudioDeviceShowPreviewSaysSoInTheStatusArea) {
             "The music track is not heard: there is no audio device The show runs on the system "
             "clock.");
   EXPECT_EQ(device.sinksMade, 0);
+}
+
+// The note reads in the window's language; what it names of a file stays as it is.
+TEST(TrackNotHeardNote, ReadsInRussianInARussianLocale) {
+  QObject owner;
+  ASSERT_TRUE(InstallTranslations(owner, QLocale(QLocale::Russian)));
+  EXPECT_EQ(CoreText(QString::fromStdString(TrackNotHeardNote(kAudioTurnedOff))),
+            "Музыкальная дорожка не звучит: звук выключен (--audio none)\n"
+            "Шоу идёт по системным часам.");
+  EXPECT_EQ(CoreText(QString::fromStdString(TrackNotHeardNote("Cannot decode /m/a.wav: gone"))),
+            "Музыкальная дорожка не звучит: Cannot decode /m/a.wav: gone\n"
+            "Шоу идёт по системным часам.");
 }
 
 }  // namespace

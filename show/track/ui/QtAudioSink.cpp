@@ -20,8 +20,10 @@ namespace {
 
 constexpr char kNoAudioDevice[] = VMB_TEXT("there is no audio device");
 // What the device holds ahead of what it plays: enough to ride out a busy moment of the
-// feeding thread, little enough that stopping is heard at once.
-constexpr int kBufferMs = 200;
+// feeding thread, little enough that stopping is heard at once. The latency a sound server
+// reports wanders with it (on PulseAudio's null sink by some 30 ms at 100 ms, 85 ms at 200 ms),
+// and the played position with that.
+constexpr int kBufferMs = 100;
 // How often the feeding thread reads the played position for the show's thread.
 constexpr int kSampleMs = 2;
 
