@@ -84,7 +84,11 @@ int main(int argc, char** argv) {
               (lastPlayed - firstPlayed) / (lastAt - firstAt), lastAt - firstAt);
   std::printf("from 2.5 s on, lag behind the time since Play: %.1f to %.1f ms\n", leastLag * 1000,
               mostLag * 1000);
+  const double played = sink.value()->PlayedSeconds();
   std::printf("finished: %s at %.3f s, played %.3f s of %.3f s\n",
-              sink.value()->Finished() ? "yes" : "no", end, sink.value()->PlayedSeconds(), seconds);
+              sink.value()->Finished() ? "yes" : "no", end, played, seconds);
+  // The sink's position is in whole microseconds of the server's.
+  std::printf("played to its end: %s\n",
+              sink.value()->Finished() && played >= seconds - 0.002 ? "yes" : "no");
   return 0;
 }
