@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
@@ -27,7 +29,7 @@
 #include "show/track/MusicTrack.h"
 #include "show/track/TrackClock.h"
 #include "show/track/sndfile/SndfileDecoder.h"
-#include "show/track/ui/QtAudioSink.h"
+#include "show/track/ui/AudioSinkModule.h"
 
 namespace vmb::cli {
 namespace {
@@ -332,8 +334,13 @@ int RunOutput(const QStringList& arguments) {
   if (!traced) ReadShowTrack(project, show);
   SndfileDecoder decoder;
   const ShowClockStart startClock = TrackClockStart(
-      show.Track, {decoder, audio == "none" ? NoAudioSinks(kAudioTurnedOff) : MakeQtAudioSink,
-                   [](const std::string& note) { PrintError("output", note); }});
+      show.Track,
+      {decoder,
+       audio == "none"
+           ? NoAudioSinks(kAudioTurnedOff)
+           : ModuleAudioSinks(AudioModuleFolders(
+                 QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())),
+       [](const std::string& note) { PrintError("output", note); }});
   CommandLineOutputView view(show, int(*passCount));
   view.scanRate = std::uint8_t(*rate);
   if (network) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
@@ -69,7 +70,9 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
       state_(state),
       port_(port),
       drivers_(port_, state_.Dac),
-      messages_(this) {
+      messages_(this),
+      audioSinks_(ModuleAudioSinks(AudioModuleFolders(
+          QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()))) {
   setObjectName("MainForm");
   setWindowTitle("Vortimundelbrasque");
   setWindowIcon(ProgramIcon());

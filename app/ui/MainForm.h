@@ -15,7 +15,7 @@
 #include "output/PointDrivers.h"
 #include "show/track/TrackClock.h"
 #include "show/track/sndfile/SndfileDecoder.h"
-#include "show/track/ui/QtAudioSink.h"
+#include "show/track/ui/AudioSinkModule.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/TimelinePanel.h"
 
@@ -171,7 +171,7 @@ class MainForm : public QMainWindow, private StartupSteps {
   int timelineHeight_ = 0;                  // the timeline panel's height without one
   std::future<FileList> startListing_;      // shown at start-up; the current directory if none
   SndfileDecoder trackDecoder_;             // decodes the music track as it plays
-  AudioSinkMaker audioSinks_ = MakeQtAudioSink;
+  AudioSinkMaker audioSinks_;               // the default audio device's, from the audio module
 };
 
 }  // namespace vmb

@@ -4,6 +4,7 @@
 // since Play (a position that counted written data would run ahead by the sink's buffer), and
 // whether it keeps running while this thread spins without letting any event run.
 #include <QCoreApplication>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <thread>
 
 #include "base/Clock.h"
-#include "show/track/ui/QtAudioSink.h"
+#include "show/track/ui/AudioSinkModule.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ class Tone : public vmb::AudioSource {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
-  vmb::Result<std::unique_ptr<vmb::AudioSink>> sink = vmb::MakeQtAudioSink();
+  // The module as the programs load it.
+  vmb::Result<std::unique_ptr<vmb::AudioSink>> sink = vmb::ModuleAudioSinks(vmb::AudioModuleFolders(
+      QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()))();
   if (!sink) {
     std::printf("no sink: %s\n", sink.message().c_str());
     return 1;

@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "output/ui/OutProject.h"
 #include "show/track/MusicTrack.h"
 #include "show/track/TrackClock.h"
+#include "show/track/ui/AudioSinkModule.h"
 #include "support/AudioFiles.h"
 #include "support/FakeAudioSink.h"
 #include "support/IldaBuilder.h"
@@ -177,6 +181,21 @@ TEST(TrackNotHeardNote, ReadsInRussianInARussianLocale) {
   EXPECT_EQ(CoreText(QString::fromStdString(TrackNotHeardNote("Cannot decode /m/a.wav: gone"))),
             "Музыкальная дорожка не звучит: Cannot decode /m/a.wav: gone\n"
             "Шоу идёт по системным часам.");
+}
+
+TEST(AudioModule, IsLoadedFromBesideTheProgramAndOneThatIsNotThereIsWhyThereIsNoSink) {
+  const Result<std::unique_ptr<AudioSink>> missing = ModuleAudioSinks({"/nonexistent"})();
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.message().rfind("the audio module cannot be loaded: ", 0), 0u)
+      << missing.message();
+  // No sound server to play to: the module itself says there is no device.
+  setenv("PULSE_SERVER", "unix:/nonexistent/native", 1);
+  const std::string programs =
+      QFile::encodeName(QFileInfo(VMB_PROGRAM_PATH).absolutePath()).toStdString();
+  const Result<std::unique_ptr<AudioSink>> loaded =
+      ModuleAudioSinks(AudioModuleFolders(programs))();
+  ASSERT_FALSE(loaded);
+  EXPECT_EQ(loaded.message(), "there is no audio device");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "show/track/ui/AudioSinkModule.h"
 
 namespace vmb {
 namespace {
@@ -175,3 +176,9 @@ Result<std::unique_ptr<AudioSink>> MakeQtAudioSink() {
 }
 
 }  // namespace vmb
+
+// What the module gives the programs that load it (AudioSinkModule.h).
+extern "C" __attribute__((visibility("default"))) void vmb_make_audio_sink(
+    vmb::Result<std::unique_ptr<vmb::AudioSink>>* made) {
+  *made = vmb::MakeQtAudioSink();
+}
