@@ -84,10 +84,7 @@ struct AppState {
 
 // The previews' view of the state.
 inline PreviewSources PreviewSourcesOf(AppState& state) {
-  PreviewSources sources{state.Preview, state.Browser.SelectedFile, state.Show, state.Colors,
-                         state.WindowClosed};
-  sources.playingClock = &state.PlayingClock;
-  return sources;
+  return {state.Preview, state.Browser.SelectedFile, state.Show, state.Colors, state.WindowClosed};
 }
 
 }  // namespace vmb

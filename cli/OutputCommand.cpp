@@ -1,3 +1,5 @@
+#include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 #include <algorithm>
 #include <array>
@@ -24,6 +26,10 @@
 #include "output/helios/HeliosRecording.h"
 #include "output/helios/libusb/HeliosUsb.h"
 #include "output/ieee1284/Ieee1284Port.h"
+#include "show/track/MusicTrack.h"
+#include "show/track/TrackClock.h"
+#include "show/track/sndfile/SndfileDecoder.h"
+#include "show/track/ui/AudioSinkModule.h"
 
 namespace vmb::cli {
 namespace {
@@ -47,7 +53,11 @@ constexpr char kOutputDescription[] =
     "be, the exit status is 1 and no trace is written. SIGINT, SIGTERM or SIGHUP stops the "
     "output as STOP does, at the end of the frame, with the rest output; then the program's "
     "shut-down writes 8 to the control register, the trace is written, and vmb ends by that "
-    "signal. A second signal ends it at once, leaving any old TRACE as it was.";
+    "signal. A second signal ends it at once, leaving any old TRACE as it was. The project's "
+    "music track (vmb track) is played with the show from its offset on the default audio "
+    "device, and the show keeps to the track's played position; with --audio none, with no "
+    "audio device, or with a track that cannot be decoded, it is not heard (a note on standard "
+    "error says why) and the show runs on the system clock. With --trace it is not played.";
 
 constexpr char kCalibrateDescription[] =
     "Calibrates the scan speed as the DAC dialog's Calibrate does, with the configured DAC "
@@ -177,7 +187,7 @@ bool LoadSettings(const QString& command, const std::filesystem::path& folder, D
 // The show on the DAC of the parallel port, or traced; gives the exit status.
 int PlayToParallelPort(DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
                        CommandLineOutputView& view, OutputState& output,
-                       std::optional<TraceFile>& trace) {
+                       std::optional<TraceFile>& trace, const ShowClockStart& startClock) {
   // From here on the first signal stops the output as STOP does.
   const SignalStop signalStop;
   output.signalStop = &signalStop.flag();
@@ -189,7 +199,7 @@ int PlayToParallelPort(DacSettings& dac, const TtlSettings& ttl, const ShowState
   PointDrivers drivers(port, dac);
   if (trace) drivers.ReplaceWait([&trace](std::int32_t count) { trace->Line("WAIT", count); });
   NullEventPump pump;
-  if (!OutputShow({show, dac, ttl, port, drivers, output, view, pump})) {
+  if (!OutputShow({show, dac, ttl, port, drivers, output, view, pump, startClock})) {
     PrintError("output", "the DAC type " + std::to_string(dac.DacType) + " has no output engine");
     return kExitFailed;
   }
@@ -213,7 +223,8 @@ int PlayToParallelPort(DacSettings& dac, const TtlSettings& ttl, const ShowState
 // which answers ready.
 int PlayToLaser(const OutputChoice& choice, const std::filesystem::path& folder,
                 const DacSettings& dac, const TtlSettings& ttl, const ShowState& show,
-                CommandLineOutputView& view, const std::optional<std::string>& trace) {
+                CommandLineOutputView& view, const std::optional<std::string>& trace,
+                const ShowClockStart& startClock) {
   Palette colors;
   if (const Status loaded = LoadPalette(folder, colors).status; !loaded)
     PrintError("output", loaded.message());
@@ -230,7 +241,8 @@ int PlayToLaser(const OutputChoice& choice, const std::filesystem::path& folder,
   const SignalStop signalStop;
   output.signalStop = &signalStop.flag();
   NullEventPump pump;
-  const Status played = OutputShowTo({show, &colors, output, view, pump}, *laser.value());
+  const Status played =
+      OutputShowTo({show, &colors, output, view, pump, startClock}, *laser.value());
   int status = kExitOk;
   if (signalStop.signal() == 0 && (!played || !view.PlayedAny())) {
     if (played) PrintError("output", "no entry of the show could be played");
@@ -244,6 +256,14 @@ int PlayToLaser(const OutputChoice& choice, const std::filesystem::path& folder,
   }
   signalStop.EndBySignal();
   return status;
+}
+
+// The project's music track as the show plays it, into `show`; a track file that cannot be
+// used is told, and the show plays without it.
+void ReadShowTrack(const std::string& project, ShowState& show) {
+  const TrackReading reading = ReadTrackFile(project);
+  if (!reading.note.empty()) PrintError("output", TrackNotHeardNote(reading.note));
+  if (reading.track) show.Track = TrackInShow(project, *reading.track);
 }
 
 }  // namespace
@@ -261,7 +281,11 @@ int RunOutput(const QStringList& arguments) {
       "network laser, helios[:N] for a Helios USB DAC (default: the output chosen in the "
       "settings folder).",
       "DAC");
-  CommandLine line(kOutputDescription, {settings, passes, scanRate, traceOption, dacOption});
+  const QCommandLineOption audioOption(
+      "audio", "none: the music track is not heard (default: it is, on the default audio device).",
+      "none", "default");
+  CommandLine line(kOutputDescription,
+                   {settings, passes, scanRate, traceOption, dacOption, audioOption});
   line.Parser().addPositionalArgument("PROJECT", "The project file (.lsp).");
   const std::optional<QStringList> projects =
       line.Parse(arguments, Exactly(1), "give exactly one PROJECT");
@@ -269,6 +293,9 @@ int RunOutput(const QStringList& arguments) {
   const std::optional<std::int64_t> passCount = line.WholeNumber(passes, {1, 1'000'000}, 1);
   const std::optional<std::int64_t> rate = line.WholeNumber(scanRate, {1, 10}, 5);
   if (!passCount || !rate) return kExitUsage;
+  const QString audio = line.Parser().value(audioOption);
+  if (audio != "default" && audio != "none")
+    return line.UsageError("--audio takes default or none, not " + audio);
 
   const std::filesystem::path folder = CommandSettingsFolder(line, settings, "output").path;
   OutputChoice choice;
@@ -297,17 +324,29 @@ int RunOutput(const QStringList& arguments) {
     return kExitFailed;
   }
   ShowState show;
-  if (!LoadProject("output", PathBytes(projects->front()), show)) return kExitFailed;
+  const std::string project = PathBytes(projects->front());
+  if (!LoadProject("output", project, show)) return kExitFailed;
   if (show.ShowCount < 1) {
     PrintError("output", "the show is empty; nothing was played");
     return kExitFailed;
   }
+  // A trace is written as fast as it goes, not in the time of the show: no music with it.
+  if (!traced) ReadShowTrack(project, show);
+  SndfileDecoder decoder;
+  const ShowClockStart startClock = TrackClockStart(
+      show.Track,
+      {decoder,
+       audio == "none"
+           ? NoAudioSinks(kAudioTurnedOff)
+           : ModuleAudioSinks(AudioModuleFolders(
+                 QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())),
+       [](const std::string& note) { PrintError("output", note); }});
   CommandLineOutputView view(show, int(*passCount));
   view.scanRate = std::uint8_t(*rate);
   if (network) {
     const std::optional<std::string> trace =
         traced ? std::optional(PathBytes(line.Parser().value(traceOption))) : std::nullopt;
-    return PlayToLaser(choice, folder, dac, ttl, show, view, trace);
+    return PlayToLaser(choice, folder, dac, ttl, show, view, trace, startClock);
   }
   std::optional<TraceFile> trace;
   OutputState output;
@@ -318,7 +357,7 @@ int RunOutput(const QStringList& arguments) {
       return kExitFailed;
     }
   }
-  return PlayToParallelPort(dac, ttl, show, view, output, trace);
+  return PlayToParallelPort(dac, ttl, show, view, output, trace, startClock);
 }
 
 int RunCalibrate(const QStringList& arguments) {

@@ -55,6 +55,8 @@ add_custom_target(vmb_desktop_files ALL DEPENDS ${VMB_DESKTOP_OUTPUTS})
 add_dependencies(vortimundelbrasque vmb_desktop_files)
 
 install(TARGETS vortimundelbrasque vmb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The audio module, which both programs load from there when a music track first plays.
+install(TARGETS vmb_audio_module LIBRARY DESTINATION ${VMB_INSTALL_MODULEDIR})
 install(FILES ${VMB_DATA_FILES} DESTINATION ${VMB_INSTALL_DATADIR})
 # The example files that a first start shows, with their provenance and licences.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${VMB_INSTALL_DATADIR}/examples)

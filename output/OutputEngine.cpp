@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -310,6 +311,8 @@ Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   bool again = begun.ok();
   for (int pass = 1; again; ++pass) {
     pump.Reset();
+    // The pass plays while its clock (and the music track with it) runs.
+    const std::unique_ptr<ShowClock> clock = s.startClock ? s.startClock() : nullptr;
     again = PlayPass(w, pass);
     // A looping pass that let no events run (a PWM show that sends nothing) would repeat
     // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
@@ -330,7 +333,9 @@ bool OutputShowOfType(const OutputSession& session, std::int16_t type) {
   const std::unique_ptr<FrameOutput> output = MakeParallelPortOutput(session, type);
   if (!output) return false;
   // The parallel-port engines neither fail to begin nor fail while they send.
-  (void)OutputShowTo({session.show, nullptr, session.output, session.view, session.pump}, *output);
+  (void)OutputShowTo(
+      {session.show, nullptr, session.output, session.view, session.pump, session.startClock},
+      *output);
   return true;
 }
 

@@ -76,6 +76,8 @@ struct OutputSession {
   OutputState& output;
   OutputView& view;
   EventPump& pump;
+  // Starts the clock each pass plays by (and its music track); none: the monotonic clock.
+  ShowClockStart startClock = {};
 };
 
 // The busy-wait count of an item: 30 / speed x SpeedFactor x 1000, halves to even. A speed of

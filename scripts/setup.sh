@@ -9,7 +9,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config qt6-base-dev libieee1284-3-dev libgte
           libgmock-dev libbenchmark-dev fonts-dejavu-core clang libclang-rt-dev
           librsvg2-bin dpkg-dev desktop-file-utils appstream shared-mime-info bash-completion
           man-db file libpng-dev tshark libusb-1.0-0-dev qt6-tools-dev qt6-l10n-tools
-          qt6-translations-l10n libxcb1-dev libsndfile1-dev libaubio-dev)
+          qt6-translations-l10n libxcb1-dev libsndfile1-dev libaubio-dev qt6-multimedia-dev
+          pulseaudio)
 
 missing=()
 for package in "${PACKAGES[@]}"; do

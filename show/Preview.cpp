@@ -175,22 +175,6 @@ bool PlayEntryOnClock(const PreviewSources& sources, PlaybackView& view, EventPu
   return !sources.preview.StopRequested;
 }
 
-// Tells where the show's clock is while it plays, and that none plays once it ends.
-class ClockTold {
- public:
-  ClockTold(ShowClock** told, ShowClock* clock) : told_(clock ? told : nullptr) {
-    if (told_ != nullptr) *told_ = clock;
-  }
-  ~ClockTold() {
-    if (told_ != nullptr) *told_ = nullptr;
-  }
-  ClockTold(const ClockTold&) = delete;
-  ClockTold& operator=(const ClockTold&) = delete;
-
- private:
-  ShowClock** told_;
-};
-
 void EnterPlaying(const PreviewSources& sources, PlaybackView& view) {
   view.StartTimer(PreviewTimerInterval(sources.preview.PreviewRate));
   view.SetPlayEnabled(false);
@@ -327,8 +311,8 @@ void PlayFile(const PreviewSources& sources, PlaybackView& view, EventPump& pump
 }
 
 void PlayShow(const PreviewSources& sources, PlaybackView& view, EventPump& pump) {
+  // The show plays while its clock (and the music track with it) runs.
   const std::unique_ptr<ShowClock> clock = sources.startClock ? sources.startClock() : nullptr;
-  const ClockTold told(sources.playingClock, clock.get());
   const int count = ShowEntries(sources.show);
   for (int slot = 1; slot <= count; ++slot) {
     const ShowItem item = sources.show.ShowItems[std::size_t(slot)];

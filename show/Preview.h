@@ -51,9 +51,6 @@ struct PreviewSources {
   // that gives none: the preview plays at its frame rate as it always has. On a clock each frame is
   // drawn when its show time comes; a frame whose time has passed is left out.
   ShowClockStart startClock = {};
-  // Where the started clock is told while the show plays by it (AppState::PlayingClock, which
-  // the play head follows); none: told nowhere.
-  ShowClock** playingClock = nullptr;
 };
 
 // Click of "Play": plays SelectedFile until it ends or is stopped, then returns to idle. A file

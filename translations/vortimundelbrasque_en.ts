@@ -111,6 +111,22 @@
         <source>The decoding of the music track was stopped.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The music track is not heard:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The show runs on the system clock.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>audio is turned off (--audio none)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no audio device</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

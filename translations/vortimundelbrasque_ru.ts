@@ -111,6 +111,22 @@
         <source>The decoding of the music track was stopped.</source>
         <translation>Декодирование музыкальной дорожки остановлено.</translation>
     </message>
+    <message>
+        <source>The music track is not heard:</source>
+        <translation>Музыкальная дорожка не звучит:</translation>
+    </message>
+    <message>
+        <source>The show runs on the system clock.</source>
+        <translation>Шоу идёт по системным часам.</translation>
+    </message>
+    <message>
+        <source>audio is turned off (--audio none)</source>
+        <translation>звук выключен (--audio none)</translation>
+    </message>
+    <message>
+        <source>there is no audio device</source>
+        <translation>нет звукового устройства</translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

@@ -10,6 +10,7 @@
 #include "base/EndSignals.h"
 #include "base/Version.h"
 #include "base/ui/SignalNotifier.h"
+#include "show/track/TrackClock.h"
 
 namespace vmb {
 
@@ -23,6 +24,12 @@ std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList
   const QCommandLineOption settings(
       "settings", "The folder of the program's settings files (default: chosen at start).", "DIR");
   parser.addOption(settings);
+  const QCommandLineOption audio(
+      "audio",
+      "none: the show's music track is not heard (default: it is, on the default audio "
+      "device).",
+      "none", "default");
+  parser.addOption(audio);
   // A short name: the help's first column would break a longer one in two.
   parser.addPositionalArgument(
       "PATH", "A FOLDER to browse, a PROJECT.lsp to open, or a FILE.ild to show with its folder.",
@@ -32,6 +39,10 @@ std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList
   if (parser.isSet(help)) return LaunchExit{parser.helpText().toStdString(), 0};
   if (parser.isSet(version))
     return LaunchExit{std::string("vortimundelbrasque ") + kVersion + "\n", 0};
+  const QString heard = parser.value(audio);
+  if (heard != "default" && heard != "none")
+    return LaunchExit{
+        "vortimundelbrasque: --audio takes default or none, not " + heard.toStdString() + "\n", 2};
   const QStringList rest = parser.positionalArguments();
   if (rest.size() > 1)
     return LaunchExit{"vortimundelbrasque: give at most one FOLDER, PROJECT.lsp or FILE.ild\n", 2};
@@ -39,6 +50,7 @@ std::variant<LaunchArguments, LaunchExit> ParseLaunchArguments(const QStringList
   if (parser.isSet(settings))
     taken.settings = QFile::encodeName(parser.value(settings)).toStdString();
   if (!rest.isEmpty()) taken.target = QFile::encodeName(rest.front()).toStdString();
+  taken.audioNone = heard == "none";
   return taken;
 }
 
@@ -113,6 +125,7 @@ int RunProgram(QApplication& app, PortAccess::RealPortOpener openPort,
   // The browsed folder is read while the window is built.
   std::future<FileList> listing = ListStartFolder(arguments.target);
   MainForm form(state, port);
+  if (arguments.audioNone) form.SetAudioSinks(NoAudioSinks(kAudioTurnedOff));
   form.BrowseAtStart(std::move(listing));
   if (beforeLaunch) beforeLaunch(form);
   const InstanceServer instances(

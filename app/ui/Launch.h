@@ -18,11 +18,12 @@ namespace vmb {
 
 class MainForm;
 
-// What the program was started with: `vortimundelbrasque [--settings DIR] [FOLDER |
-// PROJECT.lsp | FILE.ild]`.
+// What the program was started with: `vortimundelbrasque [--settings DIR] [--audio none]
+// [FOLDER | PROJECT.lsp | FILE.ild]`.
 struct LaunchArguments {
   std::optional<std::filesystem::path> settings;
   std::optional<std::string> target;
+  bool audioNone = false;  // the music track is not heard
 };
 // How a command line that cannot be taken ends: the text to print and the exit status (0
 // for --help and --version, 2 for a mistake).

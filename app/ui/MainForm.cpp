@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -71,7 +72,9 @@ MainForm::MainForm(AppState& state, PortAccess& port, QWidget* parent)
       state_(state),
       port_(port),
       drivers_(port_, state_.Dac),
-      messages_(this) {
+      messages_(this),
+      audioSinks_(ModuleAudioSinks(AudioModuleFolders(
+          QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()))) {
   setObjectName("MainForm");
   setWindowTitle("Vortimundelbrasque");
   setWindowIcon(ProgramIcon());
@@ -296,7 +299,8 @@ void MainForm::OpenOutput() {
   OutProject output(
       {state_.Show, state_.Dac, state_.Ttl, port_, drivers_, state_.Output, state_.Colors,
        HeliosLink{OpenHeliosUsb}, pump_, messages_, label(&PreviewPanel::SetFramesText),
-       label(&PreviewPanel::SetPointsText), state_.SignalStop, [this] { OpenDac(); }},
+       label(&PreviewPanel::SetPointsText), state_.SignalStop, [this] { OpenDac(); },
+       [this](ClockNote note) { return PlayClockStart(std::move(note)); }},
       this);
   RunLoopDialog(output);
 }
@@ -394,28 +398,17 @@ void MainForm::ConnectBrowserAndPreview() {
           [this](int k) { ClickThumbnail(state_, k, *frame1, messages_); });
   connect(frame2, &BrowserPanel::roomChanged, this, [this] { frame2->FitGrid(state_); });
   connect(frame1->CmdPlay, &QPushButton::clicked, this,
-          [this] { ClickPlay(Previews(), *frame1, pump_, messages_); });
+          [this] { ClickPlay(Previewed(), *frame1, pump_, messages_); });
   connect(frame1->CmdStop, &QPushButton::clicked, this, [this] { ClickStop(state_.Preview); });
   connect(frame1->Timer1, &QTimer::timeout, this, [this] { TimerTick(state_.Preview); });
   connect(mnuPreview, &QAction::triggered, this, [this] {
     FollowPlayHead();
-    ClickShowPreview(Previews(), *frame1, pump_);
+    ClickShowPreview(Previewed(), *frame1, pump_);
   });
   connect(mnuOptions, &QAction::triggered, this, [this] {
     Options options(state_, this);
     options.exec();
   });
-}
-
-PreviewSources MainForm::Previews() {
-  PreviewSources sources = PreviewSourcesOf(state_);
-  // A show set to music plays by its clock; without a sound of its own yet, the monotonic
-  // clock from the show's start.
-  sources.startClock = [this]() -> std::unique_ptr<ShowClock> {
-    if (!state_.Show.Track) return nullptr;
-    return StartSteadyShowClock();
-  };
-  return sources;
 }
 
 Status MainForm::RunDirectoryPass() {
@@ -588,6 +581,23 @@ void MainForm::AddBrowserFile(int slot) {
     editing_->RecordAddition(*at);
   else if (state_.Show.ItemAdded)
     RedrawTimeline();
+}
+
+ShowClockStart MainForm::PlayClockStart(ClockNote note) {
+  return ClockStartSeenAt(
+      TrackClockStart(state_.Show.Track, {trackDecoder_, audioSinks_, std::move(note)}),
+      state_.PlayingClock);
+}
+
+PreviewSources MainForm::Previewed() {
+  PreviewSources sources = PreviewSourcesOf(state_);
+  // A show without music keeps the preview at its frame rate.
+  if (!state_.Show.Track) return sources;
+  sources.startClock = PlayClockStart([this](const std::string& note) {
+    if (!state_.WindowClosed)
+      StatusBar->showMessage(CoreText(QString::fromStdString(note)).replace('\n', ' '));
+  });
+  return sources;
 }
 
 void MainForm::TellShowFull() {

@@ -15,6 +15,9 @@
 #include "base/ui/PathWatch.h"
 #include "base/ui/QtServices.h"
 #include "output/PointDrivers.h"
+#include "show/track/TrackClock.h"
+#include "show/track/sndfile/SndfileDecoder.h"
+#include "show/track/ui/AudioSinkModule.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/TimelinePanel.h"
 
@@ -56,6 +59,10 @@ class MainForm : public QMainWindow, private StartupSteps {
   void EndOnSignal();
   // The project file a changed show is kept in when a signal ends the program.
   static constexpr const char* kSignalKeptShowName = "show-kept-at-signal.lsp";
+
+  // Where the show's music track is heard: the default audio device unless this is given
+  // (tests give a fake one; --audio none gives none).
+  void SetAudioSinks(AudioSinkMaker sinks) { audioSinks_ = std::move(sinks); }
 
   AppState& state() { return state_; }
   Messages& messages() { return messages_; }
@@ -127,9 +134,12 @@ class MainForm : public QMainWindow, private StartupSteps {
   // once the dialog has returned.
   void RunLoopDialog(QDialog& dialog);
   void ConnectBrowserAndPreview();
-  // What the previews play and draw with, the clock of a show set to music among them: also
-  // the file's preview's, since Show, Preview asked for while it runs starts with its sources.
-  PreviewSources Previews();
+  // The start of the clocks of one play of the show (Show, Preview or PLAY): its music track
+  // heard, the clock playing now seen by the play head, a track not heard told through `note`.
+  ShowClockStart PlayClockStart(ClockNote note);
+  // What the previews play, with the show's clock and a track not heard told in the status
+  // area.
+  PreviewSources Previewed();
   void ConnectTimeline();
   PlayProperties::Session ItemSession();
   // Hands the item dialog the music track's beats, for an entry that is to be number `entry`.
@@ -177,6 +187,8 @@ class MainForm : public QMainWindow, private StartupSteps {
   std::future<FileList> startListing_;      // shown at start-up; the current directory if none
   QTimer* playHeadTimer_ = nullptr;         // polls the playing clock for the play head
   std::optional<QSize> frameWhenShown_;     // the frame's size as shown, until first painted
+  SndfileDecoder trackDecoder_;             // decodes the music track as it plays
+  AudioSinkMaker audioSinks_;               // the default audio device's, from the audio module
 };
 
 }  // namespace vmb

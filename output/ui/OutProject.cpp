@@ -285,7 +285,7 @@ void OutProject::PlayToParallelPort() {
   ShowOutputPort();
   PicLaser->Restart();
   OutputShow({session_.show, session_.dac, session_.ttl, session_.port, session_.drivers, output_,
-              *this, session_.pump});
+              *this, session_.pump, PlayClockStart()});
   PicLaser->Refresh();
   OutputRunning = false;
 }
@@ -315,13 +315,20 @@ void OutProject::PlayToLaser() {
   if (laser) {
     LblDevice->setText(FromBytes(laser.value()->Name()));
     ViewedOutput viewed(*laser.value(), *PicLaser);
-    (void)OutputShowTo({session_.show, &session_.colors, output_, *this, session_.pump}, viewed);
+    (void)OutputShowTo(
+        {session_.show, &session_.colors, output_, *this, session_.pump, PlayClockStart()}, viewed);
   } else {
     Note(laser.message());
     CmdPlayStop->setText(tr("PLAY"));
   }
   PicLaser->Refresh();
   OutputRunning = false;
+}
+
+// The clock of this PLAY, with the show's music track; a track not heard is noted below.
+ShowClockStart OutProject::PlayClockStart() {
+  if (!session_.clockStart) return {};
+  return session_.clockStart([this](const std::string& note) { Note(note); });
 }
 
 // The parallel port's control register is set to rest; a laser elsewhere rests as the walk ends.

@@ -18,6 +18,7 @@
 #include "output/helios/HeliosOutput.h"
 #include "output/ui/LaserScreen.h"
 #include "output/ui/LaserView.h"
+#include "show/track/TrackClock.h"
 
 namespace vmb {
 
@@ -52,6 +53,9 @@ class OutProject : public QDialog, public OutputView {
     const std::atomic<int>* signalStop = nullptr;
     // Opens the DAC settings, where the scan speed is calibrated.
     std::function<void()> openDacSettings;
+    // The start of the clocks of one PLAY (the show's music track heard with it), telling a
+    // track that is not heard through the note given; none: the monotonic clock.
+    std::function<ShowClockStart(ClockNote note)> clockStart = {};
   };
 
   OutProject(const Session& session, QWidget* parent = nullptr);
@@ -104,6 +108,7 @@ class OutProject : public QDialog, public OutputView {
   void PlayToParallelPort();
   void OfferCalibration(const Failure& notCalibrated);
   void PlayToLaser();
+  ShowClockStart PlayClockStart();
   void ClickClose();
   void ShowOutputPort();
   bool ToParallelPort() const { return session_.choice.Kind == OutputKind::ParallelPort; }

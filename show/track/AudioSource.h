@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/Result.h"
 
@@ -29,6 +31,22 @@ class AudioSource {
   // and gives how many frames it decoded: fewer than asked only at the end of the file, 0
   // after it.
   virtual Result<std::size_t> Read(std::span<float> out) = 0;
+  // Passes over the next `frames` frames without handing them out, as a show that starts part
+  // of the way into its track does, and gives how many it passed: fewer only at the end. A
+  // source that can seek overrides this; by default the frames are decoded and dropped.
+  virtual Result<std::int64_t> Skip(std::int64_t frames) {
+    const std::size_t channels = std::size_t(std::max(Info().channels, 1));
+    std::vector<float> dropped(4096 * channels);
+    std::int64_t passed = 0;
+    while (passed < frames) {
+      const std::size_t wanted = std::size_t(std::min<std::int64_t>(frames - passed, 4096));
+      const Result<std::size_t> read = Read(std::span(dropped).first(wanted * channels));
+      if (!read) return read.failure();
+      if (read.value() == 0) break;
+      passed += std::int64_t(read.value());
+    }
+    return passed;
+  }
 };
 
 // Opens audio files; the real one decodes files through libsndfile, tests give their own.

@@ -10,6 +10,8 @@
 
 #include "output/DacSettings.h"
 #include "show/ProjectFile.h"
+#include "show/track/MusicTrack.h"
+#include "support/AudioFiles.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
 #include "support/RunCli.h"
@@ -272,6 +274,45 @@ TEST_F(VmbOutput, CalibratesThroughTheVirtualDacAndSavesWhenAsked) {
   const CliResult pwm = RunVmb({"calibrate", "--settings", dir.path().string()});
   EXPECT_EQ(pwm.exitCode, 1);
   EXPECT_NE(pwm.err.find("no calibration"), std::string::npos) << pwm.err;
+}
+
+TEST_F(VmbOutput, PlaysOnTheSystemClockWhereTheTrackIsNotHeardAndSaysWhyOnce) {
+  Settings(NormDac08, 0.01f);
+  WriteAudio(dir / "track.wav", AudioFormat::Wav, 8000, 1, std::vector<float>(8000));
+  ASSERT_TRUE(WriteTrackFile(project, MusicTrack{"track.wav", 500}));
+  // A sound server that is not there: no audio device, whatever this machine has.
+  const std::string noServer = "PULSE_SERVER=unix:" + (dir / "no-server").string();
+  struct Case {
+    std::vector<std::string> options;
+    std::string why;
+  };
+  for (const Case& c : {Case{{"--audio", "none"}, "audio is turned off (--audio none)"},
+                        Case{{}, "there is no audio device"}}) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> arguments = {
+        noServer, VmbPath(), "output", "--settings", dir.path().string(), "--passes", "2"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(project);
+    const CliResult r = RunProgram("/usr/bin/env", arguments);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string note = "vmb output: The music track is not heard: " + c.why +
+                             "\nThe show runs on the system clock.\n";
+    const std::size_t at = r.err.find(note);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 4u) << r.out;  // both passes played
+  }
+}
+
+TEST_F(VmbOutput, WithoutATrackSaysNothingOfSoundAndTakesOnlyDefaultOrNone) {
+  Settings(NormDac08, 0.01f);
+  const CliResult quiet = Output({"--audio", "none"});
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.err, "");
+  const CliResult wrong = Output({"--audio", "loud"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.err.find("--audio takes default or none, not loud"), std::string::npos)
+      << wrong.err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/Browser.h"
 #include "show/FrameIndex.h"
 #include "show/Preview.h"
+#include "show/track/TrackClock.h"
 #include "support/FakePlayback.h"
 #include "support/Fakes.h"
 #include "support/IldaBuilder.h"
@@ -522,10 +523,12 @@ TEST_F(ShowPreviewTest, OnTheShowsClockEachFrameIsDrawnWhenDueAndOnesWhoseTimeHa
     };
     if (c.pace == 0) pump.At(20, [this] { ClickStop(state.Preview); });
     PreviewSources sources = PreviewSourcesOf(state);
-    sources.startClock = [&]() -> std::unique_ptr<ShowClock> {
-      ++starts;
-      return std::make_unique<FakeShowClock>(now, released);
-    };
+    sources.startClock = ClockStartSeenAt(
+        [&]() -> std::unique_ptr<ShowClock> {
+          ++starts;
+          return std::make_unique<FakeShowClock>(now, released);
+        },
+        state.PlayingClock);
     ClickShowPreview(sources, view, pump);
 
     EXPECT_EQ(view.framesShown, c.drawn);

@@ -30,18 +30,22 @@ TEST(LaunchArguments, AreReadAsTheDesktopEntryAndTheManualPageGiveThem) {
     QStringList arguments;
     std::optional<fs::path> settings;
     std::optional<std::string> target;
+    bool audioNone = false;
   };
   for (const Case& c : {
            Case{{"vortimundelbrasque"}, std::nullopt, std::nullopt},
            Case{{"vortimundelbrasque", "/shows/a.lsp"}, std::nullopt, "/shows/a.lsp"},
            Case{{"vortimundelbrasque", "--settings", "/s", "clips"}, fs::path("/s"), "clips"},
            Case{{"vortimundelbrasque", "--settings=/s"}, fs::path("/s"), std::nullopt},
+           Case{{"vortimundelbrasque", "--audio", "none", "a.lsp"}, std::nullopt, "a.lsp", true},
+           Case{{"vortimundelbrasque", "--audio=default"}, std::nullopt, std::nullopt},
        }) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const auto parsed = ParseLaunchArguments(c.arguments);
     ASSERT_TRUE(std::holds_alternative<LaunchArguments>(parsed));
     EXPECT_EQ(std::get<LaunchArguments>(parsed).settings, c.settings);
     EXPECT_EQ(std::get<LaunchArguments>(parsed).target, c.target);
+    EXPECT_EQ(std::get<LaunchArguments>(parsed).audioNone, c.audioNone);
   }
 }
 
@@ -76,6 +80,7 @@ TEST(LaunchArguments, HelpVersionAndMistakesEndTheProgram) {
            Case{{"p", "a.ild", "b.ild"}, 2, "at most one"},
            Case{{"p", "--colour"}, 2, "colour"},
            Case{{"p", "--settings"}, 2, "settings"},
+           Case{{"p", "--audio", "loud"}, 2, "--audio takes default or none, not loud"},
        }) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
     const auto parsed = ParseLaunchArguments(c.arguments);

@@ -2,6 +2,9 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "base/RegularFile.h"
 
 namespace vmb {
@@ -28,7 +31,7 @@ std::string FormatName(int format) {
 class SndfileSource : public AudioSource {
  public:
   SndfileSource(SNDFILE* file, const SF_INFO& info, std::string path)
-      : file_(file), path_(std::move(path)) {
+      : file_(file), path_(std::move(path)), seekable_(info.seekable != 0) {
     info_.sampleRate = info.samplerate;
     info_.channels = info.channels;
     info_.frames = info.frames > 0 ? std::int64_t(info.frames) : 0;
@@ -48,9 +51,21 @@ class SndfileSource : public AudioSource {
     return std::size_t(got);
   }
 
+  // A file whose length is known is sought in; libsndfile refuses a seek past its end.
+  Result<std::int64_t> Skip(std::int64_t frames) override {
+    if (!seekable_ || info_.frames <= 0) return AudioSource::Skip(frames);
+    const sf_count_t at = sf_seek(file_, 0, SEEK_CUR);
+    if (at < 0) return AudioSource::Skip(frames);
+    const sf_count_t to = std::min<sf_count_t>(at + frames, info_.frames);
+    if (sf_seek(file_, to, SEEK_SET) < 0)
+      return Failure{"Cannot decode " + path_ + ": " + sf_strerror(file_)};
+    return std::int64_t(to - at);
+  }
+
  private:
   SNDFILE* file_;
   std::string path_;
+  bool seekable_;
   AudioInfo info_;
 };
 

@@ -148,6 +148,38 @@ TEST(AudioDecoding, FindsTheToneOfAMonoFileInItsPeaks) {
   }
 }
 
+TEST(AudioDecoding, SkipsToAFrameOfTheFileAndNoFurtherThanItsEnd) {
+  test::TempDir dir;
+  // A ramp, each frame's sample telling where it lies.
+  std::vector<float> ramp(1000);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = float(i) / 1024;
+  struct Case {
+    const char* name;
+    AudioFormat format;
+  };
+  for (const Case& c : {Case{"ramp.wav", AudioFormat::Wav}, Case{"ramp.flac", AudioFormat::Flac}}) {
+    SCOPED_TRACE(c.name);
+    test::WriteAudio(dir / c.name, c.format, 8000, 1, ramp);
+    SndfileDecoder decoder;
+    Result<std::unique_ptr<AudioSource>> source = decoder.Open((dir / c.name).string());
+    ASSERT_TRUE(source) << source.message();
+    AudioSource& audio = *source.value();
+    std::vector<float> sample(1);
+    ASSERT_TRUE(audio.Read(sample));
+    const Result<std::int64_t> skipped = audio.Skip(600);
+    ASSERT_TRUE(skipped) << skipped.message();
+    EXPECT_EQ(skipped.value(), 600);
+    ASSERT_TRUE(audio.Read(sample));
+    EXPECT_NEAR(sample[0], 601.0 / 1024, 1.0 / 32768);
+    const Result<std::int64_t> pastTheEnd = audio.Skip(1000);
+    ASSERT_TRUE(pastTheEnd) << pastTheEnd.message();
+    EXPECT_EQ(pastTheEnd.value(), 398);
+    const Result<std::size_t> after = audio.Read(sample);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after.value(), 0u);
+  }
+}
+
 TEST(AudioDecoding, RefusesWhatIsNoAudioFileWithTheReason) {
   test::TempDir dir;
   test::WriteAllBytes(dir / "text.wav", {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'});
