@@ -595,7 +595,8 @@ PreviewSources MainForm::Previewed() {
   if (!state_.Show.Track) return sources;
   sources.startClock = PlayClockStart([this](const std::string& note) {
     if (!state_.WindowClosed)
-      StatusBar->showMessage(CoreText(QString::fromStdString(note)).replace('\n', ' '));
+      StatusBar->showMessage(
+          CoreText(QString::fromStdString(note)).replace('\n', QStringLiteral(" — ")));
   });
   return sources;
 }

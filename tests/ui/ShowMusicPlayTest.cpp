@@ -168,8 +168,8 @@ TEST_F(ShowMusicPlay, WithoutAnAudioDeviceShowPreviewSaysSoInTheStatusArea) {
   device.present = false;
   form->mnuPreview->trigger();
   EXPECT_EQ(form->StatusBar->currentMessage(),
-            "The music track is not heard: there is no audio device The show runs on the system "
-            "clock.");
+            "The music track is not heard: there is no audio device — The show runs on the "
+            "system clock.");
   EXPECT_EQ(device.sinksMade, 0);
 }
 
