@@ -1,6 +1,6 @@
-// The waveform of a five-minute track (decoded, mixed down and its peaks found in one pass, the
-// mono samples kept for the beat detection, as the window's worker does it), against the bare
-// decoding of the same file through libsndfile into one reused buffer. Goal: within 2 times.
+// The waveform of a five-minute track (decoded, mixed down and its peaks found in one pass, a
+// stretch at a time, as the window's worker does it), against the bare decoding of the same file
+// through libsndfile into one reused buffer. Goal: within 2 times.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 
@@ -63,7 +63,7 @@ void BM_WaveformOfAFiveMinuteTrack(benchmark::State& state) {
       if (!source) return;
       const vmb::Result<vmb::DecodedTrack> track = vmb::DecodeTrack(*source.value(), nullptr);
       const std::int64_t frames = std::int64_t(kRate) * kSeconds;
-      ok = track.ok() && std::int64_t(track->samples.size()) == frames &&
+      ok = track.ok() && track->frames == frames &&
            std::int64_t(track->waveform.peaks.size() - 1) * track->waveform.framesPerBucket <
                frames &&
            std::int64_t(track->waveform.peaks.size()) * track->waveform.framesPerBucket >= frames;

@@ -7,7 +7,6 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
-#include "show/track/Waveform.h"
 #include "show/track/aubio/AubioBeats.h"
 #include "show/track/sndfile/SndfileDecoder.h"
 
@@ -57,12 +56,7 @@ int RunBeats(const QStringList& arguments) {
     PrintError(command, source.message());
     return kExitFailed;
   }
-  const Result<DecodedTrack> track = DecodeTrack(*source.value(), nullptr);
-  if (!track) {
-    PrintError(command, track.message());
-    return kExitFailed;
-  }
-  const Result<BeatGrid> grid = DetectBeats(track->samples, track->info.sampleRate, nullptr);
+  const Result<BeatGrid> grid = DetectBeats(*source.value(), nullptr);
   if (!grid) {
     PrintError(command, grid.message());
     return kExitFailed;

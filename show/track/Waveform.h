@@ -24,11 +24,11 @@ struct Waveform {
   std::vector<Peak> peaks;
 };
 
-// A whole track decoded once: its samples mixed down to one channel (the mean of the channels)
-// and its waveform, from which the view draws and the beats are found.
+// A whole track decoded for the view to draw: what its header says, the frames it held and its
+// waveform. Its samples are not kept: the beats are found from a decoding of their own.
 struct DecodedTrack {
   AudioInfo info;
-  std::vector<float> samples;
+  std::int64_t frames = 0;
   Waveform waveform;
 };
 
@@ -38,7 +38,7 @@ inline constexpr int kWaveformBucketsPerSecond = 200;
 inline constexpr const char* kDecodingStoppedMessage =
     VMB_TEXT("The decoding of the music track was stopped.");
 
-// Decodes the source from its start, mixing down and finding the peaks as it goes, in one pass.
+// Decodes the source from its start through ReadMono, finding the peaks as it goes.
 // `progress` is asked after every stretch of frames; when it says to stop, the result is a
 // notice with kDecodingStoppedMessage. A decoding error is a failure with the decoder's reason.
 Result<DecodedTrack> DecodeTrack(AudioSource& source, const AudioProgress& progress);

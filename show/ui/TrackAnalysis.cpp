@@ -15,6 +15,15 @@ int Percent(int phase, std::int64_t done, std::int64_t total) {
   return phase * 50 + within;
 }
 
+// The beats of the audio at `path`, from a decoding of their own, so that the first decoding,
+// for the waveform, need not keep the whole track's samples for them.
+Result<BeatGrid> BeatsOf(AudioDecoder& decoder, const std::string& path,
+                         const AudioProgress& progress) {
+  Result<std::unique_ptr<AudioSource>> source = decoder.Open(path);
+  if (!source) return source.failure();
+  return DetectBeats(*source.value(), progress);
+}
+
 }  // namespace
 
 TrackAnalysis::TrackAnalysis(QObject* parent) : QObject(parent) {
@@ -51,9 +60,10 @@ void TrackAnalysis::Start(const std::string& path) {
   worker_ = std::thread([this, run, path] {
     // Reports come back to the window's thread through its event queue.
     int reported = -1;
-    const auto progress = [this, run, &reported](int phase) {
-      return [this, run, phase, &reported](std::int64_t done, std::int64_t total) {
-        const int percent = Percent(phase, done, total);
+    // `frames` stands for the total where the file's header does not tell it.
+    const auto progress = [this, run, &reported](int phase, std::int64_t frames = 0) {
+      return [this, run, phase, frames, &reported](std::int64_t done, std::int64_t total) {
+        const int percent = Percent(phase, done, total > 0 ? total : frames);
         if (percent != reported) {
           reported = percent;
           QMetaObject::invokeMethod(
@@ -74,7 +84,7 @@ void TrackAnalysis::Start(const std::string& path) {
     if (!track) return finish(nullptr, track.message());
     auto picture = std::make_shared<TrackPicture>();
     picture->waveform = track->waveform;
-    const Result<BeatGrid> beats = DetectBeats(track->samples, track->info.sampleRate, progress(1));
+    const Result<BeatGrid> beats = BeatsOf(decoder, path, progress(1, track->frames));
     if (beats)
       picture->beats = *beats;
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,13 +26,15 @@ class MemoryAudioSource : public AudioSource {
   const AudioInfo& Info() const override { return info_; }
   Result<std::size_t> Read(std::span<float> out) override {
     const std::size_t channels = std::size_t(info_.channels);
-    const std::size_t frames = std::min(out.size() / channels, samples_.size() / channels - at_);
+    const std::size_t frames =
+        std::min({out.size() / channels, samples_.size() / channels - at_, chunk});
     if (failAfter && at_ + frames > *failAfter) return Failure{"damaged in the middle"};
     std::copy_n(samples_.begin() + std::ptrdiff_t(at_ * channels), frames * channels, out.begin());
     at_ += frames;
     return frames;
   }
   std::optional<std::size_t> failAfter;
+  std::size_t chunk = std::numeric_limits<std::size_t>::max();
 
  private:
   AudioInfo info_;

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "show/track/MixDown.h"
 
 namespace vmb {
 namespace {
@@ -72,56 +75,69 @@ const Aubio& LoadedAubio() {
   return aubio;
 }
 
-// Feeds the samples to a detector `hop` at a time (the last hop filled with silence) and
-// collects the times at which it reports one.
-class Pass {
+// One of aubio's detectors fed the track's samples as they come, `hop` at a time (the last hop
+// filled with silence), collecting the times at which it reports what it detects.
+class Detector {
  public:
-  Pass(const Aubio& aubio, uint_t hop)
-      : aubio_(aubio), in_(aubio.newFvec(hop)), out_(aubio.newFvec(1)) {}
-  ~Pass() {
+  // `detect` runs the detector on a hop and its output, `time` gives the time of what it found.
+  using Detect = std::function<void(fvec_t* in, fvec_t* out)>;
+  using Time = std::function<smpl_t()>;
+
+  Detector(const Aubio& aubio, uint_t hop, Detect detect, Time time)
+      : aubio_(aubio),
+        in_(aubio.newFvec(hop)),
+        out_(aubio.newFvec(1)),
+        detect_(std::move(detect)),
+        time_(std::move(time)) {}
+  ~Detector() {
     aubio_.delFvec(in_);
     aubio_.delFvec(out_);
   }
-  Pass(const Pass&) = delete;
-  Pass& operator=(const Pass&) = delete;
+  Detector(const Detector&) = delete;
+  Detector& operator=(const Detector&) = delete;
 
-  // `detect` runs the detector on in and out and gives the time of what it found; false when
-  // `progress` says to stop.
-  template <typename Detect, typename Time>
-  bool Run(std::span<const float> samples, const Detect& detect, const Time& time,
-           const std::function<bool(std::size_t)>& progress, std::vector<double>& found) {
-    const std::size_t hop = in_->length;
-    for (std::size_t at = 0, step = 0; at < samples.size(); at += hop, ++step) {
-      const std::size_t n = std::min(hop, samples.size() - at);
-      std::copy_n(samples.begin() + std::ptrdiff_t(at), n, in_->data);
-      std::fill(in_->data + n, in_->data + hop, 0.0f);
-      detect(in_, out_);
-      if (out_->data[0] != 0) found.push_back(double(time()));
-      if (step % 256 == 255 && !progress(at + n)) return false;
+  // Takes the next samples of the track, running the detector on each hop they fill.
+  void Feed(std::span<const float> samples) {
+    while (!samples.empty()) {
+      const std::size_t n = std::min(std::size_t(in_->length) - filled_, samples.size());
+      std::copy_n(samples.begin(), n, in_->data + filled_);
+      filled_ += n;
+      samples = samples.subspan(n);
+      if (filled_ == in_->length) RunHop();
     }
-    return true;
   }
+  // The track has ended: runs the detector on the hop it ends in, if it ends within one.
+  void Finish() {
+    if (filled_ == 0) return;
+    std::fill(in_->data + filled_, in_->data + in_->length, 0.0f);
+    RunHop();
+  }
+  // The times it found, handed over once the track has ended.
+  std::vector<double> TakeFound() { return std::move(found_); }
 
  private:
+  void RunHop() {
+    detect_(in_, out_);
+    if (out_->data[0] != 0) found_.push_back(double(time_()));
+    filled_ = 0;
+  }
+
   const Aubio& aubio_;
   fvec_t* in_;
   fvec_t* out_;
+  Detect detect_;
+  Time time_;
+  std::size_t filled_ = 0;  // samples of the hop under way
+  std::vector<double> found_;
 };
 
 }  // namespace
 
-Result<TrackedBeats> TrackBeats(std::span<const float> samples, int sampleRate,
-                                const AudioProgress& progress) {
+Result<TrackedBeats> TrackBeats(AudioSource& source, const AudioProgress& progress) {
   const Aubio& aubio = LoadedAubio();
   if (!aubio.error.empty()) return Failure{aubio.error};
+  const int sampleRate = source.Info().sampleRate;
   if (sampleRate < 1) return Failure{"The track gives no sample rate."};
-  const auto total = std::int64_t(2 * samples.size());
-  const auto report = [&](std::int64_t before) {
-    return [&, before](std::size_t done) {
-      return !progress || progress(before + std::int64_t(done), total);
-    };
-  };
-  TrackedBeats tracked;
 
   const uint_t tempoHop = HopFor(kTempoHopSeconds, sampleRate);
   const uint_t onsetHop = HopFor(kOnsetHopSeconds, sampleRate);
@@ -131,26 +147,33 @@ Result<TrackedBeats> TrackBeats(std::span<const float> samples, int sampleRate,
       aubio.newOnset("default", 2 * onsetHop, onsetHop, uint_t(sampleRate)), aubio.delOnset);
   if (!tempo || !onset) return Failure{"aubio cannot track beats at this sample rate."};
 
-  Pass beats(aubio, tempoHop);
-  if (!beats.Run(
-          samples, [&](fvec_t* in, fvec_t* out) { aubio.tempoDo(tempo.get(), in, out); },
-          [&] { return aubio.tempoLastS(tempo.get()); }, report(0), tracked.beats))
-    return Failure::Notice(kBeatDetectionStoppedMessage);
+  // Both detectors in one pass over the track, each keeping its own hops.
+  Detector beats(
+      aubio, tempoHop, [&](fvec_t* in, fvec_t* out) { aubio.tempoDo(tempo.get(), in, out); },
+      [&] { return aubio.tempoLastS(tempo.get()); });
+  Detector onsets(
+      aubio, onsetHop, [&](fvec_t* in, fvec_t* out) { aubio.onsetDo(onset.get(), in, out); },
+      [&] { return aubio.onsetLastS(onset.get()); });
+  const Result<std::int64_t> read = ReadMono(source, progress, kBeatDetectionStoppedMessage,
+                                             [&](std::span<const float> samples, std::int64_t) {
+                                               beats.Feed(samples);
+                                               onsets.Feed(samples);
+                                             });
+  if (!read) return read.failure();
+  beats.Finish();
+  onsets.Finish();
+
+  TrackedBeats tracked;
+  tracked.beats = beats.TakeFound();
   tracked.bpm = aubio.tempoBpm(tempo.get());
-  Pass onsets(aubio, onsetHop);
-  if (!onsets.Run(
-          samples, [&](fvec_t* in, fvec_t* out) { aubio.onsetDo(onset.get(), in, out); },
-          [&] { return aubio.onsetLastS(onset.get()); }, report(std::int64_t(samples.size())),
-          tracked.onsets))
-    return Failure::Notice(kBeatDetectionStoppedMessage);
+  tracked.onsets = onsets.TakeFound();
   // The onset detector moves each onset back by its delay, so the first may lie before 0.
   std::erase_if(tracked.onsets, [](double t) { return t < 0; });
   return tracked;
 }
 
-Result<BeatGrid> DetectBeats(std::span<const float> samples, int sampleRate,
-                             const AudioProgress& progress) {
-  const Result<TrackedBeats> tracked = TrackBeats(samples, sampleRate, progress);
+Result<BeatGrid> DetectBeats(AudioSource& source, const AudioProgress& progress) {
+  const Result<TrackedBeats> tracked = TrackBeats(source, progress);
   if (!tracked) return tracked.failure();
   return PlaceBeatsOnOnsets(*tracked);
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "show/track/aubio/AubioBeats.h"
 #include "support/AudioFiles.h"
+#include "support/FakeAudio.h"
+#include "support/Fakes.h"
 
 namespace vmb {
 namespace {
@@ -77,12 +80,13 @@ TEST(NearestTime, IsTheNearestOfARisingListAndOfTwoAsNearTheEarlier) {
   EXPECT_EQ(NearestTime({}, 1.0), std::nullopt);
 }
 
-TEST(BeatDetection, RunsOverSamplesInMemoryReportingHowFarItIsAndStopsWhenAsked) {
+TEST(BeatDetection, RunsOverAnAudioSourceReportingHowFarItIsAndStopsWhenAsked) {
   const int rate = 22050;
   const std::vector<float> kick = test::KickTrack(120, 10, rate, 0.5);
+  test::MemoryAudioSource source(rate, 1, kick);
   std::vector<std::int64_t> reported;
-  const Result<BeatGrid> grid = DetectBeats(kick, rate, [&](std::int64_t done, std::int64_t total) {
-    EXPECT_EQ(total, std::int64_t(2 * kick.size()));
+  const Result<BeatGrid> grid = DetectBeats(source, [&](std::int64_t done, std::int64_t total) {
+    EXPECT_EQ(total, std::int64_t(kick.size()));
     EXPECT_LE(done, total);
     reported.push_back(done);
     return true;
@@ -92,13 +96,47 @@ TEST(BeatDetection, RunsOverSamplesInMemoryReportingHowFarItIsAndStopsWhenAsked)
   EXPECT_GE(grid->beats.size(), 15u);
   ASSERT_GE(reported.size(), 2u);
   EXPECT_TRUE(std::is_sorted(reported.begin(), reported.end()));
+  EXPECT_EQ(reported.back(), std::int64_t(kick.size()));
 
+  test::MemoryAudioSource again(rate, 1, kick);
   const Result<BeatGrid> stopped =
-      DetectBeats(kick, rate, [](std::int64_t, std::int64_t) { return false; });
+      DetectBeats(again, [](std::int64_t, std::int64_t) { return false; });
   ASSERT_FALSE(stopped);
   EXPECT_EQ(stopped.failure().kind, Failure::Kind::Notice);
   EXPECT_EQ(stopped.message(), kBeatDetectionStoppedMessage);
-  EXPECT_FALSE(DetectBeats(kick, 0, nullptr));
+  test::MemoryAudioSource noRate(0, 1, kick);
+  EXPECT_FALSE(DetectBeats(noRate, nullptr));
+  test::MemoryAudioSource damaged(rate, 1, kick);
+  damaged.failAfter = kick.size() / 2;
+  EXPECT_EQ(test::MessageOf(DetectBeats(damaged, nullptr)), "damaged in the middle");
+}
+
+TEST(BeatDetection, FindsTheSameBeatsHoweverTheDecoderHandsOutTheTrack) {
+  // The detectors' hops run on across the decoder's reads, whatever their length, and a
+  // stereo track of the same sound on both channels mixes down to the mono one.
+  const int rate = 22050;
+  const std::vector<float> kick = test::KickTrack(97, 12, rate, 0.3);
+  test::MemoryAudioSource whole(rate, 1, kick);
+  const Result<BeatGrid> expected = DetectBeats(whole, nullptr);
+  ASSERT_TRUE(expected) << expected.message();
+  ASSERT_GE(expected->beats.size(), 15u);
+  std::vector<float> stereo;
+  for (const float s : kick) stereo.insert(stereo.end(), {s, s});
+  struct Case {
+    const char* name;
+    int channels;
+    std::size_t chunk;
+  };
+  for (const Case& c : {Case{"reads of 1000 frames", 1, 1000}, Case{"reads of 257 frames", 1, 257},
+                        Case{"stereo", 2, std::numeric_limits<std::size_t>::max()}}) {
+    SCOPED_TRACE(c.name);
+    test::MemoryAudioSource source(rate, c.channels, c.channels == 1 ? kick : stereo);
+    source.chunk = c.chunk;
+    const Result<BeatGrid> grid = DetectBeats(source, nullptr);
+    ASSERT_TRUE(grid) << grid.message();
+    EXPECT_EQ(grid->beats, expected->beats);
+    EXPECT_EQ(grid->tempo, expected->tempo);
+  }
 }
 
 }  // namespace

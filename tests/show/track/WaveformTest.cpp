@@ -33,10 +33,7 @@ TEST(Waveform, MixesTheChannelsDownAndKeepsEachBucketsLowestAndHighestSample) {
   MemoryAudioSource source(8000, 2, samples);
   const Result<DecodedTrack> track = DecodeTrack(source, nullptr);
   ASSERT_TRUE(track) << track.message();
-  ASSERT_EQ(track->samples.size(), 100u);
-  EXPECT_FLOAT_EQ(track->samples[0], 0.375f);
-  EXPECT_FLOAT_EQ(track->samples[10], -0.25f);
-  EXPECT_FLOAT_EQ(track->samples[99], 0.25f);
+  EXPECT_EQ(track->frames, 100);
   EXPECT_EQ(track->waveform.sampleRate, 8000);
   EXPECT_EQ(track->waveform.framesPerBucket, 40);
   EXPECT_EQ(track->waveform.peaks,
@@ -51,7 +48,7 @@ TEST(Waveform, BucketsGoOnAcrossTheDecodersReads) {
   MemoryAudioSource source(rate, 1, ramp);
   const Result<DecodedTrack> track = DecodeTrack(source, nullptr);
   ASSERT_TRUE(track) << track.message();
-  EXPECT_EQ(track->samples, ramp);
+  EXPECT_EQ(track->frames, 100000);
   ASSERT_EQ(track->waveform.peaks.size(), 1000u);
   for (std::size_t b = 0; b < 1000; b += 37) {
     SCOPED_TRACE(b);
@@ -120,7 +117,7 @@ TEST(AudioDecoding, ReadsEachFormatTheTracksComeIn) {
     const Result<DecodedTrack> track = DecodeTrack(*source.value(), nullptr);
     ASSERT_TRUE(track) << track.message();
     // The lossy coders may pad the start and the end by some milliseconds.
-    EXPECT_NEAR(double(track->samples.size()), c.rate, c.lossless ? 0 : c.rate * 0.1);
+    EXPECT_NEAR(double(track->frames), c.rate, c.lossless ? 0 : c.rate * 0.1);
     float loudest = 0;
     for (const Peak& peak : track->waveform.peaks)
       loudest = std::max({loudest, std::fabs(peak.low), std::fabs(peak.high)});
