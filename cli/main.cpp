@@ -44,8 +44,8 @@ const std::map<QString, Command>& CommandTable() {
         "settings [--settings DIR] [--json] [--set KEY=VALUE...]   DAC settings and TTL table"}},
       {"output",
        {vmb::cli::RunOutput,
-        "output [--settings DIR] [--dac DAC] [--passes N] [--scan-rate 1..10] [--trace TRACE.txt] "
-        "PROJECT.lsp   play the show"}},
+        "output [--settings DIR] [--dac DAC] [--passes N] [--scan-rate 1..10] [--audio none] "
+        "[--trace TRACE.txt] PROJECT.lsp   play the show"}},
       {"dacs",
        {vmb::cli::RunDacs, "dacs [--json] [--idn HOST[:PORT]]...   the lasers a show can play to"}},
       {"calibrate",
