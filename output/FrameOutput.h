@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Clock.h"
 #include "base/Result.h"
 #include "ilda/Canvas.h"
+#include "output/FrameSchedule.h"
 #include "output/PointPacing.h"
+#include "show/track/ShowClock.h"
 
 namespace vmb {
 
@@ -30,6 +33,9 @@ struct OutputFrame {
   std::int32_t PointRate = 1000;  // points per second: the item's speed x 1,000, speed 0 as 1
   std::uint8_t FormatCode = 1;    // the section's format: 0 3D, 1 2D (the parallel-port boards
                                   // read their axis flags by it)
+  // When its first point is due, in seconds on the show's clock (FrameOutput::BeginPass): the
+  // show's time of the frames before it, as the timeline counts it.
+  double Due = 0;
 };
 
 // What an output may do while it holds a frame for its time: let window events run, and learn
@@ -50,6 +56,14 @@ class FrameOutput {
   virtual std::string Name() const = 0;
   // Gets the output ready for a show; a failure says why, and nothing is played.
   virtual Status Begin() = 0;
+  // The monotonic clock the output keeps its points' rate by; a show without a music track
+  // plays on it.
+  virtual MonotonicSeconds Clock() const { return SteadySeconds; }
+  // A pass of the show starts on `clock`, by which each frame's Due is reckoned (see
+  // FrameSchedule), and ends before the clock is let go; frames played outside a pass are due
+  // one after the other on the output's own clock.
+  virtual void BeginPass(ShowClock& clock) { (void)clock; }
+  virtual void EndPass() {}
   // A show item starts, its frames at `pointRate`: called before its first frame.
   virtual void BeginItem(std::int32_t pointRate) { (void)pointRate; }
   // The show item has ended, played out or stopped: the rate its points reached beside the

@@ -166,6 +166,9 @@ struct Walk {
   FramePoints& frame;
   HeldBeamNotes& held;
   Status failure;  // the output's failure, with which the show ends as a stop ends it
+  // When the next frame is due on the pass's clock: the show's time of the frames before it.
+  double due = 0;
+  bool cutOff = false;  // the item was noted and left at a frame
 };
 
 // The rate of an item's points: its speed in thousands a second, a speed of 0 as 1.
@@ -196,13 +199,15 @@ bool PlayFrames(Walk& w, int i, IldaReader& reader) {
       view.Note(ItemNote(i, "frame" + SignedText(f) + " announces " + std::to_string(n) +
                                 " points; at most 32767 points a frame are played."));
       w.pump.Run();
+      w.cutOff = true;
       return true;
     }
     view.SetFramesText("Frame" + SignedText(f) + "/" + SignedText(frames));
     view.SetPointsText("Points" + SignedText(n));
     if (section.RecordSize() > 0) {
       const OutputFrame frame{w.frame.Read(section), item.FrameRepeat, PointRateOf(item.Speed),
-                              section.Format()};
+                              section.Format(), w.due};
+      w.due += FrameSeconds(frame);
       if (w.frame.CutShort())
         view.Warn("Item" + SignedText(i) + ": its file was cut short while it played; frame" +
                   SignedText(f) + " went out blanked where the file no longer holds its points.");
@@ -212,6 +217,7 @@ bool PlayFrames(Walk& w, int i, IldaReader& reader) {
       if (!played && played.failure().kind == Failure::Kind::Notice) {
         view.Note(ItemNote(i, played.message()));
         w.pump.Run();
+        w.cutOff = true;
         return true;
       }
       if (!played) {
@@ -234,14 +240,22 @@ bool PlayItem(Walk& w, int i) {
   const Status opened = reader.Open(item.Path());
   const std::optional<std::string> problem =
       opened ? MarkedFramesProblem(reader, item) : opened.message();
+  // An item that cannot be played, wholly or from a frame on, keeps its time as the timeline
+  // gives it, so that the items after it stay with the show's music track; the laser goes on
+  // showing the frame before meanwhile.
+  const double start = w.due;
+  const auto keepItsTime = [&] { w.due = std::max(w.due, start + double(item.Duration)); };
   if (problem) {
     view.Note(ItemNote(i, *problem));
     w.pump.Run();
+    keepItsTime();
     return true;
   }
   w.output.BeginItem(PointRateOf(item.Speed));
   w.held.BeginItem();
+  w.cutOff = false;
   const bool going = PlayFrames(w, i, reader);
+  if (w.cutOff) keepItsTime();
   if (const std::optional<ItemRate> rate = w.output.EndItem()) {
     view.ShowItemRate(i, *rate);
     if (rate->outOfReach) view.Warn(OutOfReachNote(i, *rate));
@@ -257,6 +271,18 @@ bool PlayPass(Walk& w, int pass) {
     if (!PlayItem(w, i)) return false;
   }
   return true;
+}
+
+// One pass over the show on a show clock started for it (and with it the music track), which
+// ends with the pass, however it ends; false once the show is to end.
+bool PlayPassOnItsClock(Walk& w, int pass) {
+  std::unique_ptr<ShowClock> clock = w.s.startClock ? w.s.startClock() : nullptr;
+  if (!clock) clock = std::make_unique<SteadyShowClock>(w.output.Clock());
+  w.output.BeginPass(*clock);
+  w.due = 0;
+  const bool going = PlayPass(w, pass);
+  w.output.EndPass();
+  return going;
 }
 
 }  // namespace
@@ -311,9 +337,7 @@ Status OutputShowTo(const ShowWalk& s, FrameOutput& output) {
   bool again = begun.ok();
   for (int pass = 1; again; ++pass) {
     pump.Reset();
-    // The pass plays while its clock (and the music track with it) runs.
-    const std::unique_ptr<ShowClock> clock = s.startClock ? s.startClock() : nullptr;
-    again = PlayPass(w, pass);
+    again = PlayPassOnItsClock(w, pass);
     // A looping pass that let no events run (a PWM show that sends nothing) would repeat
     // without end, since neither Stop nor "Loop output" could reach the engine: it lets them
     // run once.

@@ -225,19 +225,34 @@ class EngineOutput : public FrameOutput {
     if (!pacing_.Measured()) return std::nullopt;
     return pacing_.EndItem();
   }
+  void BeginPass(ShowClock& clock) override {
+    schedule_.BeginPass(clock);
+    pacing_.Follow(&clock);
+  }
+  void EndPass() override {
+    pacing_.Follow(nullptr);
+    schedule_.EndPass();
+  }
+  // A board held to the rate by the clock also keeps its frames in step with the show's clock:
+  // the pacing makes up lateness and earliness of up to kMostMadeUpSeconds within its speed-up;
+  // beyond that, while a frame is early the frame before is sent once more for each of its
+  // scans that fits, and repeats whose time has passed are left out.
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
+    const bool follows = pacing_.Paced() && schedule_.InPass();
+    const FrameSlot slot = follows ? schedule_.Take(frame) : FrameSlot{};
+    if (follows && !HoldBack(slot.due, frame.PointRate, pacing)) return {};
     const Axes axes = AxesOf(session_.dac, frame.FormatCode, Engine::kPwm);
     points_.resize(frame.Points.size());
     for (std::size_t k = 0; k < points_.size(); ++k)
       points_[k] = engine_.Prepare(ToDacPoint(frame.Points[k], axes));
     pacing_.BeginFrame(std::int64_t(points_.size()) * frame.Repeat);
-    const auto block = std::size_t(pacing_.BlockPoints());
-    for (int repeat = 0; repeat < frame.Repeat; ++repeat)
-      for (std::size_t from = 0; from < points_.size(); from += block) {
-        const std::size_t to = std::min(points_.size(), from + block);
-        const std::int32_t delay = pacing_.Delay(std::int64_t(to - from));
-        for (std::size_t k = from; k < to; ++k) engine_.Send(points_[k], delay, pacing);
+    for (int repeat = 0; repeat < frame.Repeat; ++repeat) {
+      if (follows) {
+        repeat = std::max(repeat, slot.Passed(schedule_.Now() - PointPacing::kMostMadeUpSeconds));
+        pacing_.DueAt(slot.due + repeat * slot.scan);
       }
+      if (repeat < frame.Repeat) SendPoints(pacing);
+    }
     pacing_.EndFrame();
     return {};
   }
@@ -259,9 +274,36 @@ class EngineOutput : public FrameOutput {
       return Engine(session);
   }
 
+  // Sends the prepared points once, each block with the wait the pacing gives it.
+  void SendPoints(OutputPacing& pacing) {
+    const auto block = std::size_t(pacing_.BlockPoints());
+    for (std::size_t from = 0; from < points_.size(); from += block) {
+      const std::size_t to = std::min(points_.size(), from + block);
+      const std::int32_t delay = pacing_.Delay(std::int64_t(to - from));
+      for (std::size_t k = from; k < to; ++k) engine_.Send(points_[k], delay, pacing);
+    }
+  }
+  // Sends the frame before (still prepared) once more while a frame due at `due`, at
+  // `pointRate`, is early by one of its scans beyond what the pacing makes up; false once a stop
+  // is asked for.
+  bool HoldBack(double due, std::int32_t pointRate, OutputPacing& pacing) {
+    const double scan = double(points_.size()) / std::max(pointRate, std::int32_t(1));
+    for (double now = schedule_.Now();
+         !points_.empty() && due - now >= scan + PointPacing::kMostMadeUpSeconds;
+         now = schedule_.Now()) {
+      if (!pacing.KeepGoing()) return false;
+      pacing_.BeginFrame(std::int64_t(points_.size()));
+      pacing_.DueAt(now);
+      SendPoints(pacing);
+      pacing_.EndFrame();
+    }
+    return true;
+  }
+
   const OutputSession& session_;
   Engine engine_;
   PointPacing pacing_;
+  FrameSchedule schedule_{SteadySeconds};
   std::vector<typename Engine::Point> points_;
 };
 

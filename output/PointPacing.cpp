@@ -92,7 +92,8 @@ std::int32_t PointPacing::Delay(std::int64_t points) {
   const double now = clock_();
   if (!rate_.Measured()) {
     rate_.Start(now);
-    due_ = windowStart_ = now;
+    windowStart_ = now;
+    if (!show_) due_ = now;
     windowPoints_ = 0;
     windowWork_ = 0;
   } else if (now - windowStart_ >= kWindowSeconds) {
@@ -118,10 +119,15 @@ void PointPacing::CloseWindow(double now) {
   // Lateness beyond kMostMadeUpSeconds is a stall, let go; what remains is made up at no more
   // than kMostSpeedUp above the rate asked, and points ahead of their time are held back, both
   // over the next windows.
-  due_ = std::max(due_, now - kMostMadeUpSeconds);
-  const double onTime =
-      std::max(pointSeconds_ * (1 - kMostSpeedUp),
-               pointSeconds_ + (due_ - now) * pointSeconds_ / (2 * kWindowSeconds));
+  double ahead = 0;
+  if (show_) {
+    ahead = std::clamp(due_ - show_->Seconds(), -kMostMadeUpSeconds, kMostMadeUpSeconds);
+  } else {
+    due_ = std::max(due_, now - kMostMadeUpSeconds);
+    ahead = due_ - now;
+  }
+  const double onTime = std::max(pointSeconds_ * (1 - kMostSpeedUp),
+                                 pointSeconds_ + ahead * pointSeconds_ / (2 * kWindowSeconds));
   const double wanted = std::max(0.0, onTime - frameWork_);
   const double counts = MedianOf(shares_) * wanted / countSeconds_;
   delay_ = std::int32_t(std::clamp(std::nearbyint(counts), 0.0, double(kMostPointDelay)));

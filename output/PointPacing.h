@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Clock.h"
+#include "show/track/ShowClock.h"
 
 namespace vmb {
 
@@ -70,6 +71,10 @@ class ItemRateMeter {
 //   Only the small lateness of a machine's jitter (at most kMostMadeUpSeconds) is made up, at
 //   no more than kMostSpeedUp above the rate asked. Points that went out early are held back
 //   until they are due.
+// In a pass of the show (Follow) a point is due when the show's clock says: its lateness and
+// earliness are reckoned there, each within kMostMadeUpSeconds (beyond it the output leaves
+// repeats out or shows a frame again), while the cost of the points is still measured on the
+// monotonic clock. A show clock 1 % ahead or behind is so followed within the speed-up.
 class PointPacing {
  public:
   static constexpr double kWindowSeconds = 0.02;
@@ -86,6 +91,10 @@ class PointPacing {
   // `formulaDelay` counts, and a count takes about `countSeconds` (0: no correction, every
   // point waits the formula's delay and no rate is measured).
   void BeginItem(std::int32_t pointRate, std::int32_t formulaDelay, double countSeconds);
+  // The points' lateness is reckoned on `clock` from now on; none: on the monotonic clock.
+  void Follow(ShowClock* clock) { show_ = clock; }
+  // The next point is due at `seconds` on the show's clock (Follow).
+  void DueAt(double seconds) { due_ = seconds; }
   // A frame of `points` points (all its repeats) starts, and ends.
   void BeginFrame(std::int64_t points);
   void EndFrame();
@@ -93,6 +102,8 @@ class PointPacing {
   std::int64_t BlockPoints() const { return blockPoints_; }
   // The wait count of each of the next `points` points, before they are sent.
   std::int32_t Delay(std::int64_t points);
+  // Whether the item's points are held to its rate by the clock.
+  bool Paced() const { return countSeconds_ > 0; }
   // The item has ended: the rate its points reached, when it was paced and sent any.
   bool Measured() const { return countSeconds_ > 0 && rate_.Measured(); }
   ItemRate EndItem();
@@ -101,6 +112,7 @@ class PointPacing {
   void CloseWindow(double now);
 
   MonotonicSeconds clock_;
+  ShowClock* show_ = nullptr;
   // Of the item.
   std::int32_t asked_ = 0;
   double pointSeconds_ = 0;  // the time the asked rate gives a point
@@ -108,7 +120,8 @@ class PointPacing {
   std::int32_t delay_ = 0;
   std::int64_t blockPoints_ = kMostBlockPoints;
   ItemRateMeter rate_;
-  double due_ = 0;        // when the points sent so far are due to have gone out
+  double due_ = 0;  // when the points sent so far are due to have gone out (on the show's clock
+                    // when following it)
   double frameEnd_ = -1;  // when the last frame's points ended, -1 before the item's first
   double frameWork_ = 0;  // what the work before this frame takes from each of its points
   bool outOfReach_ = false;

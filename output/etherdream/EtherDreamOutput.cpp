@@ -44,7 +44,10 @@ bool InEmergencyStop(const Response& response) {
 
 EtherDreamOutput::EtherDreamOutput(EtherDreamTarget target, const DacSettings& dac,
                                    EtherDreamLink link)
-    : target_(std::move(target)), axes_(idn::Axes::Of(dac)), link_(std::move(link)) {}
+    : target_(std::move(target)),
+      axes_(idn::Axes::Of(dac)),
+      link_(std::move(link)),
+      schedule_(link_.clock) {}
 
 std::string EtherDreamOutput::Name() const {
   return "Ether Dream " + target_.host + ":" + std::to_string(target_.port);
@@ -57,6 +60,8 @@ Status EtherDreamOutput::Begin() {
   stream_ = Stream::kIdle;
   inbox_.clear();
   buffered_.clear();
+  held_.clear();
+  schedule_.EndPass();
   ranDry_ = false;
   troubleSince_.reset();
   std::fill(std::begin(noted_), std::end(noted_), false);
@@ -82,8 +87,38 @@ Status EtherDreamOutput::Begin() {
 Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   if (!transport_) return NotConnected();
   if (frame.Repeat <= 0 || frame.Points.empty()) return {};
+  if (!schedule_.InPass()) return HandOver(frame, nullptr, pacing);
+  const FrameSlot slot = schedule_.Take(frame);
+  if (Status held = HoldBack(slot.due, pacing); !held) return held;
+  const Status handed = HandOver(frame, &slot, pacing);
+  held_.assign(frame.Points.begin(), frame.Points.end());
+  heldRate_ = frame.PointRate;
+  return handed;
+}
+
+double EtherDreamOutput::PlayPosition() {
+  return schedule_.Now() + BufferedSeconds();
+}
+
+Status EtherDreamOutput::HoldBack(double due, OutputPacing& pacing) {
+  for (;;) {
+    const double early = due - PlayPosition();
+    if (early <= 0 || !pacing.KeepGoing()) return {};
+    if (held_.empty()) {  // nothing shown yet: the points wait
+      if (Status tended = Tend(WaitFor(early)); !tended) return tended;
+      continue;
+    }
+    const OutputFrame again{held_, 1, heldRate_};
+    if (early < ScanSeconds(again)) return {};
+    if (Status handed = HandOver(again, nullptr, pacing); !handed) return handed;
+  }
+}
+
+Status EtherDreamOutput::HandOver(const OutputFrame& frame, const FrameSlot* slot,
+                                  OutputPacing& pacing) {
   const auto rate = std::uint32_t(std::max(frame.PointRate, std::int32_t(1)));
-  const std::size_t total = frame.Points.size() * std::size_t(frame.Repeat);
+  const std::size_t size = frame.Points.size();
+  const std::size_t total = size * std::size_t(frame.Repeat);
   const std::size_t target = TargetFullness(rate);
   // Fewer points than this are not worth a command of their own, unless they end the frame.
   const std::size_t least = std::max<std::size_t>(1, target / 4);
@@ -93,6 +128,9 @@ Status EtherDreamOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
       if (ranDry_) Note(kUnderflow, "ran out of points and was started again");
       if (Status prepared = Prepare(); !prepared) return prepared;
     }
+    // The repeats whose time will have passed when these points play are left out.
+    if (slot) next = std::max(next, std::size_t(slot->Passed(PlayPosition())) * size);
+    if (next >= total) break;
     const std::size_t wanted = std::min(total - next, least);
     const double room = double(target) - EstimatedFullness();
     if (room >= double(wanted)) {
@@ -341,6 +379,13 @@ double EtherDreamOutput::EstimatedFullness() const {
     seconds = 0;
   }
   return fullness;
+}
+
+double EtherDreamOutput::BufferedSeconds() const {
+  double seconds = 0;
+  for (const Buffered& run : buffered_) seconds += double(run.count) / run.rate;
+  if (status_.playbackState != kPlaying) return seconds;
+  return std::max(0.0, seconds - (link_.clock() - statusAt_));
 }
 
 double EtherDreamOutput::PlayingRate() const {

@@ -35,7 +35,10 @@ struct EtherDreamLink {
 // plays them at the point rate. The session sends every command on its own and waits for its
 // answer, whose status says how full the buffer is; between answers it reckons the fullness down
 // at the point rate, and keeps the buffer filled to a little below its capacity (less at low
-// rates, so that a stop darkens the beam soon).
+// rates, so that a stop darkens the beam soon). In a pass of the show the points it hands over
+// are kept in step with the show's clock, reckoned at the time they will play (FrameSchedule):
+// the repeats whose time will have passed are left out, and while a frame would play early the
+// frame before is handed over once more for each of its scans that fits.
 class EtherDreamOutput : public FrameOutput {
  public:
   EtherDreamOutput(EtherDreamTarget target, const DacSettings& dac, EtherDreamLink link = {});
@@ -43,6 +46,9 @@ class EtherDreamOutput : public FrameOutput {
   std::string Name() const override;
   // Connects, takes the DAC's greeting, clears an emergency stop and prepares the stream.
   Status Begin() override;
+  MonotonicSeconds Clock() const override { return link_.clock; }
+  void BeginPass(ShowClock& clock) override { schedule_.BeginPass(clock); }
+  void EndPass() override { schedule_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override;
   // The points the DAC played over the item's time, when it was handed any: those it held at
   // the item's start and those it was handed, less those that still wait in its buffer.
@@ -63,6 +69,14 @@ class EtherDreamOutput : public FrameOutput {
   enum class Stream { kClosed, kIdle, kPrepared, kPlaying };
   enum Trouble { kUnderflow, kFull, kRefused, kTroubles };
 
+  // Puts the frame's points, its repeats in turn, into the buffer as it has room; with its
+  // `slot` on the show's clock, the repeats whose time will have passed when they play are left
+  // out.
+  Status HandOver(const OutputFrame& frame, const FrameSlot* slot, OutputPacing& pacing);
+  // While a frame due at `due` would play early, hands over the frame before once more.
+  Status HoldBack(double due, OutputPacing& pacing);
+  // When the next point handed over will play, on the show's clock.
+  double PlayPosition();
   // Sends the points of `frame` from `first` on, `count` of them, counted through its repeats,
   // at `rate`; whether the DAC took them.
   Result<bool> SendPoints(const OutputFrame& frame, std::size_t first, std::size_t count,
@@ -88,6 +102,8 @@ class EtherDreamOutput : public FrameOutput {
   void Reckon();
   // The points in the buffer now: the last fullness given, less what has played since.
   double EstimatedFullness() const;
+  // The seconds the points in the buffer now take to play.
+  double BufferedSeconds() const;
   // The rate the DAC plays at now, by the points reckoned in its buffer.
   double PlayingRate() const;
   std::size_t TargetFullness(std::uint32_t rate) const;
@@ -120,6 +136,9 @@ class EtherDreamOutput : public FrameOutput {
   std::vector<std::uint8_t> inbox_;
   bool noted_[kTroubles] = {};
   std::vector<std::string> notes_;
+  FrameSchedule schedule_;
+  std::vector<OutputPoint> held_;  // the last frame handed over, shown again while one is early
+  std::int32_t heldRate_ = 0;
   ItemRateMeter rate_;
   double itemStart_ = 0;
   double heldAtItemStart_ = 0;

@@ -19,9 +19,6 @@ constexpr double kPacingSliceSeconds = 0.005;
 // While a frame is held, the status is asked this often, so that a DAC unplugged meanwhile ends
 // the show within about a second.
 constexpr double kCheckSeconds = 0.25;
-// A show that falls this far behind its clock (a suspended machine) starts its clock anew
-// instead of sending the missed frames back to back.
-constexpr double kMostBehindSeconds = 1.0;
 // The rest frame: dark points at the centre, shown again until the DAC is stopped.
 constexpr std::size_t kRestPoints = 10;
 constexpr std::int32_t kRestRate = 1000;
@@ -33,7 +30,7 @@ void HeliosLink::SleepSeconds(double seconds) {
 }
 
 HeliosOutput::HeliosOutput(std::size_t index, const DacSettings& dac, HeliosLink link)
-    : index_(index), axes_(idn::Axes::Of(dac)), link_(std::move(link)) {}
+    : index_(index), axes_(idn::Axes::Of(dac)), link_(std::move(link)), schedule_(link_.clock) {}
 
 std::string HeliosOutput::Name() const {
   std::string name = "Helios " + std::to_string(index_);
@@ -54,7 +51,7 @@ Status HeliosOutput::Begin() {
   if (!opened) return opened.failure();
   transport_ = std::move(opened.value());
   silentSince_.reset();
-  showStarted_ = false;
+  schedule_.EndPass();
   playing_ = 0;
   const Result<bool> ready = WaitReady(nullptr, 0);
   if (!ready) {
@@ -74,42 +71,50 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   frames_.Clear();
   frames_.Encode(frame.Points, frame.PointRate, axes_);
 
-  const double now = link_.clock();
-  if (!showStarted_ || now - (showStart_ + showTime_) > kMostBehindSeconds) {
-    showStarted_ = true;
-    showStart_ = now;
-    showTime_ = 0;
-  }
-  showTime_ += frame.Repeat * double(frame.Points.size()) / frame.PointRate;
-  const double due = showStart_ + showTime_;
-  const double points = double(frame.Points.size()) * frame.Repeat;
-  rate_.Start(now);
+  const FrameSlot slot = schedule_.Take(frame);
+  // Early, the DAC goes on showing the frame before until this one is due.
+  const Result<bool> due = HoldUntil(slot.due, pacing);
+  if (!due || !*due) return due ? Status{} : Status(due.failure());
+  const double start = schedule_.Now();
+  const int passed = slot.Passed(start);
+  if (passed >= slot.repeats) return {};  // late by all its time: left out
+  const double points = double(frame.Points.size()) * (slot.repeats - passed);
+  rate_.Start(link_.clock());
   // A whole frame goes once: the DAC shows it again until the next comes. The pieces of a split
-  // frame go Repeat times over, each as soon as the DAC is ready: it starts each when the one
-  // before has been scanned, so that they follow each other without a gap.
-  const int passes = frames_.Count() == 1 ? 1 : frame.Repeat;
-  for (int pass = 0; pass < passes; ++pass) {
+  // frame go for each repeat not yet past, each as soon as the DAC is ready: it starts each when
+  // the one before has been scanned, so that they follow each other without a gap.
+  const bool whole = frames_.Count() == 1;
+  const int last = whole ? passed + 1 : slot.repeats;
+  for (int repeat = passed; repeat < last; ++repeat) {
+    if (!whole) repeat = std::max(repeat, slot.Passed(schedule_.Now()));
+    if (repeat >= last) break;
     for (std::size_t piece = 0; piece < frames_.Count(); ++piece) {
       const Result<bool> ready = WaitReady(&pacing, playing_);
       if (!ready) return ready.failure();
       if (!*ready) {
-        rate_.CountHeld(points, now, due, link_.clock());
+        rate_.CountHeld(points, start, slot.End(), schedule_.Now());
         return {};
       }
       if (Status sent = SendFrame(piece); !sent) return sent;
     }
   }
-  double at = link_.clock();
-  for (; at < due && pacing.KeepGoing(); at = link_.clock()) {
-    if (at - lastAnswer_ >= kCheckSeconds) {
+  const Result<bool> held = HoldUntil(slot.End(), pacing);
+  if (!held) return held.failure();
+  rate_.CountHeld(points, start, slot.End(), schedule_.Now());
+  return {};
+}
+
+Result<bool> HeliosOutput::HoldUntil(double showTime, OutputPacing& pacing) {
+  for (double now = schedule_.Now(); now < showTime - kDueSlackSeconds; now = schedule_.Now()) {
+    if (!pacing.KeepGoing()) return false;
+    if (link_.clock() - lastAnswer_ >= kCheckSeconds) {
       const Result<std::optional<bool>> status = AskStatus();
       if (!status) return status.failure();
       continue;
     }
-    link_.sleep(std::min(due - at, kPacingSliceSeconds));
+    link_.sleep(std::min(showTime - now, kPacingSliceSeconds));
   }
-  rate_.CountHeld(points, now, due, at);
-  return {};
+  return true;
 }
 
 void HeliosOutput::Rest() {
@@ -129,7 +134,6 @@ void HeliosOutput::End() {
   (void)Control(helios::kStop, 0);
   (void)Control(helios::kShutter, 0);
   transport_.reset();
-  showStarted_ = false;
 }
 
 Result<bool> HeliosOutput::WaitReady(OutputPacing* pacing, double playing) {

@@ -27,8 +27,8 @@ struct HeliosLink {
 
 // A laser behind a Helios USB DAC, played frame by frame. The DAC shows the last frame it was
 // sent again and again until the next one comes, so each frame goes out once (a frame split into
-// pieces: its pieces in turn, Repeat times over) and is held for Repeat times its scan, each
-// frame due at the show's start plus the time of all frames before it. Before every frame the
+// pieces: its pieces in turn, for each repeat) when it is due on the show's clock and held
+// until its repeats have had their time there (FrameSchedule). Before every frame the
 // DAC's status is asked until it is ready; the answer also makes it take the next frame.
 class HeliosOutput : public FrameOutput {
  public:
@@ -37,11 +37,16 @@ class HeliosOutput : public FrameOutput {
   std::string Name() const override;
   // Opens the DAC, checks that it answers within a second and opens its shutter.
   Status Begin() override;
+  MonotonicSeconds Clock() const override { return link_.clock; }
+  void BeginPass(ShowClock& clock) override { schedule_.BeginPass(clock); }
+  void EndPass() override { schedule_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override { rate_.BeginItem(pointRate); }
   // The points the DAC was handed to scan over the item's time.
   std::optional<ItemRate> EndItem() override { return rate_.End(link_.clock()); }
-  // Sends the frame and holds it. A frame slower than the DAC's lowest rate fails as a notice:
-  // it cannot be played here, but the show can go on. Any other failure means the DAC went away.
+  // Sends the frame when it is due and holds it for the time of its repeats that are not yet
+  // past, on the show's clock; a frame whose time has all passed is left out. A frame slower than
+  // the DAC's lowest rate fails as a notice: it cannot be played here, but the show can go on. Any
+  // other failure means the DAC went away.
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override;
   // Sends a frame of blanked points at the centre.
   void Rest() override;
@@ -57,6 +62,9 @@ class HeliosOutput : public FrameOutput {
   // when the DAC keeps answering.
   Result<bool> WaitReady(OutputPacing* pacing, double playing);
   Status SendFrame(std::size_t piece);
+  // Waits until `showTime` on the show's clock, asking the status now and then; false once a
+  // stop is asked for.
+  Result<bool> HoldUntil(double showTime, OutputPacing& pacing);
   // Asks the status once: ready or not, or nothing when the DAC answered nothing in time; a
   // DAC silent for a second fails.
   Result<std::optional<bool>> AskStatus();
@@ -73,9 +81,7 @@ class HeliosOutput : public FrameOutput {
   double playing_ = 0;  // seconds of one scan of the frame the DAC shows now
   std::optional<double> silentSince_;
   double lastAnswer_ = 0;
-  bool showStarted_ = false;
-  double showStart_ = 0;
-  double showTime_ = 0;  // seconds of the frames played since the show's start
+  FrameSchedule schedule_;
   ItemRateMeter rate_;
 };
 

@@ -17,16 +17,16 @@ constexpr double kPingSeconds = 0.25;
 constexpr double kKeepAliveSeconds = 0.15;
 // How often a held frame lets window events run and looks for a stop.
 constexpr double kPacingSliceSeconds = 0.005;
-// A show that falls this far behind its clock (a suspended machine) starts its clock anew
-// instead of sending the missed frames back to back.
-constexpr double kMostBehindSeconds = 1.0;
 // The rest frame: two dark points at the centre, the fewest a receiver takes.
 constexpr std::uint32_t kRestDuration = 1000;
 
 }  // namespace
 
 IdnOutput::IdnOutput(IdnTarget target, const DacSettings& dac, IdnLink link)
-    : target_(std::move(target)), axes_(idn::Axes::Of(dac)), link_(std::move(link)) {}
+    : target_(std::move(target)),
+      axes_(idn::Axes::Of(dac)),
+      link_(std::move(link)),
+      schedule_(link_.clock) {}
 
 std::string IdnOutput::Name() const {
   std::string name = "IDN " + target_.host + ":" + std::to_string(target_.port) + "/" +
@@ -49,7 +49,7 @@ Status IdnOutput::Begin() {
   if (!opened) return Fault(opened.failure());
   transport_ = std::move(opened.value());
   opensChannel_ = true;
-  showStarted_ = false;
+  schedule_.EndPass();
   const double start = link_.clock();
   lastPing_ = start;
   unansweredSince_ = start;
@@ -70,27 +70,32 @@ Status IdnOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   if (!transport_) return Fault(Failure{"is not open"});
   if (frame.Repeat <= 0 || frame.Points.empty()) return {};
   if (std::optional<Failure> cannot = CannotBePlayed(frame)) return *cannot;
-  const double scanSeconds =
-      double(frame.Points.size()) / std::max(frame.PointRate, std::int32_t(1));
-  const auto duration = std::uint32_t(std::max(1.0, std::round(scanSeconds * 1e6)));
+  const auto duration = std::uint32_t(std::max(1.0, std::round(ScanSeconds(frame) * 1e6)));
 
   if (Status tended = Tend(0); !tended) return tended;
-  const double now = link_.clock();
-  if (!showStarted_ || now - (showStart_ + showTime_) > kMostBehindSeconds) {
-    showStarted_ = true;
-    showStart_ = now;
-    showTime_ = 0;
-  }
-  if (Status sent = SendFrame(frame.Points, duration, axes_); !sent) return sent;
-  rate_.Start(now);
-  showTime_ += frame.Repeat * scanSeconds;
-  const double due = showStart_ + showTime_;
-  const double points = double(frame.Points.size()) * frame.Repeat;
-  double at = link_.clock();
-  for (; at < due && pacing.KeepGoing(); at = link_.clock())
-    if (Status tended = Tend(std::min(due - at, kPacingSliceSeconds)); !tended) return tended;
-  rate_.CountHeld(points, now, due, at);
+  const FrameSlot slot = schedule_.Take(frame);
+  // Early, the receiver goes on scanning the frame before until this one is due.
+  const Result<bool> due = HoldUntil(slot.due, pacing);
+  if (!due || !*due) return due ? Status{} : Status(due.failure());
+  const double sent = schedule_.Now();
+  const int passed = slot.Passed(sent);
+  if (passed >= slot.repeats) return {};  // late by all its time: left out
+  if (Status sentFrame = SendFrame(frame.Points, duration, axes_); !sentFrame) return sentFrame;
+  rate_.Start(link_.clock());
+  const Result<bool> held = HoldUntil(slot.End(), pacing);
+  if (!held) return held.failure();
+  rate_.CountHeld(double(frame.Points.size()) * (slot.repeats - passed), sent, slot.End(),
+                  schedule_.Now());
   return {};
+}
+
+Result<bool> IdnOutput::HoldUntil(double showTime, OutputPacing& pacing) {
+  for (double now = schedule_.Now(); now < showTime - kDueSlackSeconds; now = schedule_.Now()) {
+    if (!pacing.KeepGoing()) return false;
+    if (Status tended = Tend(std::min(showTime - now, kPacingSliceSeconds)); !tended)
+      return tended.failure();
+  }
+  return true;
 }
 
 void IdnOutput::Rest() {
@@ -106,7 +111,6 @@ void IdnOutput::End() {
   idn::EncodeClose(kChannel, target_.serviceId, Timestamp(), sequence_, datagrams_);
   for (std::size_t i = 0; i < datagrams_.Count(); ++i) (void)transport_->Send(datagrams_[i]);
   transport_.reset();
-  showStarted_ = false;
 }
 
 Status IdnOutput::Send(std::span<const std::uint8_t> datagram) {

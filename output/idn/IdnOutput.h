@@ -31,8 +31,9 @@ struct IdnLink {
 
 // A laser behind an IDN receiver, played frame by frame over IDN-Stream in the discrete graphic
 // mode: each frame is sent once with the time of one scan, and the receiver scans it again until
-// the next comes. The session paces the frames on its clock, each due at the show's start plus
-// the time of all frames before it, and checks with pings that the receiver still answers.
+// the next comes. The session sends each frame when it is due on the show's clock and holds it
+// until its repeats have had their time there (FrameSchedule), and checks with pings that the
+// receiver still answers.
 class IdnOutput : public FrameOutput {
  public:
   IdnOutput(IdnTarget target, const DacSettings& dac, IdnLink link = {});
@@ -40,12 +41,16 @@ class IdnOutput : public FrameOutput {
   std::string Name() const override;
   // Opens the link and checks that the receiver answers within a second.
   Status Begin() override;
+  MonotonicSeconds Clock() const override { return link_.clock; }
+  void BeginPass(ShowClock& clock) override { schedule_.BeginPass(clock); }
+  void EndPass() override { schedule_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override { rate_.BeginItem(pointRate); }
   // The points the receiver was handed to scan over the item's time.
   std::optional<ItemRate> EndItem() override { return rate_.End(link_.clock()); }
-  // Sends the frame and holds it for Repeat times its scan. A frame whose scan is longer than
-  // an IDN frame can last fails as a notice: the frame cannot be played here, but the link is
-  // fine and the show can go on. Any other failure means the laser went away.
+  // Sends the frame when it is due and holds it for the time of its repeats that are not yet
+  // past, on the show's clock; a frame whose time has all passed is left out. A frame whose scan is
+  // longer than an IDN frame can last fails as a notice: the frame cannot be played here, but the
+  // link is fine and the show can go on. Any other failure means the laser went away.
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override;
   // Sends a frame of blanked points at the centre.
   void Rest() override;
@@ -63,6 +68,8 @@ class IdnOutput : public FrameOutput {
   // is held, and fails when a ping has gone unanswered for a second; waits at most `seconds`
   // for a datagram.
   Status Tend(double seconds);
+  // Tends the link until `showTime` on the show's clock; false once a stop is asked for.
+  Result<bool> HoldUntil(double showTime, OutputPacing& pacing);
   Status Fault(const Failure& failure) const;
   std::uint32_t Timestamp() const;
 
@@ -74,9 +81,7 @@ class IdnOutput : public FrameOutput {
   idn::Datagrams datagrams_;
   std::array<std::uint8_t, idn::kMaxDatagram> received_{};
   bool opensChannel_ = true;  // the routing flag goes on the next configuration
-  bool showStarted_ = false;
-  double showStart_ = 0;
-  double showTime_ = 0;  // seconds of the frames played since the show's start
+  FrameSchedule schedule_;
   double lastMessage_ = 0;
   double lastPing_ = 0;
   std::optional<double> unansweredSince_;  // when the oldest ping not yet answered went out

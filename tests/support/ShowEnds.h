@@ -38,6 +38,9 @@ class FirstFrameHook : public FrameOutput {
       : output_(output), after_(std::move(afterFirstFrame)) {}
   std::string Name() const override { return output_.Name(); }
   Status Begin() override { return output_.Begin(); }
+  MonotonicSeconds Clock() const override { return output_.Clock(); }
+  void BeginPass(ShowClock& clock) override { output_.BeginPass(clock); }
+  void EndPass() override { output_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override { output_.BeginItem(pointRate); }
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
     const Status played = output_.Play(frame, pacing);

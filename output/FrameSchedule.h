@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include "base/Clock.h"
+#include "show/track/ShowClock.h"
+
+namespace vmb {
+
+struct OutputFrame;
+
+// A frame within this of its time is on time: what a clock's rounding leaves.
+inline constexpr double kDueSlackSeconds = 1e-9;
+// How late a wait wakes, and the walk reads the next frame, on a busy machine: lateness within
+// it is not made up by leaving a repeat out.
+inline constexpr double kLateSlackSeconds = 0.002;
+
+// Seconds one scan of `frame` takes at its rate, and all its repeats.
+double ScanSeconds(const OutputFrame& frame);
+double FrameSeconds(const OutputFrame& frame);
+
+// A frame's time on the show's clock: its repeats one after the other from `due`.
+struct FrameSlot {
+  double due = 0;
+  double scan = 0;  // seconds of one repeat
+  int repeats = 0;
+  bool onShowClock = true;  // false for a frame played outside a pass of the show
+  double End() const { return due + repeats * scan; }
+  // The repeats whose time has wholly passed at `now`, by more than kLateSlackSeconds: a frame
+  // that comes late leaves them out, so that the one it plays next starts less than a scan
+  // (and that slack) after its own time. None outside a pass, where there is no show to keep in
+  // step with.
+  int Passed(double now) const;
+};
+
+// When the frames an output plays are due. In a pass of the show, each at its Due on the show's
+// clock, which the walk hands over. Frames played outside a walk are due, on the output's own
+// clock from the first of them, when the frame before has had its time; one that comes later
+// than that by more than its own time starts the times anew there.
+// Every kind of output holds to it by one rule: a frame early is held back (the frame before
+// it goes on showing) until it is due; a frame late leaves out the repeats whose time has passed
+// (the whole frame once all have), and its points still go at their own rate, never faster.
+class FrameSchedule {
+ public:
+  explicit FrameSchedule(MonotonicSeconds own) : own_(std::move(own)) {}
+  // A pass starts on `clock`, and ends before the clock is let go.
+  void BeginPass(ShowClock& clock) { pass_ = &clock; }
+  void EndPass();
+  bool InPass() const { return pass_ != nullptr; }
+  // Seconds on the show's clock.
+  double Now();
+  // The time of `frame`, which starts now.
+  FrameSlot Take(const OutputFrame& frame);
+
+ private:
+  MonotonicSeconds own_;
+  ShowClock* pass_ = nullptr;
+  std::unique_ptr<ShowClock> ownClock_;
+  double ownDue_ = 0;  // on the own clock, once it runs
+};
+
+}  // namespace vmb
