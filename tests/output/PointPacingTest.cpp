@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
+
+#include "support/FakeShowClock.h"
 
 namespace vmb {
 namespace {
@@ -23,14 +26,16 @@ struct Machine {
 };
 
 // Plays `frames` frames of `points` points through `pacing` on `machine`, its clock at `now`;
-// a stall of `stallSeconds` falls into frame `stallFrame`. Gives each frame's rate, points a
-// second.
+// a stall of `stallSeconds` falls into frame `stallFrame`; `beforeFrame` runs as each frame
+// starts. Gives each frame's rate, points a second.
 std::vector<double> Play(PointPacing& pacing, double& now, const Machine& machine, int frames,
-                         std::int64_t points, int stallFrame = -1, double stallSeconds = 0) {
+                         std::int64_t points, int stallFrame = -1, double stallSeconds = 0,
+                         const std::function<void(int frame)>& beforeFrame = {}) {
   std::vector<double> rates;
   for (int f = 0; f < frames; ++f) {
     const double start = now;
     now += machine.frameSeconds + (f == stallFrame ? stallSeconds : 0);
+    if (beforeFrame) beforeFrame(f);
     pacing.BeginFrame(points);
     for (std::int64_t sent = 0; sent < points; sent += pacing.BlockPoints()) {
       const std::int64_t block = std::min(pacing.BlockPoints(), points - sent);
@@ -88,6 +93,34 @@ TEST(PointPacing, AStallIsNotCaughtUpByRacing) {
   // up.
   const ItemRate rate = pacing.EndItem();
   EXPECT_NEAR(rate.reached, 100000 / (10.2 - PointPacing::kMostMadeUpSeconds), 0.002 * kAsked);
+}
+
+// In a pass of the show the points are due when the show's clock says: a clock that runs 1 %
+// ahead or behind the monotonic one is followed within the pacing's speed-up, each frame
+// starting well within its time of when it is due there.
+TEST(PointPacing, FollowsAShowClockThatRunsAheadOrBehind) {
+  constexpr std::int64_t kFramePoints = 500;  // 50 ms a frame
+  constexpr double kFrameSeconds = double(kFramePoints) / kAsked;
+  for (const double pace : {1.01, 0.99}) {
+    SCOPED_TRACE(pace);
+    double now = 100;
+    test::FakeShowClock show(now, [pace](double t) { return pace * t; });
+    PointPacing pacing([&now] { return now; });
+    pacing.Follow(&show);
+    pacing.BeginItem(kAsked, kFormulaDelay, kCountSeconds);
+    double mostLate = 0;
+    // 20 s of show: the clocks part by 200 ms.
+    (void)Play(pacing, now, Machine{5e-6, kCountSeconds, 1e-3}, 400, kFramePoints, -1, 0,
+               [&](int frame) {
+                 const double due = frame * kFrameSeconds;
+                 mostLate = std::max(mostLate, std::fabs(show.Seconds() - due));
+                 pacing.DueAt(due);
+               });
+    EXPECT_LT(mostLate, kFrameSeconds / 4);
+    const ItemRate rate = pacing.EndItem();
+    EXPECT_NEAR(rate.reached, pace * kAsked, 0.002 * kAsked);
+    EXPECT_LE(rate.reached, (1 + PointPacing::kMostSpeedUp) * kAsked);
+  }
 }
 
 // A point that costs more than the asked rate gives it, even without any wait, cannot reach
