@@ -126,6 +126,10 @@ struct ShowWalk {
 // end. Each frame of an item is handed over as its points, in the file's own coordinates with
 // their colours, with the item's repeat and rate. An item that cannot be played, and an output
 // that cannot begin or fails, are noted on the view; the output's failure is also given back.
+// Each pass starts its show clock (startClock, or the output's monotonic clock) as it starts and
+// lets it go as it ends, however it ends, before the rest output; every frame is due on it at
+// the show's time of the frames before it (their points x repeat / rate), and an item that
+// cannot be played, wholly or from a frame on, keeps its playing time as the timeline gives it.
 Status OutputShowTo(const ShowWalk& walk, FrameOutput& output);
 
 // The three parallel-port engines through that walk: each plays the show once, or pass after

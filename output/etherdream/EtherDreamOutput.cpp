@@ -128,8 +128,10 @@ Status EtherDreamOutput::HandOver(const OutputFrame& frame, const FrameSlot* slo
       if (ranDry_) Note(kUnderflow, "ran out of points and was started again");
       if (Status prepared = Prepare(); !prepared) return prepared;
     }
-    // The repeats whose time will have passed when these points play are left out.
-    if (slot) next = std::max(next, std::size_t(slot->Passed(PlayPosition())) * size);
+    // The repeats whose time will have passed when these points play are left out; a stream
+    // that has not begun to play waits for them.
+    if (slot && stream_ == Stream::kPlaying)
+      next = std::max(next, std::size_t(slot->Passed(PlayPosition())) * size);
     if (next >= total) break;
     const std::size_t wanted = std::min(total - next, least);
     const double room = double(target) - EstimatedFullness();

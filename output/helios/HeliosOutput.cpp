@@ -72,8 +72,11 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   frames_.Encode(frame.Points, frame.PointRate, axes_);
 
   const FrameSlot slot = schedule_.Take(frame);
-  // Early, the DAC goes on showing the frame before until this one is due.
-  const Result<bool> due = HoldUntil(slot.due, pacing);
+  // Early, the DAC goes on showing the frame before until this one is due. It starts a frame it
+  // is sent when the scan it shows ends, so in a pass of the show each goes half that scan
+  // before its time, to be kept by then.
+  const auto lead = [&] { return slot.onShowClock ? playing_ / 2 : 0; };
+  const Result<bool> due = HoldUntil(slot.due - lead(), pacing);
   if (!due || !*due) return due ? Status{} : Status(due.failure());
   const double start = schedule_.Now();
   const int passed = slot.Passed(start);
@@ -92,15 +95,16 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
       const Result<bool> ready = WaitReady(&pacing, playing_);
       if (!ready) return ready.failure();
       if (!*ready) {
-        rate_.CountHeld(points, start, slot.End(), schedule_.Now());
+        rate_.CountHeld(points, start, slot.End() - lead(), schedule_.Now());
         return {};
       }
       if (Status sent = SendFrame(piece); !sent) return sent;
     }
   }
-  const Result<bool> held = HoldUntil(slot.End(), pacing);
+  const double end = slot.End() - lead();
+  const Result<bool> held = HoldUntil(end, pacing);
   if (!held) return held.failure();
-  rate_.CountHeld(points, start, slot.End(), schedule_.Now());
+  rate_.CountHeld(points, start, end, schedule_.Now());
   return {};
 }
 
