@@ -333,14 +333,18 @@ int RunOutput(const QStringList& arguments) {
   // A trace is written as fast as it goes, not in the time of the show: no music with it.
   if (!traced) ReadShowTrack(project, show);
   SndfileDecoder decoder;
-  const ShowClockStart startClock = TrackClockStart(
-      show.Track,
-      {decoder,
-       audio == "none"
-           ? NoAudioSinks(kAudioTurnedOff)
-           : ModuleAudioSinks(AudioModuleFolders(
-                 QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString())),
-       [](const std::string& note) { PrintError("output", note); }});
+  // The frames of a trace are due on the output's own clock (a traced Helios DAC's moves only
+  // as it is waited on), not in real time.
+  const ShowClockStart startClock =
+      traced ? ShowClockStart{}
+             : TrackClockStart(
+                   show.Track,
+                   {decoder,
+                    audio == "none" ? NoAudioSinks(kAudioTurnedOff)
+                                    : ModuleAudioSinks(AudioModuleFolders(
+                                          QFile::encodeName(QCoreApplication::applicationDirPath())
+                                              .toStdString())),
+                    [](const std::string& note) { PrintError("output", note); }});
   CommandLineOutputView view(show, int(*passCount));
   view.scanRate = std::uint8_t(*rate);
   if (network) {

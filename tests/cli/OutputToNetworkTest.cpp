@@ -136,6 +136,29 @@ TEST_F(VmbOutputToIdn, AnEtherDreamGetsThePointsInOrderAtTheirRatesAndEndsDark) 
   EXPECT_EQ(seen.played.back().intensity, 0) << "the rest output is dark";
 }
 
+// A trace goes on the traced DAC's own clock, which moves only as the DAC is waited on: a frame
+// held for 30 seconds of the show is held for them there, asking the status four times a second,
+// and not for 30 seconds of real time, in which the held frame would ask it again and again.
+TEST_F(VmbOutputToIdn, AHeliosTraceHoldsItsFramesOnTheTracedDacsClock) {
+  const std::string file = IldaBuilder().FrameOf(1, 100).End().WriteTo(dir / "held.ild");
+  ShowState show;
+  AddShowItem(show, {1, 255, 1, 1, 1, 0, 25.5f, file});  // 100 points at 1,000 a second, 255 times
+  const std::string held = (dir / "held.lsp").string();
+  ASSERT_TRUE(SaveProjectFile(show, held));
+  const std::string trace = (dir / "helios.txt").string();
+  const CliResult r = RunVmb(
+      {"output", "--settings", dir.path().string(), "--dac", "helios", "--trace", trace, held});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::uint8_t> bytes = ReadAllBytes(trace);
+  const std::string text(bytes.begin(), bytes.end());
+  int statusRequests = 0;
+  for (std::size_t at = text.find("INT 03"); at != std::string::npos;
+       at = text.find("INT 03", at + 1))
+    ++statusRequests;
+  EXPECT_GE(statusRequests, 25.5 * 4 - 5);
+  EXPECT_LE(statusRequests, 25.5 * 4 + 10);
+}
+
 TEST_F(VmbOutputToIdn, AHeliosTraceHoldsEveryTransferWithTheFramesPoints) {
   const std::string trace = (dir / "helios.txt").string();
   const CliResult r = RunVmb(
