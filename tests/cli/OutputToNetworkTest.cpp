@@ -137,8 +137,8 @@ TEST_F(VmbOutputToIdn, AnEtherDreamGetsThePointsInOrderAtTheirRatesAndEndsDark) 
 }
 
 // A trace goes on the traced DAC's own clock, which moves only as the DAC is waited on: a frame
-// held for 30 seconds of the show is held for them there, asking the status four times a second,
-// and not for 30 seconds of real time, in which the held frame would ask it again and again.
+// held for 25.5 seconds of the show is held for them there, asking the status four times a second,
+// and not for 25.5 seconds of real time, in which the held frame would ask it again and again.
 TEST_F(VmbOutputToIdn, AHeliosTraceHoldsItsFramesOnTheTracedDacsClock) {
   const std::string file = IldaBuilder().FrameOf(1, 100).End().WriteTo(dir / "held.ild");
   ShowState show;
