@@ -15,8 +15,8 @@ double FrameSeconds(const OutputFrame& frame) {
   return std::max(frame.Repeat, 0) * ScanSeconds(frame);
 }
 
-int FrameSlot::Passed(double now) const {
-  const double late = now - kLateSlackSeconds - due;
+int FrameSlot::Passed(double now, double slack) const {
+  const double late = now - slack - due;
   if (!onShowClock || !(scan > 0) || late < 0) return 0;
   return int(std::min(std::floor(late / scan), double(repeats)));
 }

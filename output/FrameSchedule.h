@@ -11,9 +11,10 @@ struct OutputFrame;
 
 // A frame within this of its time is on time: what a clock's rounding leaves.
 inline constexpr double kDueSlackSeconds = 1e-9;
-// How late a wait wakes, and the walk reads the next frame, on a busy machine: lateness within
-// it is not made up by leaving a repeat out.
-inline constexpr double kLateSlackSeconds = 0.002;
+// How late a wait wakes, and the walk reads the next frame, on a busy machine (the small
+// lateness the boards' pacing makes up, PointPacing::kMostMadeUpSeconds): lateness within it is
+// not made up by leaving a repeat out.
+inline constexpr double kLateSlackSeconds = 0.02;
 
 // Seconds one scan of `frame` takes at its rate, and all its repeats.
 double ScanSeconds(const OutputFrame& frame);
@@ -26,11 +27,10 @@ struct FrameSlot {
   int repeats = 0;
   bool onShowClock = true;  // false for a frame played outside a pass of the show
   double End() const { return due + repeats * scan; }
-  // The repeats whose time has wholly passed at `now`, by more than kLateSlackSeconds: a frame
-  // that comes late leaves them out, so that the one it plays next starts less than a scan
-  // (and that slack) after its own time. None outside a pass, where there is no show to keep in
-  // step with.
-  int Passed(double now) const;
+  // The repeats whose time has wholly passed at `now`, by more than `slack`: a frame that comes
+  // late leaves them out, so that the one it plays next starts less than a scan (and that
+  // slack) after its own time. None outside a pass, where there is no show to keep in step with.
+  int Passed(double now, double slack = kLateSlackSeconds) const;
 };
 
 // When the frames an output plays are due. In a pass of the show, each at its Due on the show's

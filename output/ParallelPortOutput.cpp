@@ -248,7 +248,7 @@ class EngineOutput : public FrameOutput {
     pacing_.BeginFrame(std::int64_t(points_.size()) * frame.Repeat);
     for (int repeat = 0; repeat < frame.Repeat; ++repeat) {
       if (follows) {
-        repeat = std::max(repeat, slot.Passed(schedule_.Now() - PointPacing::kMostMadeUpSeconds));
+        repeat = std::max(repeat, slot.Passed(schedule_.Now()));
         pacing_.DueAt(slot.due + repeat * slot.scan);
       }
       if (repeat < frame.Repeat) SendPoints(pacing);

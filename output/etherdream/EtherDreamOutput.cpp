@@ -29,6 +29,10 @@ constexpr double kRestSeconds = 0.01;
 constexpr std::size_t kLeastRestPoints = 8;
 // The rate of the dark points when no point was sent before them.
 constexpr std::uint32_t kRestRate = 10000;
+// How far the reckoning of when the points handed over will play may err (an answer's delay):
+// the lateness that leaves no repeat out. The walk's own pauses do not delay points the buffer
+// already holds.
+constexpr double kReckoningSlackSeconds = 0.002;
 
 // A wait of about `seconds`, short enough to let window events run often.
 double WaitFor(double seconds) {
@@ -131,7 +135,8 @@ Status EtherDreamOutput::HandOver(const OutputFrame& frame, const FrameSlot* slo
     // The repeats whose time will have passed when these points play are left out; a stream
     // that has not begun to play waits for them.
     if (slot && stream_ == Stream::kPlaying)
-      next = std::max(next, std::size_t(slot->Passed(PlayPosition())) * size);
+      next =
+          std::max(next, std::size_t(slot->Passed(PlayPosition(), kReckoningSlackSeconds)) * size);
     if (next >= total) break;
     const std::size_t wanted = std::min(total - next, least);
     const double room = double(target) - EstimatedFullness();
