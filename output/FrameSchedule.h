@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "base/Clock.h"
 #include "show/track/ShowClock.h"
