@@ -240,11 +240,14 @@ bool PlayItem(Walk& w, int i) {
   const Status opened = reader.Open(item.Path());
   const std::optional<std::string> problem =
       opened ? MarkedFramesProblem(reader, item) : opened.message();
-  // An item that cannot be played, wholly or from a frame on, keeps its time as the timeline
-  // gives it, so that the items after it stay with the show's music track; the laser goes on
-  // showing the frame before meanwhile.
+  // In a show set to music an item that cannot be played, wholly or from a frame on, keeps its
+  // time as the timeline gives it, so that the items after it stay with the track; the laser
+  // goes on showing the frame before meanwhile. Without music the next item follows at once,
+  // and no frame is held on for the gap.
   const double start = w.due;
-  const auto keepItsTime = [&] { w.due = std::max(w.due, start + double(item.Duration)); };
+  const auto keepItsTime = [&] {
+    if (w.s.show.Track) w.due = std::max(w.due, start + double(item.Duration));
+  };
   if (problem) {
     view.Note(ItemNote(i, *problem));
     w.pump.Run();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/ClockedShow.h"
@@ -70,7 +71,7 @@ TEST(ShowClockOutput, EveryFrameStartsWithinOneFramesTimeOfItsDueTimeOnTheShowsC
 
 // An item whose file is gone keeps its time: the items after it start where the timeline puts
 // them, so that the show stays with its music.
-TEST(ShowClockOutput, AnItemThatCannotBePlayedKeepsItsTimeForTheItemsAfterIt) {
+TEST(ShowClockOutput, AnItemThatCannotBePlayedKeepsItsTimeInAShowSetToMusicOnly) {
   constexpr int kCount = 20;
   constexpr float kGoneSeconds = 1.5f;
   test::TempDir dir;
@@ -78,16 +79,25 @@ TEST(ShowClockOutput, AnItemThatCannotBePlayedKeepsItsTimeForTheItemsAfterIt) {
   test::AddClockedItem(show, dir.path().string(), kFrames, 0, kCount);
   AddShowItem(show, {10, 2, 1, 1, 1, 0, kGoneSeconds, (dir / "gone.ild").string()});
   test::AddClockedItem(show, dir.path().string(), kFrames, kCount, kCount);
-  for (const test::ClockedKind& kind : ClockedKinds()) {
-    SCOPED_TRACE(kind.name);
-    ClockedRig rig = kind.make();
-    const std::unique_ptr<FakeShowClock> played =
-        PlayOnShowClock(show, rig, [](double t) { return t; });
-    ASSERT_TRUE(played);
-    const FrameStarts starts = rig.starts(2 * kCount);
-    ASSERT_TRUE(starts[kCount].has_value());
-    EXPECT_NEAR(played->At(*starts[kCount]), kCount * kFrames.Seconds() + kGoneSeconds,
-                kFrames.Seconds());
+  struct Case {
+    const char* name;
+    std::optional<MusicTrack> track;
+    double gap;  // where the item after the gone one starts, beyond the first item's end
+  };
+  for (const Case& c : {Case{"set to music", MusicTrack{"music.wav", 0}, kGoneSeconds},
+                        Case{"without music", std::nullopt, 0.0}}) {
+    show.Track = c.track;
+    for (const test::ClockedKind& kind : ClockedKinds()) {
+      SCOPED_TRACE(std::string(c.name) + ", " + kind.name);
+      ClockedRig rig = kind.make();
+      const std::unique_ptr<FakeShowClock> played =
+          PlayOnShowClock(show, rig, [](double t) { return t; });
+      ASSERT_TRUE(played);
+      const FrameStarts starts = rig.starts(2 * kCount);
+      ASSERT_TRUE(starts[kCount].has_value());
+      EXPECT_NEAR(played->At(*starts[kCount]), kCount * kFrames.Seconds() + c.gap,
+                  kFrames.Seconds());
+    }
   }
 }
 
