@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/AppState.h"
 #include "app/ui/MainForm.h"
 #include "output/PortAccess.h"
+#include "output/ui/OutProject.h"
 #include "support/IldaBuilder.h"
 #include "support/RecordingPort.h"
 
@@ -34,6 +37,22 @@ class MainFormFixture : public testing::Test {
     return *form;
   }
   MainForm& StartForm() { return StartForm(appDir.path()); }
+
+  // Opens Show, Output and runs `act` on the window; its close box closes it afterwards if it
+  // is still open. False when no output window opened.
+  bool WithOutputWindow(const std::function<void(OutProject&)>& act) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      auto* window = qobject_cast<OutProject*>(QApplication::activeModalWidget());
+      if (window == nullptr) return;
+      opened = true;
+      act(*window);
+      if (window->isVisible()) window->close();
+    });
+    form->mnuOutputShow->trigger();
+    QApplication::processEvents();
+    return opened;
+  }
 
   template <typename T>
   T* Find(const char* name) {

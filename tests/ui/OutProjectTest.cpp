@@ -80,22 +80,6 @@ class OutProjectTest : public MainFormFixture {
     recording->writes.clear();
   }
 
-  // Opens Show, Output and runs `act` on the window; its close box closes it afterwards if it
-  // is still open. False when no output window opened.
-  bool WithOutputWindow(const std::function<void(OutProject&)>& act) {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-      auto* window = qobject_cast<OutProject*>(QApplication::activeModalWidget());
-      if (window == nullptr) return;
-      opened = true;
-      act(*window);
-      if (window->isVisible()) window->close();
-    });
-    form->mnuOutputShow->trigger();
-    QApplication::processEvents();
-    return opened;
-  }
-
   // What the engine of the stored DAC type sends for `show` when it runs by itself.
   Writes EngineAlone(const ShowState& show) {
     test::RecordedPortAccess recorded;

@@ -49,21 +49,6 @@ class ShowMusicPlay : public MainFormFixture {
     state.Show.Track = MusicTrack{audio.string(), kOffsetMs};
   }
 
-  // Opens Show, Output and runs `act` on the window, then closes it.
-  void WithOutputWindow(const std::function<void(OutProject&)>& act) {
-    bool opened = false;
-    QTimer::singleShot(0, [&] {
-      auto* window = qobject_cast<OutProject*>(QApplication::activeModalWidget());
-      if (window == nullptr) return;
-      opened = true;
-      act(*window);
-      if (window->isVisible()) window->close();
-    });
-    form->mnuOutputShow->trigger();
-    QApplication::processEvents();
-    EXPECT_TRUE(opened);
-  }
-
   // Each play started at the offset.
   void ExpectStartsAtTheOffset(std::size_t plays) {
     ASSERT_EQ(device.firstSamples.size(), plays);
@@ -96,11 +81,11 @@ void Click(QAbstractButton* button) {
 
 TEST_F(ShowMusicPlay, PlayStartsTheTrackAtItsOffsetAndTheEndOfTheShowStopsIt) {
   StartWithTrack();
-  WithOutputWindow([&](OutProject& w) {
+  EXPECT_TRUE(WithOutputWindow([&](OutProject& w) {
     const EachPass watch = WatchWhilePlaying([&w] { return w.OutputRunning; });
     Click(w.CmdPlayStop);
     EXPECT_EQ(w.LstNotes->count(), 0);
-  });
+  }));
   ExpectStartsAtTheOffset(1);
   EXPECT_GT(passesWhilePlaying, 0);
   EXPECT_TRUE(heardWhilePlaying);
@@ -117,7 +102,7 @@ TEST_F(ShowMusicPlay, StopAndCloseEndTheTrackWithTheOutput) {
     state.Show = ShowState{};
     device = FakeAudioDevice{};
     StartWithTrack();
-    WithOutputWindow([&](OutProject& w) {
+    EXPECT_TRUE(WithOutputWindow([&](OutProject& w) {
       Click(w.ChkLoop);
       EachPass stop([&] {
         if (!device.playing || recording->writes.size() < 1000) return false;
@@ -127,7 +112,7 @@ TEST_F(ShowMusicPlay, StopAndCloseEndTheTrackWithTheOutput) {
       Click(w.CmdPlayStop);
       EXPECT_TRUE(stop.Done());
       EXPECT_FALSE(w.OutputRunning);
-    });
+    }));
     EXPECT_GE(device.firstSamples.size(), 1u);
     EXPECT_FALSE(device.playing);
     EXPECT_EQ(device.stops, int(device.firstSamples.size()));
@@ -138,14 +123,14 @@ TEST_F(ShowMusicPlay, StopAndCloseEndTheTrackWithTheOutput) {
 TEST_F(ShowMusicPlay, WithoutAnAudioDevicePlayNotesItOnceAndThePlayGoesOn) {
   StartWithTrack();
   device.present = false;
-  WithOutputWindow([&](OutProject& w) {
+  EXPECT_TRUE(WithOutputWindow([&](OutProject& w) {
     Click(w.CmdPlayStop);
     ASSERT_EQ(w.LstNotes->count(), 1);
     EXPECT_EQ(w.LstNotes->item(0)->text(),
               "The music track is not heard: there is no audio device\n"
               "The show runs on the system clock.");
     EXPECT_EQ(w.LblFileNumber->text(), " 2/ 2");
-  });
+  }));
 }
 
 TEST_F(ShowMusicPlay, ShowPreviewStartsTheTrackAtItsOffsetAndItsEndStopsIt) {
