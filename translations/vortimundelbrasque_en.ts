@@ -127,6 +127,10 @@
         <source>there is no audio device</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>the audio device stopped playing it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

@@ -127,6 +127,10 @@
         <source>there is no audio device</source>
         <translation>нет звукового устройства</translation>
     </message>
+    <message>
+        <source>the audio device stopped playing it</source>
+        <translation>звуковое устройство перестало её играть</translation>
+    </message>
 </context>
 <context>
     <name>vmb::About</name>

@@ -26,7 +26,7 @@ Result<std::unique_ptr<ShowClock>> PlayTrack(const MusicTrack& track, const Trac
   if (const Status playing = sink.value()->Play(std::move(source.value())); !playing)
     return playing.failure();
   return std::unique_ptr<ShowClock>(
-      std::make_unique<TrackShowClock>(std::move(sink.value()), player.clock));
+      std::make_unique<TrackShowClock>(std::move(sink.value()), player.clock, player.note));
 }
 
 // A clock that is the clock playing now for as long as it lives.
@@ -55,8 +55,12 @@ AudioSinkMaker NoAudioSinks(const std::string& why) {
   return [why]() -> Result<std::unique_ptr<AudioSink>> { return Failure{why}; };
 }
 
-TrackShowClock::TrackShowClock(std::unique_ptr<AudioSink> sink, MonotonicSeconds clock)
-    : sink_(std::move(sink)), clock_(std::move(clock)) {}
+TrackShowClock::TrackShowClock(std::unique_ptr<AudioSink> sink, MonotonicSeconds clock,
+                               ClockNote note)
+    : sink_(std::move(sink)),
+      clock_(std::move(clock)),
+      note_(std::move(note)),
+      lastMoved_(clock_()) {}
 
 TrackShowClock::~TrackShowClock() {
   sink_->Stop();
@@ -64,9 +68,15 @@ TrackShowClock::~TrackShowClock() {
 
 double TrackShowClock::Seconds() {
   if (!trackEnded_) {
-    last_ = std::max(last_, sink_->PlayedSeconds());
-    if (!sink_->Finished()) return last_;
-    trackEnded_ = clock_();
+    const double now = clock_();
+    if (const double played = sink_->PlayedSeconds(); played > last_) {
+      last_ = played;
+      lastMoved_ = now;
+    }
+    const bool finished = sink_->Finished();
+    if (!finished && now - lastMoved_ < kStuckSeconds) return last_;
+    if (!finished && note_) note_(TrackNotHeardNote(kDeviceStuck));
+    trackEnded_ = now;
   }
   return last_ + std::max(0.0, clock_() - *trackEnded_);
 }

@@ -20,12 +20,26 @@ inline constexpr char kAudioTurnedOff[] = VMB_TEXT("audio is turned off (--audio
 // The makers of a program that plays no sound: each says why.
 AudioSinkMaker NoAudioSinks(const std::string& why);
 
+// Where a clock's note goes (the output window's notes, standard error).
+using ClockNote = std::function<void(const std::string& text)>;
+
+// Why a track is no longer heard when the device stopped playing it without saying so.
+inline constexpr char kDeviceStuck[] = VMB_TEXT("the audio device stopped playing it");
+
 // The clock of a show that plays its music track: the sink's played position. Once the sink
 // has played the track to its end the clock goes on from there on the monotonic clock, so that
-// a show longer than its track does not stop. Letting it go stops the track.
+// a show longer than its track does not stop. A device whose played position stands still for
+// kStuckSeconds while the track is not at its end has stopped playing without saying so (a
+// stuck device or sound server): the clock goes on from there on the monotonic clock too, and
+// `note` says so, rather than the show standing with it until it is stopped. Letting the clock
+// go stops the track.
 class TrackShowClock final : public ShowClock {
  public:
-  explicit TrackShowClock(std::unique_ptr<AudioSink> sink, MonotonicSeconds clock = SteadySeconds);
+  // Longer than any device takes to start playing (a PulseAudio null sink takes ~1.7 s).
+  static constexpr double kStuckSeconds = 5;
+
+  explicit TrackShowClock(std::unique_ptr<AudioSink> sink, MonotonicSeconds clock = SteadySeconds,
+                          ClockNote note = {});
   ~TrackShowClock() override;
   TrackShowClock(const TrackShowClock&) = delete;
   TrackShowClock& operator=(const TrackShowClock&) = delete;
@@ -34,12 +48,13 @@ class TrackShowClock final : public ShowClock {
  private:
   std::unique_ptr<AudioSink> sink_;
   MonotonicSeconds clock_;
-  double last_ = 0;                   // the latest played position read
-  std::optional<double> trackEnded_;  // the monotonic time the track was seen played to its end
+  ClockNote note_;
+  double last_ = 0;   // the latest played position read
+  double lastMoved_;  // the monotonic time the played position last moved on
+  // The monotonic time from which the clock runs on its own: the track was seen played to its
+  // end, or the device stuck.
+  std::optional<double> trackEnded_;
 };
-
-// Where a clock's note goes (the output window's notes, standard error).
-using ClockNote = std::function<void(const std::string& text)>;
 
 // What a show needs to play its track.
 struct TrackPlayer {

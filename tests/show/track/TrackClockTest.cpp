@@ -60,6 +60,28 @@ TEST(TrackClock, GoesOnOnTheSystemClockFromTheEndOfATrackShorterThanTheShow) {
   EXPECT_DOUBLE_EQ(clock->Seconds(), 5.5);
 }
 
+TEST(TrackClock, ADeviceThatStopsPlayingWithoutSayingSoIsLeftForTheSystemClockWithANote) {
+  Player player;
+  const std::unique_ptr<ShowClock> clock = TrackClockStart(MusicTrack{kAudio, 0}, player.Made())();
+  // A slow start is waited for.
+  player.now += TrackShowClock::kStuckSeconds - 0.5;
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 0);
+  player.device.played = 1.0;
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 1.0);
+  // Then the played position stands still, the track not at its end.
+  player.now += TrackShowClock::kStuckSeconds - 0.5;
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 1.0);
+  EXPECT_TRUE(player.notes.empty());
+  player.now += 0.5;
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 1.0);
+  ASSERT_EQ(player.notes.size(), 1u);
+  EXPECT_EQ(player.notes[0], TrackNotHeardNote(kDeviceStuck));
+  player.now += 2;
+  player.device.played = 1.5;  // what the device says once left no longer counts
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 3.0);
+  EXPECT_EQ(player.notes.size(), 1u);
+}
+
 TEST(TrackClock, AnOffsetPastTheTrackPlaysNothingAndTheClockRunsFromTheStart) {
   Player player;
   const std::unique_ptr<ShowClock> clock =
