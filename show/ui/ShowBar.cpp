@@ -48,7 +48,8 @@ std::optional<int> ShowBar::HeadX() const {
 
 void ShowBar::paintEvent(QPaintEvent*) {
   PaintBlocks();
-  PaintLane(*this, MusicDrawing(), false);
+  // The beats in the colour that stands out from the blocks on view, drawn in Highlight.
+  PaintLane(*this, MusicDrawing(), false, QPalette::HighlightedText);
   PaintHead(*this, HeadX());
 }
 

@@ -45,7 +45,7 @@ void TrackLaneView::paintEvent(QPaintEvent*) {
   PaintHead(*this, HeadX());
 }
 
-void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks) {
+void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks, QPalette::ColorRole beats) {
   QPainter painter(&widget);
   const QPalette& colours = widget.palette();
   const int height = widget.height();
@@ -58,7 +58,7 @@ void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks) {
   for (const LaneColumn& column : drawing.wave)
     painter.drawLine(column.x, column.top, column.x, column.bottom);
   const int tick = std::max(2, height / 6);
-  painter.setPen(colours.color(QPalette::Highlight));
+  painter.setPen(colours.color(beats));
   for (const int x : drawing.beats) {
     painter.drawLine(x, 0, x, tick - 1);
     painter.drawLine(x, height - tick, x, height - 1);

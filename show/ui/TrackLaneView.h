@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPalette>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -39,8 +40,9 @@ class TrackLaneView : public QWidget {
 };
 
 // Paints a lane's drawing in the palette's colours: the waveform in the text colour, the
-// beats in the highlight colour along the top and bottom edges, the entries' marks as lines.
-void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks);
+// beats in the `beats` colour along the top and bottom edges, the entries' marks as lines.
+void PaintLane(QWidget& widget, const LaneDrawing& drawing, bool marks,
+               QPalette::ColorRole beats = QPalette::Highlight);
 // Paints the play head at column `x`, when there is one, across the whole height.
 void PaintHead(QWidget& widget, std::optional<int> x);
 // Asks for the play head's columns to be painted again as it moves from `was` to `now`.

@@ -152,7 +152,15 @@ TEST_F(MusicTrackTest, TheLaneDrawsTheTracksPeaksAndBeatsUnderTheSlotsAndOnTheSh
   const QWidget* slot1 = timeline.LblPlayProperty[1];
   EXPECT_EQ(lane.entryStarts[1], slot1->mapTo(&timeline, QPoint(0, 0)).x() -
                                      timeline.trackLane->mapTo(&timeline, QPoint(0, 0)).x());
-  EXPECT_FALSE(timeline.showBar->MusicDrawing().wave.empty());
+  // On the bar the beats stand out from the blocks on view, which fill in the highlight.
+  ShowBar& bar = *timeline.showBar;
+  const QImage barImage = bar.grab().toImage();  // first: the grab lays the bar out
+  const LaneDrawing onBar = bar.MusicDrawing();
+  EXPECT_FALSE(onBar.wave.empty());
+  ASSERT_FALSE(onBar.beats.empty());
+  const QColor highlight = bar.palette().color(QPalette::Highlight);
+  EXPECT_EQ(barImage.pixelColor(onBar.beats[0], 1), bar.palette().color(QPalette::HighlightedText));
+  EXPECT_NE(barImage.pixelColor(onBar.beats[0], 1), highlight);
   EXPECT_EQ(timeline.LblTrack->toolTip().toStdString(),
             "Music: click.wav, tempo " + form->decimalFormat().TwoDecimals(picture->beats.tempo) +
                 " BPM");
