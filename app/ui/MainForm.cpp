@@ -289,8 +289,10 @@ void MainForm::OpenDac() {
 void MainForm::OpenOutput() {
   if (state_.Show.ShowCount < 1) return;
   FollowPlayHead();
-  // A running preview ends once output is over instead of going on where it was.
+  // A running preview ends once output is over instead of going on where it was; its track is
+  // not heard meanwhile, beside the output's.
   state_.Preview.StopRequested = true;
+  if (state_.PlayingClock != nullptr) state_.PlayingClock->LetTrackGo();
   const auto label = [this](void (PreviewPanel::*set)(const std::string&)) {
     return [this, set](const std::string& text) {
       if (!state_.WindowClosed) (frame1->*set)(text);

@@ -16,6 +16,9 @@ class ShowClock {
   virtual ~ShowClock() = default;
   // Seconds since the show started; never goes back.
   virtual double Seconds() = 0;
+  // Stops the track it runs by, so that another play can be heard while this one waits; the
+  // clock goes on from where it stands on the monotonic clock.
+  virtual void LetTrackGo() {}
 };
 
 // Starts the show's clock as a pass of the show starts at its first item: a music track starts

@@ -43,6 +43,7 @@ class SeenClock final : public ShowClock {
   SeenClock(const SeenClock&) = delete;
   SeenClock& operator=(const SeenClock&) = delete;
   double Seconds() override { return clock_->Seconds(); }
+  void LetTrackGo() override { clock_->LetTrackGo(); }
 
  private:
   std::unique_ptr<ShowClock> clock_;
@@ -79,6 +80,14 @@ double TrackShowClock::Seconds() {
     trackEnded_ = now;
   }
   return last_ + std::max(0.0, clock_() - *trackEnded_);
+}
+
+void TrackShowClock::LetTrackGo() {
+  if (!trackEnded_) {
+    last_ = std::max(last_, sink_->PlayedSeconds());
+    trackEnded_ = clock_();
+  }
+  sink_->Stop();
 }
 
 std::string TrackNotHeardNote(const std::string& why) {

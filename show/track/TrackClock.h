@@ -44,6 +44,7 @@ class TrackShowClock final : public ShowClock {
   TrackShowClock(const TrackShowClock&) = delete;
   TrackShowClock& operator=(const TrackShowClock&) = delete;
   double Seconds() override;
+  void LetTrackGo() override;
 
  private:
   std::unique_ptr<AudioSink> sink_;

@@ -120,6 +120,27 @@ TEST_F(ShowMusicPlay, StopAndCloseEndTheTrackWithTheOutput) {
   }
 }
 
+// The output window opened during Show, Preview: the preview waits for it, without its track.
+TEST_F(ShowMusicPlay, OutputOpenedDuringShowPreviewHearsOnlyTheOutputsTrack) {
+  StartWithTrack();
+  const EachPass watch = WatchWhilePlaying([] { return false; });
+  bool opened = false, previewHeardInTheWindow = true;
+  const EachPass open([&] {
+    if (state.Preview.Running != PreviewKind::Show || !device.playing) return false;
+    opened = WithOutputWindow([&](OutProject& w) {
+      previewHeardInTheWindow = device.playing;
+      Click(w.CmdPlayStop);
+    });
+    return true;
+  });
+  form->mnuPreview->trigger();
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(previewHeardInTheWindow);
+  ExpectStartsAtTheOffset(2);
+  EXPECT_EQ(device.stops, 2);
+  EXPECT_FALSE(device.playing);
+}
+
 TEST_F(ShowMusicPlay, WithoutAnAudioDevicePlayNotesItOnceAndThePlayGoesOn) {
   StartWithTrack();
   device.present = false;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,12 @@ LoadedModule LoadModule(const std::vector<std::string>& folders) {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
       why = dlerror();
+      continue;
+    }
+    const auto* version = static_cast<const char*>(dlsym(module, kAudioModuleVersion));
+    if (version == nullptr || std::strcmp(version, VMB_VERSION) != 0) {
+      why = path + " is of version " + (version != nullptr ? version : "unknown") +
+            ", not of this program's " + VMB_VERSION;
       continue;
     }
     if (auto* entry = reinterpret_cast<AudioModuleEntry>(dlsym(module, kAudioModuleEntry)))

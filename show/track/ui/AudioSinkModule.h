@@ -15,6 +15,10 @@ inline constexpr char kAudioModuleName[] = "libvmb-audio.so";
 // device, or to why there is none.
 using AudioModuleEntry = void (*)(Result<std::unique_ptr<AudioSink>>* made);
 inline constexpr char kAudioModuleEntry[] = "vmb_make_audio_sink";
+// The program's version, which the module gives as a string under this name: a program loads
+// the module only when a track first plays, and a module of another version (the package
+// upgraded while the program ran) does not share its classes' layout.
+inline constexpr char kAudioModuleVersion[] = "vmb_audio_module_version";
 
 // Where the module is looked for by a program in `executableFolder`: that folder (a build
 // tree), then where the package installs it.

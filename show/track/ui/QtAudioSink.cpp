@@ -178,6 +178,8 @@ Result<std::unique_ptr<AudioSink>> MakeQtAudioSink() {
 }  // namespace vmb
 
 // What the module gives the programs that load it (AudioSinkModule.h).
+extern "C" __attribute__((visibility("default"))) const char vmb_audio_module_version[] =
+    VMB_VERSION;
 extern "C" __attribute__((visibility("default"))) void vmb_make_audio_sink(
     vmb::Result<std::unique_ptr<vmb::AudioSink>>* made) {
   *made = vmb::MakeQtAudioSink();
