@@ -60,6 +60,18 @@ TEST(TrackClock, GoesOnOnTheSystemClockFromTheEndOfATrackShorterThanTheShow) {
   EXPECT_DOUBLE_EQ(clock->Seconds(), 5.5);
 }
 
+TEST(TrackClock, LettingTheTrackGoStopsItAndTheClockGoesOnOnTheSystemClockFromWhereItStood) {
+  Player player;
+  const std::unique_ptr<ShowClock> clock = TrackClockStart(MusicTrack{kAudio, 0}, player.Made())();
+  player.device.played = 1.25;
+  clock->LetTrackGo();
+  EXPECT_FALSE(player.device.playing);
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 1.25);
+  player.now += 2;
+  EXPECT_DOUBLE_EQ(clock->Seconds(), 3.25);
+  EXPECT_TRUE(player.notes.empty());
+}
+
 TEST(TrackClock, ADeviceThatStopsPlayingWithoutSayingSoIsLeftForTheSystemClockWithANote) {
   Player player;
   const std::unique_ptr<ShowClock> clock = TrackClockStart(MusicTrack{kAudio, 0}, player.Made())();
