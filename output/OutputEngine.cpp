@@ -207,7 +207,6 @@ bool PlayFrames(Walk& w, int i, IldaReader& reader) {
     if (section.RecordSize() > 0) {
       const OutputFrame frame{w.frame.Read(section), item.FrameRepeat, PointRateOf(item.Speed),
                               section.Format(), w.due};
-      w.due += FrameSeconds(frame);
       if (w.frame.CutShort())
         view.Warn("Item" + SignedText(i) + ": its file was cut short while it played; frame" +
                   SignedText(f) + " went out blanked where the file no longer holds its points.");
@@ -225,6 +224,8 @@ bool PlayFrames(Walk& w, int i, IldaReader& reader) {
         w.failure = played;
         return false;
       }
+      // A frame the output could not play took none of the show's time.
+      w.due += FrameSeconds(frame);
     }
     if (StopAsked(w.s.output)) return false;
   }

@@ -238,6 +238,8 @@ class EngineOutput : public FrameOutput {
   // beyond that, while a frame is early the frame before is sent once more for each of its
   // scans that fits, and repeats whose time has passed are left out.
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
+    // A frame shown no times is not prepared either: a hold sends the frame shown before.
+    if (frame.Repeat <= 0) return {};
     const bool follows = pacing_.Paced() && schedule_.InPass();
     const FrameSlot slot = follows ? schedule_.Take(frame) : FrameSlot{};
     if (follows && !HoldBack(slot.due, frame.PointRate, pacing)) return {};

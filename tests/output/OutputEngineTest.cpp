@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <filesystem>
@@ -223,6 +224,37 @@ TEST_F(OutputEngineTest, ARepeatOfZeroStepsTheLabelsAndSendsNothing) {
   OutputShowNormDac08(Session());
   EXPECT_EQ(view.frames, (std::vector<std::string>{"Frame 1/ 3", "Frame 2/ 3", "Frame 3/ 3"}));
   EXPECT_EQ(PortWrites(), NormPoint(128, 128, 1));
+}
+
+// A show clock that stands at one time, as a music track that has stopped playing reads.
+class StandingShowClock : public ShowClock {
+ public:
+  explicit StandingShowClock(double seconds) : seconds_(seconds) {}
+  double Seconds() override { return seconds_; }
+
+ private:
+  double seconds_;
+};
+
+// A frame shown no times is never sent, not even while the frame after it is held back until
+// its time: the board goes on scanning the frame shown before.
+TEST_F(OutputEngineTest, AFrameOfARepeatOfZeroIsNotSentWhileTheNextFrameIsHeldBack) {
+  Add(IldaBuilder().Frame(0, std::vector<TestPoint>(1000, {0, 0, 0, 1})).End(), 1, 1, 1);
+  Add(IldaBuilder().Frame(0, std::vector<TestPoint>(10, {32767, 32767, 0, 1})).End(), 1, 1, 0);
+  Add(IldaBuilder().Frame(0, std::vector<TestPoint>(10, {0, 0, 0, 1})).End(), 1, 1, 1);
+  dac.SpeedFactor = 0.001f;  // paced by the clock, as the program's spinning drivers are
+  OutputSession session = Session();
+  // The third item is due at 0.1 s, 50 ms after the clock, which stands, until a stop.
+  session.startClock = [] { return std::make_unique<StandingShowClock>(0.05); };
+  pump.onEvents = [this] {
+    if (pump.calls >= 50) output.OutputStop = 1;
+  };
+  OutputShowNormDac08(session);
+  const auto secondItemsPoint = [](const Write& write) {
+    return write.address == kData && write.value == 255;
+  };
+  EXPECT_FALSE(std::any_of(PortWrites().begin(), PortWrites().end(), secondItemsPoint));
+  EXPECT_EQ(view.fileNumbers.back(), " 3/ 3");
 }
 
 TEST_F(OutputEngineTest, AStopTakesEffectAfterAllRepeatsOfTheCurrentFrame) {

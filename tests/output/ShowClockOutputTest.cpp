@@ -101,5 +101,26 @@ TEST(ShowClockOutput, AnItemThatCannotBePlayedKeepsItsTimeInAShowSetToMusicOnly)
   }
 }
 
+// A frame that the output cannot play (one scan of 20 s, longer than an IDN frame lasts) ends
+// its item with a note; without music the next item follows at once, so the frame's time is
+// not held for it.
+TEST(ShowClockOutput, AFrameTheOutputCannotPlayTakesNoTimeWithoutMusic) {
+  constexpr int kCount = 20;
+  test::TempDir dir;
+  ShowState show;
+  test::AddClockedItem(show, dir.path().string(), kFrames, 0, kCount);
+  test::IldaBuilder tooLong;
+  tooLong.FrameOf(1, 20000);
+  AddShowItem(show, {1, 1, 1, 1, 1, 0, 20.0f, tooLong.End().WriteTo((dir / "long.ild").string())});
+  test::AddClockedItem(show, dir.path().string(), kFrames, kCount, kCount);
+  ClockedRig rig = ClockedKinds().front().make();  // IDN
+  const std::unique_ptr<FakeShowClock> played =
+      PlayOnShowClock(show, rig, [](double t) { return t; });
+  ASSERT_TRUE(played);
+  const FrameStarts starts = rig.starts(2 * kCount);
+  ASSERT_TRUE(starts[kCount].has_value());
+  EXPECT_NEAR(played->At(*starts[kCount]), kCount * kFrames.Seconds(), kFrames.Seconds());
+}
+
 }  // namespace
 }  // namespace vmb
