@@ -33,6 +33,16 @@ double FrameSchedule::Now() {
   return ownClock_->Seconds();
 }
 
+Result<bool> FrameSchedule::HoldUntil(double showTime, OutputPacing& pacing,
+                                      const std::function<Status(double seconds)>& tend) {
+  for (double now = Now(); now < showTime - kDueSlackSeconds; now = Now()) {
+    if (!pacing.KeepGoing()) return false;
+    if (Status tended = tend(std::min(showTime - now, kPacingSliceSeconds)); !tended)
+      return tended.failure();
+  }
+  return true;
+}
+
 FrameSlot FrameSchedule::Take(const OutputFrame& frame) {
   FrameSlot slot{frame.Due, ScanSeconds(frame), std::max(frame.Repeat, 0), true};
   if (pass_) return slot;

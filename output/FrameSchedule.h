@@ -1,14 +1,21 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 #include "base/Clock.h"
+#include "base/Result.h"
 #include "show/track/ShowClock.h"
 
 namespace vmb {
 
 struct OutputFrame;
+class OutputPacing;
+
+// How often an output that holds a frame, or waits for its DAC, lets window events run and
+// looks for a stop.
+inline constexpr double kPacingSliceSeconds = 0.005;
 
 // A frame within this of its time is on time: what a clock's rounding leaves.
 inline constexpr double kDueSlackSeconds = 1e-9;
@@ -52,6 +59,11 @@ class FrameSchedule {
   double Now();
   // The time of `frame`, which starts now.
   FrameSlot Take(const OutputFrame& frame);
+  // Holds until `showTime` on the show's clock: between looks at the clock and at a stop, `tend`
+  // spends at most the seconds it is given on the output's own link (answering, asking, or
+  // sleeping). False once a stop is asked for; a failure of `tend` ends the hold with it.
+  Result<bool> HoldUntil(double showTime, OutputPacing& pacing,
+                         const std::function<Status(double seconds)>& tend);
 
  private:
   MonotonicSeconds own_;

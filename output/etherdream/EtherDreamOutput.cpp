@@ -16,8 +16,6 @@ constexpr double kSilenceSeconds = 1.0;
 // A DAC not heard from for this long while the session waits is pinged, so that a stream that
 // fell idle or an emergency stop shows soon.
 constexpr double kPingSeconds = 0.25;
-// How often a wait for room lets window events run and looks for a stop.
-constexpr double kPacingSliceSeconds = 0.005;
 // The shortest wait: what the system's wait can time.
 constexpr double kLeastWaitSeconds = 0.001;
 // The buffer is kept this many seconds ahead of the beam at most: enough to ride out the walk's

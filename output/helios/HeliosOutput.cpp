@@ -14,8 +14,6 @@ namespace {
 constexpr double kSilenceSeconds = 1.0;
 // The pause between two status requests that found the DAC busy; window events run in each.
 constexpr double kPollPauseSeconds = 0.001;
-// How often a wait lets window events run and looks for a stop.
-constexpr double kPacingSliceSeconds = 0.005;
 // While a frame is held, the status is asked this often, so that a DAC unplugged meanwhile ends
 // the show within about a second.
 constexpr double kCheckSeconds = 0.25;
@@ -109,16 +107,14 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
 }
 
 Result<bool> HeliosOutput::HoldUntil(double showTime, OutputPacing& pacing) {
-  for (double now = schedule_.Now(); now < showTime - kDueSlackSeconds; now = schedule_.Now()) {
-    if (!pacing.KeepGoing()) return false;
-    if (link_.clock() - lastAnswer_ >= kCheckSeconds) {
-      const Result<std::optional<bool>> status = AskStatus();
-      if (!status) return status.failure();
-      continue;
+  return schedule_.HoldUntil(showTime, pacing, [this](double seconds) -> Status {
+    if (link_.clock() - lastAnswer_ < kCheckSeconds) {
+      link_.sleep(seconds);
+      return {};
     }
-    link_.sleep(std::min(showTime - now, kPacingSliceSeconds));
-  }
-  return true;
+    if (const Result<std::optional<bool>> status = AskStatus(); !status) return status.failure();
+    return {};
+  });
 }
 
 void HeliosOutput::Rest() {

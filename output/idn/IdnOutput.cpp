@@ -15,8 +15,6 @@ constexpr double kPingSeconds = 0.25;
 // message goes out when this long has passed since the last message, well within 200 ms even
 // when the wait wakes late.
 constexpr double kKeepAliveSeconds = 0.15;
-// How often a held frame lets window events run and looks for a stop.
-constexpr double kPacingSliceSeconds = 0.005;
 // The rest frame: two dark points at the centre, the fewest a receiver takes.
 constexpr std::uint32_t kRestDuration = 1000;
 
@@ -90,12 +88,7 @@ Status IdnOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
 }
 
 Result<bool> IdnOutput::HoldUntil(double showTime, OutputPacing& pacing) {
-  for (double now = schedule_.Now(); now < showTime - kDueSlackSeconds; now = schedule_.Now()) {
-    if (!pacing.KeepGoing()) return false;
-    if (Status tended = Tend(std::min(showTime - now, kPacingSliceSeconds)); !tended)
-      return tended.failure();
-  }
-  return true;
+  return schedule_.HoldUntil(showTime, pacing, [this](double seconds) { return Tend(seconds); });
 }
 
 void IdnOutput::Rest() {
