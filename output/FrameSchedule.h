@@ -6,6 +6,7 @@
 
 #include "base/Clock.h"
 #include "base/Result.h"
+#include "output/PointPacing.h"
 #include "show/track/ShowClock.h"
 
 namespace vmb {
@@ -22,7 +23,7 @@ inline constexpr double kDueSlackSeconds = 1e-9;
 // How late a wait wakes, and the walk reads the next frame, on a busy machine (the small
 // lateness the boards' pacing makes up, PointPacing::kMostMadeUpSeconds): lateness within it is
 // not made up by leaving a repeat out.
-inline constexpr double kLateSlackSeconds = 0.02;
+inline constexpr double kLateSlackSeconds = PointPacing::kMostMadeUpSeconds;
 
 // Seconds one scan of `frame` takes at its rate, and all its repeats.
 double ScanSeconds(const OutputFrame& frame);
