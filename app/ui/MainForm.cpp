@@ -31,7 +31,6 @@
 #include "show/Preview.h"
 #include "show/ProjectFile.h"
 #include "show/ShowEdits.h"
-#include "show/track/FitToBeat.h"
 #include "show/track/TrackLane.h"
 #include "show/ui/PlayProperties.h"
 #include "show/ui/RecentShowsMenu.h"
