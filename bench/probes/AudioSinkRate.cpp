@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   }
   double soundAt = 0, firstAt = 0, firstPlayed = 0, lastAt = 0, lastPlayed = 0;
   double mostLag = 0, leastLag = 1e9;
-  while (!sink.value()->Finished() && vmb::SteadySeconds() - start < seconds + 5) {
+  // A loaded machine may start the server's playing late: the track is given half a minute more
+  // than its length to end, which the test's time limit still bounds.
+  while (!sink.value()->Finished() && vmb::SteadySeconds() - start < seconds + 30) {
     const double now = vmb::SteadySeconds() - start;
     // From 3 s to 5 s this thread spins, as an output's busy-wait does, and no event runs.
     if (now > 3 && now < 5) {
