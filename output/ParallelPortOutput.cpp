@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "output/DacPoint.h"
@@ -12,16 +13,8 @@ namespace vmb {
 namespace {
 
 // Each engine turns a frame's points into what it sends once per frame read (Prepare), so that
-// every repeat of the frame only sends them (Send), each with the wait count it is given.
-
-// A Norm DAC 08 point: the two channels and the control byte.
-struct ControlPoint {
-  std::uint8_t x, y, control;
-};
-// A point of the boards with colour lines: the two channels and the colour byte.
-struct ColourPoint {
-  std::uint8_t x, y, z;
-};
+// every repeat of the frame only sends them (Send), a run of them at a time, each point with
+// the wait count it is given.
 
 class NormDac08Engine {
  public:
@@ -32,10 +25,10 @@ class NormDac08Engine {
   explicit NormDac08Engine(const OutputSession& session) : session_(session) {}
   void Begin() {}
   Point Prepare(const DacPoint& p) const {
-    return {p.x, p.y, p.blanked ? kControlBlank : kControlLit};
+    return NormDac08Point(p.x, p.y, p.blanked ? kControlBlank : kControlLit);
   }
-  void Send(const Point& p, std::int32_t delay, OutputPacing&) {
-    session_.drivers.SendPointNormDac08(p.x, p.y, p.control, delay);
+  void Send(std::span<const Point> points, std::int32_t delay, OutputPacing&) {
+    session_.drivers.SendPointsNormDac08(points, delay);
   }
   void Rest() {
     session_.drivers.SendPointNormDac08(kCentre, kCentre, kControlBlank, session_.dac.PointDelay);
@@ -56,8 +49,8 @@ class Dac0832Engine {
   Point Prepare(const DacPoint& p) const {
     return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
   }
-  void Send(const Point& p, std::int32_t delay, OutputPacing&) {
-    session_.drivers.SendPointDac0832(p.x, p.y, p.z, delay);
+  void Send(std::span<const Point> points, std::int32_t delay, OutputPacing&) {
+    session_.drivers.SendPointsDac0832(points, delay);
   }
   void Rest() {
     session_.drivers.SendPointDac0832(kCentre, kCentre, kZDark, session_.dac.PointDelay);
@@ -86,20 +79,8 @@ class PwmEngine {
     return {p.x, p.y, LaserColorByte(session_.ttl, p.colorIndex, p.status)};
   }
 
-  // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
-  // the controller's ready bit, which paces it.
-  void Send(const Point& p, std::int32_t, OutputPacing& pacing) {
-    OutputState& output = session_.output;
-    if (measuring_) FollowScanRate();
-    if (output.PacketCount >= kPwmBlockPackets - 1) {
-      WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
-      output.PacketCount = 0;
-    } else {
-      WritePacket(p.x, p.y, p.z);
-      ++output.PacketCount;
-    }
-    // Packets sent on after a stop, unwaited, did not go out at the scan rate.
-    if (WaitUntilReady(pacing)) rate_.Count(1);
+  void Send(std::span<const Point> points, std::int32_t, OutputPacing& pacing) {
+    for (const Point& p : points) SendPacket(p, pacing);
   }
 
   // The rate of a show item is measured on the clock while the ready bit paces the packets:
@@ -133,6 +114,22 @@ class PwmEngine {
   }
 
  private:
+  // One packet: the point, or in its place every 150th packet the scan rate; then the wait for
+  // the controller's ready bit, which paces it.
+  void SendPacket(const Point& p, OutputPacing& pacing) {
+    OutputState& output = session_.output;
+    if (measuring_) FollowScanRate();
+    if (output.PacketCount >= kPwmBlockPackets - 1) {
+      WritePacket(output.ScanRate, output.ScanRate, output.ScanRate);
+      output.PacketCount = 0;
+    } else {
+      WritePacket(p.x, p.y, p.z);
+      ++output.PacketCount;
+    }
+    // Packets sent on after a stop, unwaited, did not go out at the scan rate.
+    if (WaitUntilReady(pacing)) rate_.Count(1);
+  }
+
   void WritePacket(std::uint8_t a, std::uint8_t b, std::uint8_t c) {
     const auto base = std::uint16_t(session_.dac.BaseAddress);
     for (const std::uint8_t byte : {a, b, c})
@@ -282,7 +279,7 @@ class EngineOutput : public FrameOutput {
     for (std::size_t from = 0; from < points_.size(); from += block) {
       const std::size_t to = std::min(points_.size(), from + block);
       const std::int32_t delay = pacing_.Delay(std::int64_t(to - from));
-      for (std::size_t k = from; k < to; ++k) engine_.Send(points_[k], delay, pacing);
+      engine_.Send(std::span(points_).subspan(from, to - from), delay, pacing);
     }
   }
   // Sends the frame before (still prepared) once more while a frame due at `due`, at

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "output/DacSettings.h"
 #include "output/PortAccess.h"
@@ -26,6 +27,20 @@ inline void BusyWait(volatile std::int32_t& counter, std::int32_t delay) {
   BusyWait(counter, delay, [] {});
 }
 
+// A Norm DAC 08 point as the bytes its five writes carry: each channel, then the control byte
+// (kControlLit or kControlBlank) with that channel's take strobe; then the control byte alone.
+struct ControlPoint {
+  std::uint8_t x, takeX, y, takeY, control;
+};
+inline ControlPoint NormDac08Point(std::uint8_t x, std::uint8_t y, std::uint8_t control) {
+  return {x, std::uint8_t(control | kNormDac08TakeX), y, std::uint8_t(control | kNormDac08TakeY),
+          control};
+}
+// A point of the boards with colour lines: the two channels and the colour byte.
+struct ColourPoint {
+  std::uint8_t x, y, z;
+};
+
 // The point drivers of the two latch-driven DAC boards and the park of every DAC type. Each
 // point is a fixed sequence of one-byte port writes followed by a busy-wait that sets the scan
 // speed. BaseAddress is read at every write, so a base stored meanwhile applies from the next
@@ -39,22 +54,20 @@ class PointDrivers {
   // Norm DAC 08: `control` is kControlLit or kControlBlank.
   void SendPointNormDac08(std::uint8_t x, std::uint8_t y, std::uint8_t control,
                           std::int32_t delay) {
-    WriteData(x);
-    WriteControl(std::uint8_t(control | kNormDac08TakeX));
-    WriteData(y);
-    WriteControl(std::uint8_t(control | kNormDac08TakeY));
-    WriteControl(control);
-    Wait(normDac08Counter_, delay);
+    const ControlPoint point = NormDac08Point(x, y, control);
+    SendPointsNormDac08({&point, 1}, delay);
   }
   // DAC0832: `z` bit 0 turns the laser on, bits 1, 2 and 3 the red, green and blue lasers.
   void SendPointDac0832(std::uint8_t x, std::uint8_t y, std::uint8_t z, std::int32_t delay) {
-    WriteData(x);
-    WriteControl(kDac0832TakeX);
-    WriteData(y);
-    WriteControl(kDac0832TakeY);
-    WriteData(z);
-    WriteControl(kDac0832TakeZ);
-    Wait(dac0832Counter_, delay);
+    const ColourPoint point{x, y, z};
+    SendPointsDac0832({&point, 1}, delay);
+  }
+  // The same for each of `points` in turn, every one followed by its wait of `delay` counts.
+  void SendPointsNormDac08(std::span<const ControlPoint> points, std::int32_t delay) {
+    SendEach<WriteNormDac08>(points, delay, normDac08Counter_);
+  }
+  void SendPointsDac0832(std::span<const ColourPoint> points, std::int32_t delay) {
+    SendEach<WriteDac0832>(points, delay, dac0832Counter_);
   }
   // Puts the configured DAC at rest: beam centred and dark. An unknown DAC type writes nothing.
   void ParkLaser();
@@ -75,18 +88,53 @@ class PointDrivers {
   std::int32_t Dac0832Counter() const { return dac0832Counter_; }
 
  private:
-  // The port's results are not looked at: a point always runs its whole sequence.
-  void WriteData(std::uint8_t value) {
-    port_.SetPortVal(DataRegister(std::uint16_t(settings_.BaseAddress)), value, 1);
+  // The port and the settings that a run of points writes through. Held in locals for the run,
+  // so that each write reads only the base address from memory.
+  struct Lines {
+    PortAccess& port;
+    const DacSettings& settings;
+    // The port's results are not looked at: a point always runs its whole sequence.
+    void Data(std::uint8_t value) const {
+      port.SetPortVal(DataRegister(std::uint16_t(settings.BaseAddress)), value, 1);
+    }
+    void Control(std::uint8_t value) const {
+      port.SetPortVal(ControlRegister(std::uint16_t(settings.BaseAddress)), value, 1);
+    }
+  };
+  static void WriteNormDac08(const Lines& lines, const ControlPoint& p) {
+    lines.Data(p.x);
+    lines.Control(p.takeX);
+    lines.Data(p.y);
+    lines.Control(p.takeY);
+    lines.Control(p.control);
   }
-  void WriteControl(std::uint8_t value) {
-    port_.SetPortVal(ControlRegister(std::uint16_t(settings_.BaseAddress)), value, 1);
+  static void WriteDac0832(const Lines& lines, const ColourPoint& p) {
+    lines.Data(p.x);
+    lines.Control(kDac0832TakeX);
+    lines.Data(p.y);
+    lines.Control(kDac0832TakeY);
+    lines.Data(p.z);
+    lines.Control(kDac0832TakeZ);
   }
+  // Writes each point and waits after it. Points that wait no count are written back to back,
+  // and the counter is left at 0 as each of their waits would have left it.
+  template <auto Write, typename Point>
+  void SendEach(std::span<const Point> points, std::int32_t delay, volatile std::int32_t& counter) {
+    const Lines lines{port_, settings_};
+    if (delay < 1 && !replacedWait_) {
+      for (const Point& p : points) Write(lines, p);
+      if (!points.empty()) counter = 0;
+      return;
+    }
+    for (const Point& p : points) {
+      Write(lines, p);
+      Wait(counter, delay);
+    }
+  }
+  void WriteControl(std::uint8_t value) { Lines{port_, settings_}.Control(value); }
   void Wait(volatile std::int32_t& counter, std::int32_t delay) {
     if (replacedWait_) [[unlikely]]
       replacedWait_(delay);
-    else if (delay < 1)
-      counter = 0;
     else
       Spin(counter, delay);
   }

@@ -180,6 +180,36 @@ TEST(PointDriversWait, ADelayBelowOneSpinsNothingButTheWritesAreAllMade) {
   }
 }
 
+// A run of points, as output sends a frame's, against the same points sent one at a time: the
+// same writes, the same waits handed to a trace (below 1 as well), the counters left alike.
+TEST(PointDriversRun, WritesAndWaitsAsItsPointsSentOneAtATime) {
+  const std::vector<ControlPoint> control = {NormDac08Point(1, 2, kControlLit),
+                                             NormDac08Point(3, 4, kControlBlank)};
+  const std::vector<ColourPoint> colour = {{5, 6, 7}, {8, 9, 0}};
+  for (const std::int32_t delay : {0, -3, 4}) {
+    for (const bool traced : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "delay " << delay << (traced ? ", traced" : ""));
+      Rig one, run;
+      std::vector<std::int32_t> oneWaits, runWaits;
+      if (traced) {
+        one.drivers.ReplaceWait([&](std::int32_t d) { oneWaits.push_back(d); });
+        run.drivers.ReplaceWait([&](std::int32_t d) { runWaits.push_back(d); });
+      }
+      for (Rig* rig : {&one, &run}) rig->drivers.SendPointNormDac08(9, 9, kControlLit, 7);
+      for (const ControlPoint& p : control)
+        one.drivers.SendPointNormDac08(p.x, p.y, p.control, delay);
+      for (const ColourPoint& p : colour) one.drivers.SendPointDac0832(p.x, p.y, p.z, delay);
+      run.drivers.SendPointsNormDac08(control, delay);
+      run.drivers.SendPointsDac0832(colour, delay);
+      EXPECT_EQ(run.recording->writes, one.recording->writes);
+      EXPECT_EQ(runWaits, oneWaits);
+      EXPECT_EQ(oneWaits.size(), traced ? 5u : 0u);
+      EXPECT_EQ(run.drivers.NormDac08Counter(), one.drivers.NormDac08Counter());
+      EXPECT_EQ(run.drivers.Dac0832Counter(), one.drivers.Dac0832Counter());
+    }
+  }
+}
+
 TEST(PointDriversWait, TheBusyWaitSpinsExactlyItsCountInSteps) {
   for (std::int32_t delay : {-5, 0, 1, 2, 7, 1000, 1 << 20}) {
     SCOPED_TRACE(delay);
