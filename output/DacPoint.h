@@ -36,23 +36,36 @@ inline Axes AxesOf(const DacSettings& dac, std::uint8_t formatCode, bool pwm) {
   return {set(dac.InvertX), set(dac.InvertY), !pwm && dac.SwapXY != 0};
 }
 
-// The point's coordinates as bytes 0..255 (128 the centre), inverted and swapped as `axes` say.
-// Inline: output computes it for every point it sends.
-inline DacPoint ToDacPoint(const IldaPoint& point, const Axes& axes) {
-  auto x8 = std::uint8_t(CoordFromBytes(point.XHigh, point.XLow) / 256);
-  auto y8 = std::uint8_t(CoordFromBytes(point.YHigh, point.YLow) / 256);
+// A signed coordinate as the byte 0..255 that the DACs take, 128 the centre: the high byte of
+// its CoordFromBytes value, which is v + 32767 for v >= 0 and v + 32768 below.
+inline std::uint8_t DacByteOf(std::int16_t v) {
+  return std::uint8_t((std::int32_t(v) + 32767 + (v < 0 ? 1 : 0)) >> 8);
+}
+
+// A point's coordinates as bytes, inverted and swapped as `axes` say, with its blanking and
+// colour. Inline: output computes it for every point of every frame it sends.
+inline DacPoint ToDacPoint(std::int16_t x, std::int16_t y, std::uint8_t status,
+                           std::uint8_t colorIndex, const Axes& axes) {
+  auto x8 = DacByteOf(x);
+  auto y8 = DacByteOf(y);
   if (axes.invertX) x8 = std::uint8_t(255 - x8);
   if (axes.invertY) y8 = std::uint8_t(255 - y8);
   if (axes.swap) std::swap(x8, y8);
-  return {x8, y8, IsBlanked(point.Status), point.ColorIndex, point.Status};
+  return {x8, y8, IsBlanked(status), colorIndex, status};
+}
+
+// The same for a point as its record holds it.
+inline DacPoint ToDacPoint(const IldaPoint& point, const Axes& axes) {
+  const auto signedOf = [](std::uint8_t high, std::uint8_t low) {
+    return std::int16_t(std::uint16_t(high << 8 | low));
+  };
+  return ToDacPoint(signedOf(point.XHigh, point.XLow), signedOf(point.YHigh, point.YLow),
+                    point.Status, point.ColorIndex, axes);
 }
 
 // The same for a point as outputs are handed it, in the file's own signed coordinates.
 inline DacPoint ToDacPoint(const OutputPoint& point, const Axes& axes) {
-  const auto x = std::uint16_t(point.X), y = std::uint16_t(point.Y);
-  return ToDacPoint(IldaPoint{std::uint8_t(x >> 8), std::uint8_t(x & 0xFF), std::uint8_t(y >> 8),
-                              std::uint8_t(y & 0xFF), point.Status, point.ColorIndex},
-                    axes);
+  return ToDacPoint(point.X, point.Y, point.Status, point.ColorIndex, axes);
 }
 
 }  // namespace vmb

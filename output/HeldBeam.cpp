@@ -9,12 +9,28 @@ bool SameLitSpot(const OutputPoint& a, const OutputPoint& b) {
   return !a.Blanked && !b.Blanked && a.X == b.X && a.Y == b.Y;
 }
 
-// The number of points from `first` on that stand at its lit spot; 0 for a blanked point.
-std::size_t RunFrom(std::span<const OutputPoint> points, std::size_t first) {
-  if (points[first].Blanked) return 0;
-  std::size_t k = first + 1;
-  while (k < points.size() && SameLitSpot(points[k], points[first])) ++k;
-  return k - first;
+// The lengths of the runs of lit points standing on one spot: the one the frame starts with,
+// the longest, and the one it ends with (0 where that point is blanked).
+struct Runs {
+  std::size_t head = 0, longest = 0, tail = 0;
+};
+
+// One pass over the points, since output follows every frame it sends.
+Runs RunsOf(std::span<const OutputPoint> points) {
+  Runs runs;
+  std::size_t run = 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (points[k].Blanked)
+      run = 0;
+    else if (run > 0 && SameLitSpot(points[k], points[k - 1]))
+      ++run;
+    else
+      run = 1;
+    if (run == k + 1) runs.head = run;
+    runs.longest = std::max(runs.longest, run);
+  }
+  runs.tail = run;
+  return runs;
 }
 
 }  // namespace
@@ -29,22 +45,12 @@ double HeldBeamWatch::Follow(std::span<const OutputPoint> points, int repeat,
   const bool goesOn = run_ && !first.Blanked && run_->x == first.X && run_->y == first.Y;
   const double before = goesOn ? run_->seconds : 0;
 
-  const std::size_t head = RunFrom(points, 0);
+  const auto [head, longest, tail] = RunsOf(points);
   if (head == points.size()) {
     // Every point of every repeat stands on one lit spot.
     const double held = before + double(head) * repeat * perPoint;
     run_ = Run{first.X, first.Y, held};
     return held;
-  }
-  // The runs inside the frame, the last of them (its tail) included.
-  std::size_t longest = 0, tail = 0;
-  for (std::size_t k = head; k < points.size();) {
-    const std::size_t run = std::max<std::size_t>(RunFrom(points, k), 1);
-    if (!points[k].Blanked) {
-      longest = std::max(longest, run);
-      if (k + run == points.size()) tail = run;
-    }
-    k += run;
   }
   double held = std::max(before + double(head) * perPoint, double(longest) * perPoint);
   // From one repeat into the next, the tail runs on into the head.

@@ -119,7 +119,9 @@ class PointDrivers {
   // Writes each point and waits after it. Points that wait no count are written back to back,
   // and the counter is left at 0 as each of their waits would have left it.
   template <auto Write, typename Point>
-  void SendEach(std::span<const Point> points, std::int32_t delay, volatile std::int32_t& counter) {
+  [[gnu::noinline, gnu::aligned(64)]] void SendEach(std::span<const Point> points,
+                                                    std::int32_t delay,
+                                                    volatile std::int32_t& counter) {
     const Lines lines{port_, settings_};
     if (delay < 1 && !replacedWait_) {
       for (const Point& p : points) Write(lines, p);
