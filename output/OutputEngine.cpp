@@ -97,8 +97,7 @@ class FramePoints {
     bool zeroRecord = false;
     for (std::size_t k = 0; k < points_.size(); ++k) {
       const IldaPoint p = DecodePoint(records.data() + k * recordSize, format);
-      zeroRecord =
-          zeroRecord || (p.XHigh | p.XLow | p.YHigh | p.YLow | p.Status | p.ColorIndex) == 0;
+      zeroRecord |= (p.XHigh | p.XLow | p.YHigh | p.YLow | p.Status | p.ColorIndex) == 0;
       points_[k] = {std::int16_t(std::uint16_t(p.XHigh << 8 | p.XLow)),
                     std::int16_t(std::uint16_t(p.YHigh << 8 | p.YLow)),
                     IsBlanked(p.Status),
