@@ -3,6 +3,8 @@
 // OutputTimingBench's.)
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "bench/BenchSupport.h"
 #include "output/OutputEngine.h"
 #include "output/Registers.h"
@@ -58,6 +60,8 @@ void BM_NormDac08EngineAgainstBareWrites(benchmark::State& state) {
   const std::int64_t points = std::int64_t(kFramePoints) * kRepeats;
 
   double engineSeconds = 0, bareSeconds = 0;
+  // Each run's ratio to the bare run right after it, on the machine as it then was.
+  std::vector<double> pairedRatios;
   for (auto _ : state) {
     counting->writes = 0;
     const double seconds = SecondsOf([&] {
@@ -65,14 +69,18 @@ void BM_NormDac08EngineAgainstBareWrites(benchmark::State& state) {
     });
     const std::int64_t engineWrites = counting->writes;
     counting->writes = 0;
-    bareSeconds += SecondsOf([&] { BareNormDac08Writes(port, points + 1); });
+    const double bare = SecondsOf([&] { BareNormDac08Writes(port, points + 1); });
     if (engineWrites != counting->writes) state.SkipWithError("the two made different writes");
+    pairedRatios.push_back(bare / seconds);
+    bareSeconds += bare;
     engineSeconds += seconds;
     state.SetIterationTime(seconds);
   }
   state.counters["points_per_s"] = double(points) * double(state.iterations()) / engineSeconds;
   state.counters["bare_points_per_s"] = double(points) * double(state.iterations()) / bareSeconds;
   state.counters["to_bare_rate_ratio"] = bareSeconds / engineSeconds;
+  // A stall that hits one run of either is not taken for the engine's speed.
+  state.counters["median_paired_ratio"] = vmb::bench::MedianOf(pairedRatios);
 }
 BENCHMARK(BM_NormDac08EngineAgainstBareWrites)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -54,7 +54,7 @@ void Report(benchmark::State& state, std::vector<double> ratios) {
   std::sort(ratios.begin(), ratios.end());
   const std::size_t n = ratios.size();
   state.counters["rounds"] = double(n);
-  state.counters["median_ratio"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+  state.counters["median_ratio"] = vmb::bench::MedianOf(ratios);
   state.counters["least_ratio"] = ratios.front();
   state.counters["most_ratio"] = ratios.back();
   state.counters["all_within_2pc"] = std::all_of(ratios.begin(), ratios.end(), Within2pc);

@@ -39,8 +39,7 @@ const std::function<double(double)> kClocks[] = {
 // The largest and the median of `steps`.
 std::pair<double, double> LargestAndMedian(std::vector<double> steps) {
   if (steps.empty()) return {0, 0};
-  std::sort(steps.begin(), steps.end());
-  return {steps.back(), steps[steps.size() / 2]};
+  return {*std::max_element(steps.begin(), steps.end()), vmb::bench::MedianOf(steps)};
 }
 
 // The bare loop's steps: each frame started as soon as the clock, read after each wait of at
