@@ -191,11 +191,8 @@ std::string SettingsFolderLine(const SettingsFolder& folder) {
   static constexpr const char* kHow[] = {"given with --settings", "portable copy",
                                          "the user's settings", "built-in, not kept",
                                          "built-in, read only"};
-  // Appended piece by piece: GCC 12 warns, wrongly, of an overlapping copy where a text is put
-  // before a string.
-  std::string line = VMB_TEXT("Settings folder:");
-  line.append(" ").append(folder.path.string()).append(" (").append(kHow[int(folder.kind)]);
-  return line.append(")");
+  return VMB_TEXT("Settings folder:") + (" " + folder.path.string()) + " (" +
+         kHow[int(folder.kind)] + ")";
 }
 
 }  // namespace vmb
