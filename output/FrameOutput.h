@@ -74,6 +74,9 @@ class FrameOutput {
   // noted and the show goes on with the next. Any other failure (a laser that went away) says
   // why; the show then ends as a stop does.
   virtual Status Play(const OutputFrame& frame, OutputPacing& pacing) = 0;
+  // How long the frame before the one last played went on showing, beyond its own repeats,
+  // while that one was held back for its time; 0 once taken.
+  virtual double TakeShownOnSeconds() { return 0; }
   // What the output noted while it played (a buffer that ran dry and was filled again, say),
   // each once; the walk shows them.
   virtual std::vector<std::string> TakeNotes() { return {}; }

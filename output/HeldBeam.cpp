@@ -50,16 +50,28 @@ double HeldBeamWatch::Follow(std::span<const OutputPoint> points, int repeat,
     // Every point of every repeat stands on one lit spot.
     const double held = before + double(head) * repeat * perPoint;
     run_ = Run{first.X, first.Y, held};
+    last_ = {true, held, 0};
     return held;
   }
   double held = std::max(before + double(head) * perPoint, double(longest) * perPoint);
   // From one repeat into the next, the tail runs on into the head.
-  if (repeat > 1 && SameLitSpot(last, first)) held = std::max(held, double(tail + head) * perPoint);
+  const double wrap = SameLitSpot(last, first) ? double(tail + head) * perPoint : 0;
+  if (repeat > 1) held = std::max(held, wrap);
+  last_ = {false, 0, wrap};
   if (tail > 0)
     run_ = Run{last.X, last.Y, double(tail) * perPoint};
   else
     run_.reset();
   return held;
+}
+
+double HeldBeamWatch::ShownOn(double seconds) {
+  if (seconds <= 0) return 0;
+  if (!last_.oneSpot) return last_.wrap;
+  last_.still += seconds;
+  // Within the item the run goes on into its next frame.
+  if (run_) run_->seconds = last_.still;
+  return last_.still;
 }
 
 }  // namespace vmb

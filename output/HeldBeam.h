@@ -24,6 +24,10 @@ class HeldBeamWatch {
   // seconds, that a lit point stands still in it (with the run the frames before it left);
   // 0 when none does.
   double Follow(std::span<const OutputPoint> points, int repeat, double pointsPerSecond);
+  // The frame last followed went on showing for `seconds` more, scan after scan, while the one
+  // after it was held back for its time: the longest a lit point then stood still; 0 when none
+  // did. The frame may be the last of the item before.
+  double ShownOn(double seconds);
 
  private:
   // A lit point at the spot the beam stands on, and for how long it has stood there.
@@ -32,6 +36,15 @@ class HeldBeamWatch {
     double seconds;
   };
   std::optional<Run> run_;
+  // What showing the frame last followed again does: a frame all on one lit spot holds the beam
+  // there on (it had stood `still` seconds at its end); one whose last point is lit where its
+  // first is runs its tail into its head for `wrap` seconds.
+  struct Shown {
+    bool oneSpot = false;
+    double still = 0;
+    double wrap = 0;
+  };
+  Shown last_;
 };
 
 }  // namespace vmb

@@ -135,17 +135,26 @@ class FramePoints {
 class HeldBeamNotes {
  public:
   void BeginItem() { watch_.BeginItem(); }
+  // Frame `frame` of item `item` has been played.
   void Follow(OutputView& view, int item, std::int64_t frame, const OutputFrame& played,
               double pointsPerSecond) {
-    const double held = watch_.Follow(played.Points, played.Repeat, pointsPerSecond);
+    Note(view, item, frame, watch_.Follow(played.Points, played.Repeat, pointsPerSecond));
+    item_ = item;
+    frame_ = frame;
+  }
+  // The frame last played went on showing for `seconds` while the next was held back.
+  void ShownOn(OutputView& view, double seconds) {
+    if (item_ > 0) Note(view, item_, frame_, watch_.ShownOn(seconds));
+  }
+
+ private:
+  void Note(OutputView& view, int item, std::int64_t frame, double held) {
     if (held <= kMostHeldSeconds || noted_[std::size_t(item)]) return;
     noted_[std::size_t(item)] = true;
     view.Warn("Item" + SignedText(item) + ", frame" + SignedText(frame) +
               " holds a lit point still for " + Milliseconds(held) +
               ", longer than 5 ms: a risk for the eyes of the audience and for the projector.");
   }
-
- private:
   static std::string Milliseconds(double seconds) {
     std::array<char, 32> text{};
     const auto written = std::to_chars(text.data(), text.data() + text.size(), seconds * 1000,
@@ -155,6 +164,8 @@ class HeldBeamNotes {
 
   HeldBeamWatch watch_;
   std::array<bool, kShowSlots> noted_{};
+  int item_ = 0;  // of the frame last played, none yet
+  std::int64_t frame_ = 0;
 };
 
 // One walk of the show to an output.
@@ -209,8 +220,8 @@ bool PlayFrames(Walk& w, int i, IldaReader& reader) {
       if (w.frame.CutShort())
         view.Warn("Item" + SignedText(i) + ": its file was cut short while it played; frame" +
                   SignedText(f) + " went out blanked where the file no longer holds its points.");
-      w.held.Follow(view, i, f, frame, w.output.PointsPerSecond(frame));
       const Status played = w.output.Play(frame, w.pump);
+      w.held.ShownOn(view, w.output.TakeShownOnSeconds());
       for (const std::string& note : w.output.TakeNotes()) view.Note(note);
       if (!played && played.failure().kind == Failure::Kind::Notice) {
         view.Note(ItemNote(i, played.message()));
@@ -223,6 +234,7 @@ bool PlayFrames(Walk& w, int i, IldaReader& reader) {
         w.failure = played;
         return false;
       }
+      w.held.Follow(view, i, f, frame, w.output.PointsPerSecond(frame));
       // A frame the output could not play took none of the show's time.
       w.due += FrameSeconds(frame);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "output/DacPoint.h"
@@ -255,6 +256,7 @@ class EngineOutput : public FrameOutput {
     pacing_.EndFrame();
     return {};
   }
+  double TakeShownOnSeconds() override { return std::exchange(shownOn_, 0); }
   // The PWM controller takes its points at its scan rate, the boards at the item's.
   double PointsPerSecond(const OutputFrame& frame) const override {
     if constexpr (Engine::kPwm) return PwmPacketsPerSecond(session_.output.ScanRate);
@@ -295,6 +297,7 @@ class EngineOutput : public FrameOutput {
       pacing_.DueAt(now);
       SendPoints(pacing);
       pacing_.EndFrame();
+      shownOn_ += scan;
     }
     return true;
   }
@@ -304,6 +307,7 @@ class EngineOutput : public FrameOutput {
   PointPacing pacing_;
   FrameSchedule schedule_{SteadySeconds};
   std::vector<typename Engine::Point> points_;
+  double shownOn_ = 0;  // the seconds of the frame before sent again while a frame was early
 };
 
 }  // namespace

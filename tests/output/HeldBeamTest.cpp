@@ -78,5 +78,28 @@ TEST(HeldBeamWatch, AnItemStartsAfreshAndTheRateSetsTheTime) {
   EXPECT_GT(watch.Follow(Still(1), 51, 10000), kMostHeldSeconds);
 }
 
+// The frame last followed shown on while the next one waits: a frame on one lit spot holds the
+// beam on there, also across the start of an item; one whose tail meets its head joins them; one
+// that moves holds nothing still.
+TEST(HeldBeamWatch, AFrameShownOnHoldsItsStillBeamOn) {
+  const std::vector<OutputPoint> moving = {Lit(1, 1), Lit(2, 2), Lit(3, 3)};
+  HeldBeamWatch watch;
+  EXPECT_EQ(watch.ShownOn(0.01), 0) << "nothing followed yet";
+  EXPECT_DOUBLE_EQ(watch.Follow(Still(30), 1, 10000), 0.003);
+  EXPECT_DOUBLE_EQ(watch.ShownOn(0.004), 0.007);
+  EXPECT_DOUBLE_EQ(watch.ShownOn(0.001), 0.008);
+  EXPECT_EQ(watch.ShownOn(0), 0);
+  EXPECT_DOUBLE_EQ(watch.Follow(Still(10), 1, 10000), 0.009) << "the run goes on into the frame";
+  watch.BeginItem();
+  EXPECT_DOUBLE_EQ(watch.ShownOn(0.001), 0.010) << "the last item's frame is still shown";
+  EXPECT_DOUBLE_EQ(watch.Follow(Still(30), 1, 10000), 0.003) << "the item starts afresh";
+
+  watch.BeginItem();
+  EXPECT_DOUBLE_EQ(watch.Follow(Joined({Still(30), moving, Still(30)}), 1, 10000), 0.003);
+  EXPECT_DOUBLE_EQ(watch.ShownOn(0.02), 0.006);
+  watch.Follow(Joined({moving, Still(30), moving}), 1, 10000);
+  EXPECT_EQ(watch.ShownOn(0.02), 0);
+}
+
 }  // namespace
 }  // namespace vmb

@@ -257,6 +257,39 @@ TEST_F(OutputEngineTest, AFrameOfARepeatOfZeroIsNotSentWhileTheNextFrameIsHeldBa
   EXPECT_EQ(view.fileNumbers.back(), " 3/ 3");
 }
 
+// While the next frame is held back, the board sends the frame before again and again: a lit
+// point so shown on for longer than 5 ms is noted against that frame, though its own one repeat
+// took 0.1 ms; a frame that moves holds no beam still however often it is sent.
+TEST_F(OutputEngineTest, ALitPointSentOnWhileTheNextFrameIsHeldBackIsNoted) {
+  struct Case {
+    const char* what;
+    std::vector<TestPoint> before;
+    bool noted;
+  };
+  for (const Case& c : {Case{"one lit point", {{0, 0, 0, 1}}, true},
+                        Case{"two lit points apart", {{0, 0, 0, 1}, {900, 900, 0, 1}}, false}}) {
+    SCOPED_TRACE(c.what);
+    show = ShowState{};
+    view = FakeOutputView{};
+    Add(IldaBuilder().Frame(0, c.before).End(), 1, 1, 1);
+    Add(IldaBuilder().Frame(0, {{5, 5, 0, 1}, {-900, -900, 0, 1}}).End(), 1, 1, 1);
+    dac.SpeedFactor = 0.001f;  // paced by the clock, as the program's spinning drivers are
+    OutputSession session = Session();
+    // The clock stands a second before the show's start: the second item is early until a stop.
+    session.startClock = [] { return std::make_unique<StandingShowClock>(-1); };
+    pump.calls = 0;
+    pump.onEvents = [this] {
+      if (pump.calls >= 200) output.OutputStop = 1;
+    };
+    OutputShowNormDac08(session);
+    const std::string prefix = "Item 1, frame 1 holds a lit point still for ";
+    ASSERT_EQ(view.warnings.size(), c.noted ? 1u : 0u);
+    if (c.noted) {
+      EXPECT_EQ(view.warnings[0].substr(0, prefix.size()), prefix);
+    }
+  }
+}
+
 TEST_F(OutputEngineTest, AStopTakesEffectAfterAllRepeatsOfTheCurrentFrame) {
   Add(IldaBuilder().FrameOf(0, 1).FrameOf(0, 1).End(), 1, 2, 3);
   pump.At(1, [this] { output.OutputStop = -1; });  // while frame 1's header is read
