@@ -34,16 +34,30 @@ double FrameSchedule::Now() {
 }
 
 Result<bool> FrameSchedule::HoldUntil(double showTime, OutputPacing& pacing,
-                                      const std::function<Status(double seconds)>& tend) {
-  for (double now = Now(); now < showTime - kDueSlackSeconds; now = Now()) {
-    if (!pacing.KeepGoing()) return false;
-    if (Status tended = tend(std::min(showTime - now, kPacingSliceSeconds)); !tended)
-      return tended.failure();
+                                      const std::function<Status(double seconds)>& tend,
+                                      Held held) {
+  const double ownStart = own_(), showStart = Now();
+  Result<bool> going = true;
+  for (double now = showStart; now < showTime - kDueSlackSeconds; now = Now()) {
+    if (!pacing.KeepGoing()) {
+      going = false;
+      break;
+    }
+    if (Status tended = tend(std::min(showTime - now, kPacingSliceSeconds)); !tended) {
+      going = tended.failure();
+      break;
+    }
   }
-  return true;
+  const double own = own_() - ownStart;
+  if (held == Held::FrameBefore)
+    shownOnBefore_ += own;
+  else
+    shownOnThis_ += std::max(0.0, own - (Now() - showStart) - kLateSlackSeconds);
+  return going;
 }
 
 FrameSlot FrameSchedule::Take(const OutputFrame& frame) {
+  shownOnBefore_ = std::exchange(shownOnThis_, 0);
   FrameSlot slot{frame.Due, ScanSeconds(frame), std::max(frame.Repeat, 0), true};
   if (pass_) return slot;
   const bool first = !ownClock_;

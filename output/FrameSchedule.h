@@ -42,6 +42,10 @@ struct FrameSlot {
   int Passed(double now, double slack = kLateSlackSeconds) const;
 };
 
+// What a hold keeps on show: the frame before the one being played, while that one is early, or
+// the frame being played, for its own time.
+enum class Held { FrameBefore, ThisFrame };
+
 // When the frames an output plays are due. In a pass of the show, each at its Due on the show's
 // clock, which the walk hands over. Frames played outside a walk are due, on the output's own
 // clock from the first of them, when the frame before has had its time; one that comes later
@@ -64,13 +68,19 @@ class FrameSchedule {
   // spends at most the seconds it is given on the output's own link (answering, asking, or
   // sleeping). False once a stop is asked for; a failure of `tend` ends the hold with it.
   Result<bool> HoldUntil(double showTime, OutputPacing& pacing,
-                         const std::function<Status(double seconds)>& tend);
+                         const std::function<Status(double seconds)>& tend, Held held);
+  // How long the frame before the one taken last went on showing beyond its own time, on the
+  // output's own clock: all of each hold of it while that one was early, and what the show's
+  // clock fell behind during its own holds, beyond the slack of a clock's jitter; 0 once taken.
+  double TakeShownOnSeconds() { return std::exchange(shownOnBefore_, 0); }
 
  private:
   MonotonicSeconds own_;
   ShowClock* pass_ = nullptr;
   std::unique_ptr<ShowClock> ownClock_;
-  double ownDue_ = 0;  // on the own clock, once it runs
+  double ownDue_ = 0;         // on the own clock, once it runs
+  double shownOnBefore_ = 0;  // of the frame before the one taken last
+  double shownOnThis_ = 0;    // of the one taken last
 };
 
 }  // namespace vmb

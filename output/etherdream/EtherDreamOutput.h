@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Clock.h"
@@ -64,6 +65,7 @@ class EtherDreamOutput : public FrameOutput {
   // What the show came through on the way (the DAC ran out of points, had less room than
   // reckoned, refused a command), each kind once a show; each note is handed out once.
   std::vector<std::string> TakeNotes() override;
+  double TakeShownOnSeconds() override { return std::exchange(shownOn_, 0); }
 
  private:
   enum class Stream { kClosed, kIdle, kPrepared, kPlaying };
@@ -139,6 +141,7 @@ class EtherDreamOutput : public FrameOutput {
   FrameSchedule schedule_;
   std::vector<OutputPoint> held_;  // the last frame handed over, shown again while one is early
   std::int32_t heldRate_ = 0;
+  double shownOn_ = 0;  // the seconds of held_ shown again since the walk last asked
   ItemRateMeter rate_;
   double itemStart_ = 0;
   double heldAtItemStart_ = 0;

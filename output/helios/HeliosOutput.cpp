@@ -74,7 +74,7 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   // is sent when the scan it shows ends, so in a pass of the show each goes half that scan
   // before its time, to be kept by then.
   const auto lead = [&] { return slot.onShowClock ? playing_ / 2 : 0; };
-  const Result<bool> due = HoldUntil(slot.due - lead(), pacing);
+  const Result<bool> due = HoldUntil(slot.due - lead(), pacing, Held::FrameBefore);
   if (!due || !*due) return due ? Status{} : Status(due.failure());
   const double start = schedule_.Now();
   const int passed = slot.Passed(start);
@@ -100,21 +100,25 @@ Status HeliosOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
     }
   }
   const double end = slot.End() - lead();
-  const Result<bool> held = HoldUntil(end, pacing);
+  const Result<bool> held = HoldUntil(end, pacing, Held::ThisFrame);
   if (!held) return held.failure();
   rate_.CountHeld(points, start, end, schedule_.Now());
   return {};
 }
 
-Result<bool> HeliosOutput::HoldUntil(double showTime, OutputPacing& pacing) {
-  return schedule_.HoldUntil(showTime, pacing, [this](double seconds) -> Status {
-    if (link_.clock() - lastAnswer_ < kCheckSeconds) {
-      link_.sleep(seconds);
-      return {};
-    }
-    if (const Result<std::optional<bool>> status = AskStatus(); !status) return status.failure();
-    return {};
-  });
+Result<bool> HeliosOutput::HoldUntil(double showTime, OutputPacing& pacing, Held held) {
+  return schedule_.HoldUntil(
+      showTime, pacing,
+      [this](double seconds) -> Status {
+        if (link_.clock() - lastAnswer_ < kCheckSeconds) {
+          link_.sleep(seconds);
+          return {};
+        }
+        if (const Result<std::optional<bool>> status = AskStatus(); !status)
+          return status.failure();
+        return {};
+      },
+      held);
 }
 
 void HeliosOutput::Rest() {

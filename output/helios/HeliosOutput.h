@@ -40,6 +40,7 @@ class HeliosOutput : public FrameOutput {
   MonotonicSeconds Clock() const override { return link_.clock; }
   void BeginPass(ShowClock& clock) override { schedule_.BeginPass(clock); }
   void EndPass() override { schedule_.EndPass(); }
+  double TakeShownOnSeconds() override { return schedule_.TakeShownOnSeconds(); }
   void BeginItem(std::int32_t pointRate) override { rate_.BeginItem(pointRate); }
   // The points the DAC was handed to scan over the item's time.
   std::optional<ItemRate> EndItem() override { return rate_.End(link_.clock()); }
@@ -64,7 +65,7 @@ class HeliosOutput : public FrameOutput {
   Status SendFrame(std::size_t piece);
   // Waits until `showTime` on the show's clock, asking the status now and then; false once a
   // stop is asked for.
-  Result<bool> HoldUntil(double showTime, OutputPacing& pacing);
+  Result<bool> HoldUntil(double showTime, OutputPacing& pacing, Held held);
   // Asks the status once: ready or not, or nothing when the DAC answered nothing in time; a
   // DAC silent for a second fails.
   Result<std::optional<bool>> AskStatus();

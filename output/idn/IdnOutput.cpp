@@ -73,22 +73,23 @@ Status IdnOutput::Play(const OutputFrame& frame, OutputPacing& pacing) {
   if (Status tended = Tend(0); !tended) return tended;
   const FrameSlot slot = schedule_.Take(frame);
   // Early, the receiver goes on scanning the frame before until this one is due.
-  const Result<bool> due = HoldUntil(slot.due, pacing);
+  const Result<bool> due = HoldUntil(slot.due, pacing, Held::FrameBefore);
   if (!due || !*due) return due ? Status{} : Status(due.failure());
   const double sent = schedule_.Now();
   const int passed = slot.Passed(sent);
   if (passed >= slot.repeats) return {};  // late by all its time: left out
   if (Status sentFrame = SendFrame(frame.Points, duration, axes_); !sentFrame) return sentFrame;
   rate_.Start(link_.clock());
-  const Result<bool> held = HoldUntil(slot.End(), pacing);
+  const Result<bool> held = HoldUntil(slot.End(), pacing, Held::ThisFrame);
   if (!held) return held.failure();
   rate_.CountHeld(double(frame.Points.size()) * (slot.repeats - passed), sent, slot.End(),
                   schedule_.Now());
   return {};
 }
 
-Result<bool> IdnOutput::HoldUntil(double showTime, OutputPacing& pacing) {
-  return schedule_.HoldUntil(showTime, pacing, [this](double seconds) { return Tend(seconds); });
+Result<bool> IdnOutput::HoldUntil(double showTime, OutputPacing& pacing, Held held) {
+  return schedule_.HoldUntil(
+      showTime, pacing, [this](double seconds) { return Tend(seconds); }, held);
 }
 
 void IdnOutput::Rest() {

@@ -44,6 +44,7 @@ class IdnOutput : public FrameOutput {
   MonotonicSeconds Clock() const override { return link_.clock; }
   void BeginPass(ShowClock& clock) override { schedule_.BeginPass(clock); }
   void EndPass() override { schedule_.EndPass(); }
+  double TakeShownOnSeconds() override { return schedule_.TakeShownOnSeconds(); }
   void BeginItem(std::int32_t pointRate) override { rate_.BeginItem(pointRate); }
   // The points the receiver was handed to scan over the item's time.
   std::optional<ItemRate> EndItem() override { return rate_.End(link_.clock()); }
@@ -69,7 +70,7 @@ class IdnOutput : public FrameOutput {
   // for a datagram.
   Status Tend(double seconds);
   // Tends the link until `showTime` on the show's clock; false once a stop is asked for.
-  Result<bool> HoldUntil(double showTime, OutputPacing& pacing);
+  Result<bool> HoldUntil(double showTime, OutputPacing& pacing, Held held);
   Status Fault(const Failure& failure) const;
   std::uint32_t Timestamp() const;
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "support/ClockedShow.h"
 #include "support/IldaBuilder.h"
@@ -120,6 +121,44 @@ TEST(ShowClockOutput, AFrameTheOutputCannotPlayTakesNoTimeWithoutMusic) {
   const FrameStarts starts = rig.starts(2 * kCount);
   ASSERT_TRUE(starts[kCount].has_value());
   EXPECT_NEAR(played->At(*starts[kCount]), kCount * kFrames.Seconds(), kFrames.Seconds());
+}
+
+// While the show's clock stands, each kind of output goes on showing a frame (the receiver and
+// the Helios DAC scan their last frame again, the Ether Dream is handed it again once its buffer
+// has played out): a frame of one lit spot shown on so for longer than 5 ms holds the beam there
+// and is noted, though its own ten repeats take 2 ms. A clock that runs leaves nothing to note.
+TEST(ShowClockOutput, AFrameOfOneLitSpotShownOnWhileTheClockStandsIsNoted) {
+  constexpr int kCount = 1000;
+  test::TempDir dir;
+  test::IldaBuilder file;
+  for (int k = 0; k < kCount; ++k) {
+    const test::TestPoint spot{std::int16_t(-30000 + 50 * k), std::int16_t(1000), 0, 1};
+    file.Frame(1, {spot, spot});
+  }
+  ShowState show;
+  // Ten repeats of two points at 10,000 a second: 2 ms a frame, 2 s the show.
+  AddShowItem(show, {10, 10, 1, kCount, 1, 0, 2.0f, file.End().WriteTo(dir / "spots.ild")});
+  show.Track = MusicTrack{"music.wav", 0};
+  const std::string noted = "Item 1, frame ";
+  const std::string still = " holds a lit point still for ";
+  for (const test::ClockedKind& kind : ClockedKinds()) {
+    for (const bool stands : {true, false}) {
+      SCOPED_TRACE(std::string(kind.name) + (stands ? ", the clock standing" : ", running"));
+      ClockedRig rig = kind.make();
+      std::vector<std::string> warnings;
+      const auto standing = [](double t) { return t < 1 ? t : t < 1.3 ? 1.0 : t - 0.3; };
+      const auto running = [](double t) { return t; };
+      ASSERT_TRUE(PlayOnShowClock(
+          show, rig,
+          stands ? std::function<double(double)>(standing) : std::function<double(double)>(running),
+          &warnings));
+      ASSERT_EQ(warnings.size(), stands ? 1u : 0u);
+      if (stands) {
+        EXPECT_EQ(warnings[0].substr(0, noted.size()), noted);
+        EXPECT_NE(warnings[0].find(still), std::string::npos) << warnings[0];
+      }
+    }
+  }
 }
 
 }  // namespace

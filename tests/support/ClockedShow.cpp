@@ -137,10 +137,27 @@ const std::vector<ClockedKind>& ClockedKinds() {
   return kinds;
 }
 
+namespace {
+
+// The output window's controls as they open, keeping what the walk warns of.
+class WarnedView : public QuietOutputView {
+ public:
+  explicit WarnedView(std::vector<std::string>* warnings) : warnings_(warnings) {}
+  void Warn(const std::string& text) override {
+    if (warnings_) warnings_->push_back(text);
+  }
+
+ private:
+  std::vector<std::string>* warnings_;
+};
+
+}  // namespace
+
 std::unique_ptr<FakeShowClock> PlayOnShowClock(const ShowState& show, ClockedRig& rig,
-                                               const std::function<double(double)>& showAt) {
+                                               const std::function<double(double)>& showAt,
+                                               std::vector<std::string>* warnings) {
   OutputState state;
-  QuietOutputView view;
+  WarnedView view(warnings);
   ScriptedEventPump pump;
   std::unique_ptr<FakeShowClock> kept;
   const ShowWalk walk{show, nullptr, state, view, pump, [&]() -> std::unique_ptr<ShowClock> {

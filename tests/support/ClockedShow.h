@@ -56,8 +56,10 @@ struct ClockedKind {
 const std::vector<ClockedKind>& ClockedKinds();
 
 // Plays `show` to the rig's output through the walk, each pass on a show clock that reads
-// `showAt` of the link's seconds since it started; gives the last such clock.
+// `showAt` of the link's seconds since it started; gives the last such clock. What the walk
+// warns of goes to `warnings`, when given.
 std::unique_ptr<FakeShowClock> PlayOnShowClock(const ShowState& show, ClockedRig& rig,
-                                               const std::function<double(double)>& showAt);
+                                               const std::function<double(double)>& showAt,
+                                               std::vector<std::string>* warnings = nullptr);
 
 }  // namespace vmb::test
