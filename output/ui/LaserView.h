@@ -98,13 +98,20 @@ class ViewedOutput : public FrameOutput {
 
   std::string Name() const override { return output_.Name(); }
   Status Begin() override { return output_.Begin(); }
+  MonotonicSeconds Clock() const override { return output_.Clock(); }
+  void BeginPass(ShowClock& clock) override { output_.BeginPass(clock); }
+  void EndPass() override { output_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override { output_.BeginItem(pointRate); }
   std::optional<ItemRate> EndItem() override { return output_.EndItem(); }
   Status Play(const OutputFrame& frame, OutputPacing& pacing) override {
     view_.Hand(frame.Points);
     return output_.Play(frame, pacing);
   }
+  double TakeShownOnSeconds() override { return output_.TakeShownOnSeconds(); }
   std::vector<std::string> TakeNotes() override { return output_.TakeNotes(); }
+  double PointsPerSecond(const OutputFrame& frame) const override {
+    return output_.PointsPerSecond(frame);
+  }
   bool PumpsBetweenFrames() const override { return output_.PumpsBetweenFrames(); }
   void Rest() override { output_.Rest(); }
   void End() override { output_.End(); }

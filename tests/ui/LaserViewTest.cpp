@@ -219,12 +219,19 @@ class CallLog : public FrameOutput {
     Log("begin");
     return {};
   }
+  MonotonicSeconds Clock() const override {
+    return [] { return 42.0; };
+  }
+  void BeginPass(ShowClock& clock) override { Log("pass at " + std::to_string(clock.Seconds())); }
+  void EndPass() override { Log("pass ends"); }
   void BeginItem(std::int32_t pointRate) override { Log("item " + std::to_string(pointRate)); }
   Status Play(const OutputFrame& frame, OutputPacing&) override {
     Log("play " + std::to_string(frame.Points.size()) + " x" + std::to_string(frame.Repeat));
     return {};
   }
+  double TakeShownOnSeconds() override { return 0.25; }
   std::vector<std::string> TakeNotes() override { return {"a note"}; }
+  double PointsPerSecond(const OutputFrame&) const override { return 8928; }
   bool PumpsBetweenFrames() const override { return false; }
   void Rest() override { Log("rest"); }
   void End() override { Log("end"); }
@@ -246,14 +253,20 @@ TEST_F(LaserViewTest, ALaserElsewhereIsDrawnFromThePointsItsOutputIsHanded) {
   CountingPacing pacing;
   EXPECT_EQ(viewed.Name(), "logged laser");
   EXPECT_TRUE(viewed.Begin());
+  EXPECT_EQ(viewed.Clock()(), 42.0);
+  SteadyShowClock clock([] { return 0.0; });
+  viewed.BeginPass(clock);
   viewed.BeginItem(12000);
   EXPECT_TRUE(viewed.Play({points, 2, 12000, 1}, pacing));
+  EXPECT_EQ(viewed.TakeShownOnSeconds(), 0.25);
   EXPECT_EQ(viewed.TakeNotes(), std::vector<std::string>{"a note"});
+  EXPECT_EQ(viewed.PointsPerSecond({points, 2, 12000, 1}), 8928);
   EXPECT_FALSE(viewed.PumpsBetweenFrames());
+  viewed.EndPass();
   viewed.Rest();
   viewed.End();
-  EXPECT_EQ(laser.calls,
-            (std::vector<std::string>{"begin", "item 12000", "play 2 x2", "rest", "end"}));
+  EXPECT_EQ(laser.calls, (std::vector<std::string>{"begin", "pass at 0.000000", "item 12000",
+                                                   "play 2 x2", "pass ends", "rest", "end"}));
 
   view.Refresh();
   EXPECT_EQ(view.PointsTaken(), 2u);

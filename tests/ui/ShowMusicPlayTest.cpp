@@ -17,6 +17,7 @@
 #include "show/track/ui/AudioSinkModule.h"
 #include "support/AudioFiles.h"
 #include "support/FakeAudioSink.h"
+#include "support/IdnReceiver.h"
 #include "support/IldaBuilder.h"
 #include "tests/ui/EachPass.h"
 #include "tests/ui/MainFormFixture.h"
@@ -93,6 +94,20 @@ TEST_F(ShowMusicPlay, PlayStartsTheTrackAtItsOffsetAndTheEndOfTheShowStopsIt) {
   EXPECT_FALSE(device.playing);
   EXPECT_EQ(device.stops, 1);
   EXPECT_EQ(state.PlayingClock, nullptr);
+}
+
+// A laser elsewhere, played from the output window, keeps to the show's clock as the boards do:
+// with the track's played position a second on from its start, every frame's time has passed,
+// so the receiver is sent none of them, only the dark frame at the end.
+TEST_F(ShowMusicPlay, ALaserElsewhereKeepsToTheTracksClockFromTheOutputWindow) {
+  const IdnTestReceiver receiver;
+  StartWithTrack();
+  state.Output = {OutputKind::Idn, "127.0.0.1", receiver.Port(), 0};
+  device.played = 1.0;
+  ASSERT_TRUE(WithOutputWindow([&](OutProject& w) { Click(w.CmdPlayStop); }));
+  ASSERT_TRUE(
+      receiver.WaitUntil([](const IdnFrameAssembler& a) { return a.closeCommands > 0; }, 2.0));
+  EXPECT_EQ(receiver.Assembled().frames.size(), 1u);
 }
 
 TEST_F(ShowMusicPlay, StopAndCloseEndTheTrackWithTheOutput) {
