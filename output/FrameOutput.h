@@ -59,6 +59,9 @@ class FrameOutput {
   // The monotonic clock the output keeps its points' rate by; a show without a music track
   // plays on it.
   virtual MonotonicSeconds Clock() const { return SteadySeconds; }
+  // How long the points it holds and has not yet shown take: a pass of a show without music
+  // starts when they have played.
+  virtual double QueuedSeconds() const { return 0; }
   // A pass of the show starts on `clock`, by which each frame's Due is reckoned (see
   // FrameSchedule), and ends before the clock is let go; frames played outside a pass are due
   // one after the other on the output's own clock.

@@ -292,7 +292,7 @@ bool PlayPass(Walk& w, int pass) {
 // ends with the pass, however it ends; false once the show is to end.
 bool PlayPassOnItsClock(Walk& w, int pass) {
   std::unique_ptr<ShowClock> clock = w.s.startClock ? w.s.startClock() : nullptr;
-  if (!clock) clock = std::make_unique<SteadyShowClock>(w.output.Clock());
+  if (!clock) clock = std::make_unique<SteadyShowClock>(w.output.Clock(), w.output.QueuedSeconds());
   w.output.BeginPass(*clock);
   w.due = 0;
   const bool going = PlayPass(w, pass);

@@ -48,6 +48,7 @@ class EtherDreamOutput : public FrameOutput {
   // Connects, takes the DAC's greeting, clears an emergency stop and prepares the stream.
   Status Begin() override;
   MonotonicSeconds Clock() const override { return link_.clock; }
+  double QueuedSeconds() const override { return BufferedSeconds(); }
   void BeginPass(ShowClock& clock) override { schedule_.BeginPass(clock); }
   void EndPass() override { schedule_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override;

@@ -99,6 +99,7 @@ class ViewedOutput : public FrameOutput {
   std::string Name() const override { return output_.Name(); }
   Status Begin() override { return output_.Begin(); }
   MonotonicSeconds Clock() const override { return output_.Clock(); }
+  double QueuedSeconds() const override { return output_.QueuedSeconds(); }
   void BeginPass(ShowClock& clock) override { output_.BeginPass(clock); }
   void EndPass() override { output_.EndPass(); }
   void BeginItem(std::int32_t pointRate) override { output_.BeginItem(pointRate); }

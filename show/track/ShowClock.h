@@ -25,11 +25,11 @@ class ShowClock {
 // playing with it. The show ends its clock (and with it the track) by letting it go.
 using ShowClockStart = std::function<std::unique_ptr<ShowClock>()>;
 
-// The monotonic clock from the moment it was made, on `clock`.
+// The monotonic clock from the moment it was made, on `clock`, or from `startsIn` seconds later.
 class SteadyShowClock final : public ShowClock {
  public:
-  explicit SteadyShowClock(MonotonicSeconds clock = SteadySeconds)
-      : clock_(std::move(clock)), start_(clock_()) {}
+  explicit SteadyShowClock(MonotonicSeconds clock = SteadySeconds, double startsIn = 0)
+      : clock_(std::move(clock)), start_(clock_() + startsIn) {}
   double Seconds() override { return clock_() - start_; }
 
  private:

@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "output/OutputEngine.h"
+#include "output/idn/IdnPackets.h"
 #include "support/ClockedShow.h"
+#include "support/EtherDreamTestDac.h"
+#include "support/Fakes.h"
 #include "support/IldaBuilder.h"
+#include "support/OutputFakes.h"
 
 namespace vmb {
 namespace {
@@ -159,6 +165,46 @@ TEST(ShowClockOutput, AFrameOfOneLitSpotShownOnWhileTheClockStandsIsNoted) {
       }
     }
   }
+}
+
+// "Loop output" ticked for `passes` passes.
+class LoopingView : public test::QuietOutputView {
+ public:
+  explicit LoopingView(int passes) : passes_(passes) {}
+  void SetItem(int pass, int, int) override { pass_ = pass; }
+  bool LoopTicked() const override { return pass_ < passes_; }
+
+ private:
+  int passes_;
+  int pass_ = 0;
+};
+
+// Looped without music, the Ether Dream's next pass starts once the points it holds of the pass
+// before have played: no frame of the second pass is left out for them.
+TEST(ShowClockOutput, AnEtherDreamLoopedWithoutMusicPlaysEveryFrameOfEachPass) {
+  constexpr int kCount = 50;  // 1 s a pass
+  test::TempDir dir;
+  ShowState show;
+  test::AddClockedItem(show, dir.path().string(), kFrames, 0, kCount);
+  ClockedRig rig = ClockedKinds()[2].make();
+  ASSERT_STREQ(ClockedKinds()[2].name, "Ether Dream");
+  auto& fake = *static_cast<test::FakeEtherDreamLink*>(rig.fake.get());
+  OutputState state;
+  LoopingView view(2);
+  test::ScriptedEventPump pump;
+  ASSERT_TRUE(OutputShowTo({show, nullptr, state, view, pump, {}}, *rig.output));
+  fake.dac.PlayUntil(fake.now);
+  std::map<std::pair<int, int>, int> frameAt;
+  for (int k = 0; k < kCount; ++k) {
+    const idn::Sample mark = idn::SampleOf(test::ClockMark(k), {});
+    frameAt[{mark.x, mark.y}] = k;
+  }
+  std::vector<int> seen(kCount);
+  for (const test::EtherDreamPointSeen& point : fake.dac.played)
+    if (const auto found = frameAt.find({point.x, point.y}); found != frameAt.end())
+      ++seen[std::size_t(found->second)];
+  // Each frame twice a pass; the last points of the show may go with the stream's end.
+  for (int k = 0; k + 15 < kCount; ++k) EXPECT_EQ(seen[std::size_t(k)], 4) << "frame " << k;
 }
 
 }  // namespace

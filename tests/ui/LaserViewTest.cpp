@@ -222,6 +222,7 @@ class CallLog : public FrameOutput {
   MonotonicSeconds Clock() const override {
     return [] { return 42.0; };
   }
+  double QueuedSeconds() const override { return 0.2; }
   void BeginPass(ShowClock& clock) override { Log("pass at " + std::to_string(clock.Seconds())); }
   void EndPass() override { Log("pass ends"); }
   void BeginItem(std::int32_t pointRate) override { Log("item " + std::to_string(pointRate)); }
@@ -254,6 +255,7 @@ TEST_F(LaserViewTest, ALaserElsewhereIsDrawnFromThePointsItsOutputIsHanded) {
   EXPECT_EQ(viewed.Name(), "logged laser");
   EXPECT_TRUE(viewed.Begin());
   EXPECT_EQ(viewed.Clock()(), 42.0);
+  EXPECT_EQ(viewed.QueuedSeconds(), 0.2);
   SteadyShowClock clock([] { return 0.0; });
   viewed.BeginPass(clock);
   viewed.BeginItem(12000);
