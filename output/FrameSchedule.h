@@ -73,6 +73,9 @@ class FrameSchedule {
   // output's own clock: all of each hold of it while that one was early, and what the show's
   // clock fell behind during its own holds, beyond the slack of a clock's jitter; 0 once taken.
   double TakeShownOnSeconds() { return std::exchange(shownOnBefore_, 0); }
+  // The frame before the one taken last was sent again, to show for `seconds` more, while that
+  // one was early.
+  void SentAgain(double seconds) { shownOnBefore_ += seconds; }
 
  private:
   MonotonicSeconds own_;

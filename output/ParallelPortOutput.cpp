@@ -256,7 +256,7 @@ class EngineOutput : public FrameOutput {
     pacing_.EndFrame();
     return {};
   }
-  double TakeShownOnSeconds() override { return std::exchange(shownOn_, 0); }
+  double TakeShownOnSeconds() override { return schedule_.TakeShownOnSeconds(); }
   // The PWM controller takes its points at its scan rate, the boards at the item's.
   double PointsPerSecond(const OutputFrame& frame) const override {
     if constexpr (Engine::kPwm) return PwmPacketsPerSecond(session_.output.ScanRate);
@@ -297,7 +297,7 @@ class EngineOutput : public FrameOutput {
       pacing_.DueAt(now);
       SendPoints(pacing);
       pacing_.EndFrame();
-      shownOn_ += scan;
+      schedule_.SentAgain(scan);
     }
     return true;
   }
@@ -307,7 +307,6 @@ class EngineOutput : public FrameOutput {
   PointPacing pacing_;
   FrameSchedule schedule_{SteadySeconds};
   std::vector<typename Engine::Point> points_;
-  double shownOn_ = 0;  // the seconds of the frame before sent again while a frame was early
 };
 
 }  // namespace

@@ -113,7 +113,7 @@ Status EtherDreamOutput::HoldBack(double due, OutputPacing& pacing) {
     const OutputFrame again{held_, 1, heldRate_};
     if (early < ScanSeconds(again)) return {};
     if (Status handed = HandOver(again, nullptr, pacing); !handed) return handed;
-    shownOn_ += ScanSeconds(again);
+    schedule_.SentAgain(ScanSeconds(again));
   }
 }
 

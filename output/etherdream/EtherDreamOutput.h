@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "base/Clock.h"
@@ -66,7 +65,7 @@ class EtherDreamOutput : public FrameOutput {
   // What the show came through on the way (the DAC ran out of points, had less room than
   // reckoned, refused a command), each kind once a show; each note is handed out once.
   std::vector<std::string> TakeNotes() override;
-  double TakeShownOnSeconds() override { return std::exchange(shownOn_, 0); }
+  double TakeShownOnSeconds() override { return schedule_.TakeShownOnSeconds(); }
 
  private:
   enum class Stream { kClosed, kIdle, kPrepared, kPlaying };
@@ -142,7 +141,6 @@ class EtherDreamOutput : public FrameOutput {
   FrameSchedule schedule_;
   std::vector<OutputPoint> held_;  // the last frame handed over, shown again while one is early
   std::int32_t heldRate_ = 0;
-  double shownOn_ = 0;  // the seconds of held_ shown again since the walk last asked
   ItemRateMeter rate_;
   double itemStart_ = 0;
   double heldAtItemStart_ = 0;

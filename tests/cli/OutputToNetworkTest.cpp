@@ -47,9 +47,20 @@ class VmbOutputToIdn : public testing::Test {
             255};
   }
 
+  // What `vmb output` of `show` to a traced Helios DAC wrote to its trace; empty when it failed.
+  std::string HeliosTraceOf(const std::string& show) {
+    const CliResult r = RunVmb({"output", "--settings", dir.path().string(), "--dac", "helios",
+                                "--trace", heliosTrace, show});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (r.exitCode != 0) return {};
+    const std::vector<std::uint8_t> bytes = ReadAllBytes(heliosTrace);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   TempDir dir;
   std::vector<TestPoint> a, b;
   std::string project = (dir / "show.lsp").string();
+  std::string heliosTrace = (dir / "helios.txt").string();
   Palette colors;
 };
 
@@ -145,12 +156,8 @@ TEST_F(VmbOutputToIdn, AHeliosTraceHoldsItsFramesOnTheTracedDacsClock) {
   AddShowItem(show, {1, 255, 1, 1, 1, 0, 25.5f, file});  // 100 points at 1,000 a second, 255 times
   const std::string held = (dir / "held.lsp").string();
   ASSERT_TRUE(SaveProjectFile(show, held));
-  const std::string trace = (dir / "helios.txt").string();
-  const CliResult r = RunVmb(
-      {"output", "--settings", dir.path().string(), "--dac", "helios", "--trace", trace, held});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::vector<std::uint8_t> bytes = ReadAllBytes(trace);
-  const std::string text(bytes.begin(), bytes.end());
+  const std::string text = HeliosTraceOf(held);
+  ASSERT_FALSE(text.empty());
   int statusRequests = 0;
   for (std::size_t at = text.find("INT 03"); at != std::string::npos;
        at = text.find("INT 03", at + 1))
@@ -160,17 +167,14 @@ TEST_F(VmbOutputToIdn, AHeliosTraceHoldsItsFramesOnTheTracedDacsClock) {
 }
 
 TEST_F(VmbOutputToIdn, AHeliosTraceHoldsEveryTransferWithTheFramesPoints) {
-  const std::string trace = (dir / "helios.txt").string();
-  const CliResult r = RunVmb(
-      {"output", "--settings", dir.path().string(), "--dac", "helios", "--trace", trace, project});
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::vector<std::uint8_t> bytes = ReadAllBytes(trace);
-  const std::string text(bytes.begin(), bytes.end());
+  const std::string text = HeliosTraceOf(project);
+  ASSERT_FALSE(text.empty());
   // Entry 1's first point, x -32768 and y 32767 as 12-bit 0 and 4095: 00 0F FF, its colour, 255.
   EXPECT_NE(text.find("BULK 000FFF"), std::string::npos) << text.substr(0, 400);
   EXPECT_NE(text.find("INT 0300"), std::string::npos);
   EXPECT_TRUE(text.ends_with("INT 0100\nINT 0200\n")) << "the stop and the closed shutter";
-  EXPECT_EQ(RunVmb({"output", "--dac", "idn:127.0.0.1", "--trace", trace, project}).exitCode, 2);
+  EXPECT_EQ(RunVmb({"output", "--dac", "idn:127.0.0.1", "--trace", heliosTrace, project}).exitCode,
+            2);
 }
 
 TEST(VmbDacsEtherDream, AnEtherDreamThatBroadcastsOnLoopbackIsListed) {
